@@ -1,0 +1,36 @@
+# Front end of the build. `make test` and `make demo` install the Debian
+# packages they need (as root), configure and build with meson, then run.
+
+PYTHON := /usr/bin/python3
+BUILD := build
+MESON := $(PYTHON) -m mesonbuild.mesonmain
+
+DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest \
+	libgtest-dev libbullet-dev libbullet-extras-dev
+
+.PHONY: all deps build test demo clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for package in $(DEBIAN_PACKAGES); do \
+		dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$package"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+		echo "Installing Debian packages:$$missing"; \
+		apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/build.ninja: | deps
+	$(MESON) setup $(BUILD)
+
+build: deps $(BUILD)/build.ninja
+	$(MESON) compile -C $(BUILD)
+
+test: build
+	$(BUILD)/tests/cpp/cpp_tests
+	MORVEX_BUILD_DIR=$(abspath $(BUILD)) $(PYTHON) -m pytest tests/python
+
+clean:
+	rm -rf $(BUILD)

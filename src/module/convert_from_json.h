@@ -1,0 +1,9 @@
+#pragma once
+
+#include "module/py_ref.h"
+
+namespace morvex {
+
+PyObject* convert_from_json(PyObject* argument);
+
+}  // namespace morvex

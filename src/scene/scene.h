@@ -1,0 +1,125 @@
+// The in-memory scene that both conversions pass through: plain data, no
+// Bullet or Python objects, owned by one module call.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace morvex {
+
+struct Vec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// basis[i] is the direction of the local i-axis in the parent frame, that is
+// column i of the rotation matrix (Bullet's btMatrix3x3 is the transpose).
+struct Transform {
+    Vec3 translation;
+    Vec3 basis[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+};
+
+enum class AxisDirection : std::int32_t { up = 0, right = 1, forward = 2, backward = 3 };
+enum class Axis : std::int32_t { x = 0, y = 1, z = 2 };
+enum class BodyType : std::int32_t { static_ = 0, dynamic = 1, kinematic = 2 };
+enum class ShapeType : std::int32_t { none = 0, box = 1, sphere = 2, cylinder = 3, capsule = 4, hull = 5, mesh = 6 };
+
+struct CoordinateSystem {
+    AxisDirection x;
+    AxisDirection y;
+    AxisDirection z;
+};
+
+constexpr CoordinateSystem DEFAULT_COORDINATE_SYSTEM = {AxisDirection::right, AxisDirection::up,
+                                                        AxisDirection::backward};
+
+inline bool operator==(const CoordinateSystem& a, const CoordinateSystem& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+inline bool operator!=(const CoordinateSystem& a, const CoordinateSystem& b) { return !(a == b); }
+
+// Shape parameters, one alternative per ShapeType; the alternative's index in
+// ShapeParameters is the ShapeType value.
+struct NoShape {};
+struct BoxParameters {
+    Vec3 extents;  // full edge lengths, not half lengths
+};
+struct SphereParameters {
+    float radius = 0.0f;
+};
+struct AxialParameters {
+    Axis axis = Axis::y;
+    float radius = 0.0f;
+    float length = 0.0f;  // cylinder: full length; capsule: distance between the hemisphere centres
+};
+struct CylinderParameters : AxialParameters {};
+struct CapsuleParameters : AxialParameters {};
+struct HullParameters {
+    std::vector<Vec3> points;
+};
+struct MeshParameters {
+    std::vector<std::uint32_t> indices;  // three vertex numbers per triangle
+    std::vector<Vec3> vertices;
+};
+
+using ShapeParameters = std::variant<NoShape, BoxParameters, SphereParameters, CylinderParameters,
+                                     CapsuleParameters, HullParameters, MeshParameters>;
+
+struct Shape {
+    Transform transform;  // placement in the body's local frame
+    ShapeParameters parameters;
+};
+
+inline ShapeType shape_type(const Shape& shape) { return static_cast<ShapeType>(shape.parameters.index()); }
+
+struct Body {
+    BodyType type = BodyType::static_;
+    float mass = 0.0f;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    Transform transform;
+    Shape shape;
+};
+
+struct Limits {
+    Vec3 upper;
+    Vec3 lower;
+};
+
+struct Constraint {
+    std::string body_a_name;
+    std::string body_b_name;
+    Transform transform;  // the joint frame in world coordinates
+    Limits angular_limits;  // degrees
+    Limits linear_limits;
+};
+
+// std::less<std::string> compares as unsigned bytes, shorter prefix first:
+// exactly the name order both conversions process elements in.
+using BodyMap = std::map<std::string, Body>;
+using ConstraintMap = std::map<std::string, Constraint>;
+
+struct Scene {
+    CoordinateSystem coordinate_system = DEFAULT_COORDINATE_SYSTEM;
+    BodyMap bodies;
+    ConstraintMap constraints;
+};
+
+// The first element of a name stays; a later one is dropped. Returns whether
+// the element was added. The element is moved only when it is added.
+inline bool insert_body(Scene& scene, std::string name, Body&& body) {
+    return scene.bodies.try_emplace(std::move(name), std::move(body)).second;
+}
+inline bool insert_constraint(Scene& scene, std::string name, Constraint&& constraint) {
+    return scene.constraints.try_emplace(std::move(name), std::move(constraint)).second;
+}
+inline const Body* find_body(const Scene& scene, const std::string& name) {
+    auto found = scene.bodies.find(name);
+    return found == scene.bodies.end() ? nullptr : &found->second;
+}
+
+}  // namespace morvex
