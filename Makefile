@@ -5,7 +5,7 @@ PYTHON := /usr/bin/python3
 BUILD := build
 MESON := $(PYTHON) -m mesonbuild.mesonmain
 
-DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest \
+DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest python3-hypothesis \
 	libgtest-dev libbullet-dev libbullet-extras-dev
 
 .PHONY: all deps build test demo clean

@@ -1,10 +1,37 @@
 #include "module/convert_from_json.h"
 
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bullet_writing/bullet_writer.h"
+#include "document/scene_reading.h"
+#include "module/raise_error.h"
+
 namespace morvex {
 
-PyObject* convert_from_json(PyObject*) {
-    PyErr_SetString(PyExc_NotImplementedError, "convert_from_json is not implemented yet");
-    return nullptr;
+PyObject* convert_from_json(PyObject* document) {
+    try {
+        Scene scene;
+        DocumentReader reader(document);
+        if (!read_scene(reader, scene)) {
+            raise_error(reader.error_type, error_text(reader));
+            return nullptr;
+        }
+        std::vector<char> bytes;
+        std::string error;
+        if (!write_bullet(scene, bytes, error)) {
+            raise_error(PyExc_ValueError, error);
+            return nullptr;
+        }
+        return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+    } catch (const std::bad_alloc&) {
+        return PyErr_NoMemory();
+    } catch (const std::exception& exception) {
+        PyErr_SetString(PyExc_SystemError, exception.what());
+        return nullptr;
+    }
 }
 
 }  // namespace morvex

@@ -1,10 +1,42 @@
 #include "module/convert_to_json.h"
 
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "bullet_reading/bullet_reader.h"
+#include "document/document_writer.h"
+#include "module/raise_error.h"
+
 namespace morvex {
 
-PyObject* convert_to_json(PyObject*) {
-    PyErr_SetString(PyExc_NotImplementedError, "convert_to_json is not implemented yet");
-    return nullptr;
+PyObject* convert_to_json(PyObject* data) {
+    if (!PyBytes_Check(data)) {
+        PyErr_Format(PyExc_TypeError, "Binary array (bytes) is expected, got %s", Py_TYPE(data)->tp_name);
+        return nullptr;
+    }
+    char* contents = nullptr;
+    Py_ssize_t length = 0;
+    if (PyBytes_AsStringAndSize(data, &contents, &length) < 0) return nullptr;
+    try {
+        Scene scene;
+        std::string error;
+        if (!read_bullet(reinterpret_cast<const unsigned char*>(contents), static_cast<std::size_t>(length), scene,
+                         error)) {
+            raise_error(PyExc_ValueError, error);
+            return nullptr;
+        }
+        PyRef document(PyDict_New());
+        if (!document || !write_document(scene, document.get())) return nullptr;
+        PyRef schema(PyUnicode_FromString(SCHEMA_URL));
+        if (!schema || PyDict_SetItemString(document.get(), "$schema", schema.get()) < 0) return nullptr;
+        return document.release();
+    } catch (const std::bad_alloc&) {
+        return PyErr_NoMemory();
+    } catch (const std::exception& exception) {
+        PyErr_SetString(PyExc_SystemError, exception.what());
+        return nullptr;
+    }
 }
 
 }  // namespace morvex

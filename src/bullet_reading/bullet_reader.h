@@ -1,0 +1,18 @@
+// Bullet binary -> Scene, without the interpreter: takes the axis trailer off,
+// parses a private copy of the rest with Bullet's file loader and decodes its
+// rigid bodies, shapes and constraints.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "scene/scene.h"
+
+namespace morvex {
+
+// Fills an empty Scene. On data that cannot be read it returns false with the
+// message in `error` (raised as ValueError). Memory exhaustion throws
+// std::bad_alloc. The input is never written.
+bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error);
+
+}  // namespace morvex

@@ -1,0 +1,17 @@
+// Scene -> the Python document.
+#pragma once
+
+#include "module/py_ref.h"
+#include "scene/scene.h"
+
+namespace morvex {
+
+// Where the document's schema is published; written under "$schema".
+constexpr const char SCHEMA_URL[] = "http://morvex.example/schemas/physics-01.json";
+
+// Adds "coordinate_system" (unless default), "bodies" and "constraints" to an
+// empty dict. On failure returns false with a Python exception set; the dict
+// may then hold a partial document, which the caller discards.
+bool write_document(const Scene& scene, PyObject* document);
+
+}  // namespace morvex
