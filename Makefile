@@ -32,5 +32,8 @@ test: build
 	$(BUILD)/tests/cpp/cpp_tests
 	MORVEX_BUILD_DIR=$(abspath $(BUILD)) $(PYTHON) -m pytest tests/python
 
+demo: build
+	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
+
 clean:
 	rm -rf $(BUILD)
