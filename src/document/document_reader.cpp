@@ -1,11 +1,139 @@
 #include "document/document_reader.h"
 
+#include <utility>
+
+#include "scene/enum_names.h"
+
 namespace morvex {
+namespace {
+
+constexpr Py_ssize_t TRIPLE_LENGTH = 3;
+constexpr unsigned long MAX_INDEX = 4294967295UL;
+
+// Float triples, bases and coordinate systems share the one length message.
+bool check_triple(DocumentReader& reader) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    if (PyList_GET_SIZE(reader.current) == TRIPLE_LENGTH) return true;
+    return fail(reader, PyExc_TypeError,
+                format_text("Expected list of exactly %d floats", static_cast<int>(TRIPLE_LENGTH)));
+}
+
+bool read_text(DocumentReader& reader, std::string_view& text) {
+    return check_type(reader, &PyUnicode_Type) && read_utf8(reader, reader.current, text);
+}
+
+bool read_index(DocumentReader& reader, std::uint32_t& index) {
+    if (!check_type(reader, &PyLong_Type)) return false;
+    unsigned long value = PyLong_AsUnsignedLong(reader.current);
+    // Negative and too large ints set OverflowError; the reader's ValueError takes its place.
+    bool converted = !(value == static_cast<unsigned long>(-1) && PyErr_Occurred());
+    if (!converted) PyErr_Clear();
+    if (!converted || value > MAX_INDEX) {
+        return fail(reader, PyExc_ValueError, format_text("Index out of range 0..%lu", MAX_INDEX));
+    }
+    index = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+template <typename Enum>
+bool read_enum(DocumentReader& reader, Enum& value) {
+    std::string_view text;
+    if (!read_text(reader, text)) return false;
+    if (from_name(text, value)) return true;
+    // Concatenated rather than formatted: the text is shown whole, NULs included.
+    return fail(reader, PyExc_ValueError, "Unknown enum value '" + std::string(text) + "'");
+}
+
+}  // namespace
 
 std::string error_text(const DocumentReader& reader) {
     std::string text;
     for (const std::string& element : reader.path) text += "/" + element;
     return text + ": " + reader.message;
 }
+
+bool fail(DocumentReader& reader, PyObject* type, std::string message) {
+    reader.error_type = type;
+    reader.message = std::move(message);
+    return false;
+}
+
+void push_key(DocumentReader& reader, std::string key) { reader.path.push_front(std::move(key)); }
+
+void push_index(DocumentReader& reader, Py_ssize_t index) { reader.path.push_front(std::to_string(index)); }
+
+bool check_type(DocumentReader& reader, PyTypeObject* type) {
+    if (PyObject_TypeCheck(reader.current, type)) return true;
+    return fail(reader, PyExc_TypeError, format_text("Object of type %s expected, but got %s", type->tp_name,
+                                                     Py_TYPE(reader.current)->tp_name));
+}
+
+PyObject* lookup(DocumentReader& reader, const char* key) {
+    if (!check_type(reader, &PyDict_Type)) return nullptr;
+    return PyDict_GetItemString(reader.current, key);
+}
+
+bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text_object, &size);
+    if (!data) {
+        // The UnicodeEncodeError is dropped: the reader's failure is the only exception raised.
+        PyErr_Clear();
+        return fail(reader, PyExc_ValueError, "String is not valid UTF-8");
+    }
+    text = std::string_view(data, static_cast<std::size_t>(size));
+    return true;
+}
+
+std::string cut_name(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+bool read_float(DocumentReader& reader, float& value) {
+    if (!check_type(reader, &PyFloat_Type)) return false;
+    // Narrowed to the nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
+    value = static_cast<float>(PyFloat_AsDouble(reader.current));
+    return true;
+}
+
+bool read_string(DocumentReader& reader, std::string& value) {
+    std::string_view text;
+    if (!read_text(reader, text)) return false;
+    value = cut_name(text);
+    return true;
+}
+
+bool read_float3(DocumentReader& reader, Vec3& value) {
+    float components[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_float, components)) return false;
+    value = {components[0], components[1], components[2]};
+    return true;
+}
+
+bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]) {
+    return check_triple(reader) && read_items(reader, read_float3, basis);
+}
+
+bool read_float3_list(DocumentReader& reader, std::vector<Vec3>& values) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    values.assign(static_cast<std::size_t>(PyList_GET_SIZE(reader.current)), Vec3{});
+    return read_items(reader, read_float3, values.data());
+}
+
+bool read_index_list(DocumentReader& reader, std::vector<std::uint32_t>& indices) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    indices.assign(static_cast<std::size_t>(PyList_GET_SIZE(reader.current)), 0);
+    return read_items(reader, read_index, indices.data());
+}
+
+bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value) {
+    AxisDirection directions[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_axis_direction, directions)) return false;
+    value = {directions[0], directions[1], directions[2]};
+    return true;
+}
+
+bool read_axis(DocumentReader& reader, Axis& value) { return read_enum(reader, value); }
+bool read_axis_direction(DocumentReader& reader, AxisDirection& value) { return read_enum(reader, value); }
+bool read_body_type(DocumentReader& reader, BodyType& value) { return read_enum(reader, value); }
+bool read_shape_type(DocumentReader& reader, ShapeType& value) { return read_enum(reader, value); }
 
 }  // namespace morvex

@@ -1,12 +1,20 @@
 // The reading context that walks a Python document: it stands on one value at
 // a time, checks the Python type of everything it touches and, at the first
 // failure, records the exception type, the message and the path to the value.
+//
+// Every operation returns false once a failure is recorded. The reader holds
+// borrowed references only: it never changes a reference count.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "module/py_ref.h"
+#include "scene/format_text.h"
+#include "scene/scene.h"
 
 namespace morvex {
 
@@ -19,7 +27,101 @@ struct DocumentReader {
     std::string message;
 };
 
+// Reads the value under reader.current into the destination.
+template <typename Value>
+using ValueReader = bool (*)(DocumentReader& reader, Value& destination);
+
 // "/" before each path element, then ": ", then the message.
 std::string error_text(const DocumentReader& reader);
+
+// Records the failure. Always false, so that a reader can end with it.
+bool fail(DocumentReader& reader, PyObject* type, std::string message);
+
+// Path elements are prepended while a failure travels outward.
+void push_key(DocumentReader& reader, std::string key);
+void push_index(DocumentReader& reader, Py_ssize_t index);
+
+// Fails with TypeError unless reader.current is of the type or a subtype.
+bool check_type(DocumentReader& reader, PyTypeObject* type);
+
+// The value under the key of the dict under reader.current, or nullptr. An
+// absent key records nothing: error_type tells absence from failure.
+PyObject* lookup(DocumentReader& reader, const char* key);
+
+// The whole UTF-8 text of a str, NULs included; fails with ValueError for a
+// str that has none (lone surrogates). The text lives as long as the str.
+bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text);
+
+// A name is the text up to its first NUL.
+std::string cut_name(std::string_view text);
+
+// Stands on the value while reading it; the parent is the current value again
+// only on success, since reading ends at the first failure.
+template <typename Value>
+bool read_value(DocumentReader& reader, PyObject* value, ValueReader<Value> read, Value& destination) {
+    PyObject* parent = reader.current;
+    reader.current = value;
+    if (!read(reader, destination)) return false;
+    reader.current = parent;
+    return true;
+}
+
+// A key that was found: it joins the path when its value fails.
+template <typename Value>
+bool read_element(DocumentReader& reader, const char* key, PyObject* value, ValueReader<Value> read,
+                  Value& destination) {
+    if (read_value(reader, value, read, destination)) return true;
+    push_key(reader, key);
+    return false;
+}
+
+// A key of the dict under reader.current that must be present.
+template <typename Value>
+bool read_required(DocumentReader& reader, const char* key, ValueReader<Value> read, Value& destination) {
+    PyObject* value = lookup(reader, key);
+    if (value) return read_element(reader, key, value, read, destination);
+    if (reader.error_type) return false;
+    return fail(reader, PyExc_ValueError, format_text("Required element '%s' not found", key));
+}
+
+// A key that may be absent, which stands for the default. A key present with
+// None is present, and None fails the reader's type check.
+template <typename Value>
+bool read_optional(DocumentReader& reader, const char* key, ValueReader<Value> read, Value& destination,
+                   const Value& default_value) {
+    PyObject* value = lookup(reader, key);
+    if (value) return read_element(reader, key, value, read, destination);
+    if (reader.error_type) return false;
+    destination = default_value;
+    return true;
+}
+
+// Item i of the list under reader.current into items[i], in index order.
+template <typename Item>
+bool read_items(DocumentReader& reader, ValueReader<Item> read, Item* items) {
+    PyObject* list = reader.current;
+    Py_ssize_t count = PyList_GET_SIZE(list);
+    for (Py_ssize_t index = 0; index < count; ++index) {
+        if (!read_value(reader, PyList_GET_ITEM(list, index), read, items[index])) {
+            push_index(reader, index);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_float(DocumentReader& reader, float& value);
+bool read_string(DocumentReader& reader, std::string& value);
+bool read_float3(DocumentReader& reader, Vec3& value);
+bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]);
+bool read_float3_list(DocumentReader& reader, std::vector<Vec3>& values);
+bool read_index_list(DocumentReader& reader, std::vector<std::uint32_t>& indices);
+bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value);
+
+// A str naming an entry of the enumeration's table.
+bool read_axis(DocumentReader& reader, Axis& value);
+bool read_axis_direction(DocumentReader& reader, AxisDirection& value);
+bool read_body_type(DocumentReader& reader, BodyType& value);
+bool read_shape_type(DocumentReader& reader, ShapeType& value);
 
 }  // namespace morvex

@@ -1,4 +1,5 @@
-// Reads the scene document's schema into a Scene.
+// Reads the scene document's schema into a Scene. Keys are read in a fixed
+// order, which decides the fault reported for a document with several.
 #pragma once
 
 #include "document/document_reader.h"
@@ -9,5 +10,19 @@ namespace morvex {
 // Reads the document under reader.current into the Scene. On failure returns
 // false with the failure recorded in the reader.
 bool read_scene(DocumentReader& reader, Scene& scene);
+
+// The dicts of named entries: each entry is added once read completely; of
+// two entries with one name the first read stays.
+bool read_bodies(DocumentReader& reader, Scene& scene);
+bool read_constraints(DocumentReader& reader, Scene& scene);
+
+bool read_body(DocumentReader& reader, Body& body);
+bool read_constraint(DocumentReader& reader, Constraint& constraint);
+bool read_transform(DocumentReader& reader, Transform& transform);
+bool read_limits(DocumentReader& reader, Limits& limits);
+bool read_shape(DocumentReader& reader, Shape& shape);
+
+// The keys of cylinders and capsules.
+bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters);
 
 }  // namespace morvex
