@@ -1,10 +1,24 @@
 #include "bullet_writing/bullet_writer.h"
 
+#include <cstring>
+
+#include "bullet_writing/world_builder.h"
+#include "bullet_writing/world_objects.h"
+#include "scene/axis_footer.h"
+
 namespace morvex {
 
-bool write_bullet(const Scene&, std::vector<char>&, std::string& error) {
-    error = "Bullet writing is not built yet";
-    return false;
+bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& error) {
+    WorldObjects objects;
+    create_world_objects(objects);
+    WorldBuilder builder(*objects.world, *objects.serializer);
+    if (!build_world(builder, scene, error)) return false;
+    objects.world->serialize(objects.serializer.get());
+    const auto size = static_cast<std::size_t>(objects.serializer->getCurrentBufferSize());
+    bytes.resize(size + FOOTER_SIZE);
+    std::memcpy(bytes.data(), objects.serializer->getBufferPointer(), size);
+    write_axis_footer(scene.coordinate_system, reinterpret_cast<unsigned char*>(bytes.data() + size));
+    return true;
 }
 
 }  // namespace morvex

@@ -1,0 +1,71 @@
+#include "bullet_writing/body_building.h"
+
+#include <cmath>
+
+#include "scene/format_text.h"
+
+namespace morvex {
+namespace {
+
+bool fail(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+// -0 is zero; NaN is not.
+bool is_zero(float mass) { return std::fabs(mass) <= 0.0f; }
+
+// Bullet's BVH build crashes on a mesh without triangles and reads outside
+// the vertices for an index that names none; the indices past the last whole
+// triangle are never read.
+bool check_mesh(const char* name, const MeshParameters& mesh, std::string& error) {
+    const std::size_t used = mesh.indices.size() / 3 * 3;
+    if (used == 0) return fail(error, format_text("Rigid body %s has mesh collision shape without triangles", name));
+    for (std::size_t i = 0; i < used; ++i) {
+        if (mesh.indices[i] >= mesh.vertices.size())
+            return fail(error, format_text("Rigid body %s has mesh index %u, but only %u vertices", name,
+                                           static_cast<unsigned>(mesh.indices[i]),
+                                           static_cast<unsigned>(mesh.vertices.size())));
+    }
+    return true;
+}
+
+bool check_body(const std::string& name, const Body& body, std::string& error) {
+    // Bullet's serializer stores a name pointer but no text for an empty name.
+    if (name.empty()) return fail(error, "Rigid body with an empty name is not supported");
+    const char* text = name.c_str();
+    if (body.type == BodyType::static_ && !is_zero(body.mass))
+        return fail(error, format_text("Rigid body %s is static, but has non-zero mass %f, mass", text,
+                                       static_cast<double>(body.mass)));
+    if (body.type == BodyType::dynamic && is_zero(body.mass))
+        return fail(error, format_text("Rigid body %s is dynamic, but has zero mass", text));
+    const auto* mesh = std::get_if<MeshParameters>(&body.shape.parameters);
+    if (mesh && body.type != BodyType::static_)
+        return fail(error, format_text("Rigid body %s has mesh collision shape, but is not static", text));
+    if (mesh) return check_mesh(text, *mesh, error);
+    if (shape_type(body.shape) == ShapeType::none)
+        return fail(error, format_text("Rigid body %s has no collision shape", text));
+    return true;
+}
+
+}  // namespace
+
+bool build_body(const std::string& name, const Body& body, BuiltBody& built, std::string& error) {
+    if (!check_body(name, body, error)) return false;
+    built.shape = build_shape(body.shape);
+    btCollisionShape* shape = built.shape.collision_shape.get();
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (!is_zero(body.mass)) shape->calculateLocalInertia(body.mass, inertia);
+    built.rigid_body = std::make_unique<btRigidBody>(body.mass, nullptr, shape, inertia);
+    const btTransform placement = to_bt_transform(body.transform);
+    built.rigid_body->setWorldTransform(placement);
+    built.rigid_body->setInterpolationWorldTransform(placement);
+    built.rigid_body->setFriction(body.friction);
+    built.rigid_body->setRestitution(body.restitution);
+    if (body.type == BodyType::kinematic)
+        built.rigid_body->setCollisionFlags(built.rigid_body->getCollisionFlags() |
+                                            btCollisionObject::CF_KINEMATIC_OBJECT);
+    return true;
+}
+
+}  // namespace morvex

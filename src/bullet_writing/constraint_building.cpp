@@ -1,0 +1,52 @@
+#include "bullet_writing/constraint_building.h"
+
+#include "scene/format_text.h"
+
+namespace morvex {
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
+bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const std::string& body_name,
+                     btRigidBody*& rigid_body, std::string& error) {
+    auto found = bodies.find(body_name);
+    if (found == bodies.end()) {
+        error = format_text("Constraint %s: unknown body '%s'", name.c_str(), body_name.c_str());
+        return false;
+    }
+    rigid_body = found->second.rigid_body.get();
+    return true;
+}
+
+btVector3 to_radians(const Vec3& degrees) {
+    return btVector3(degrees.x * DEGREES_TO_RADIANS, degrees.y * DEGREES_TO_RADIANS, degrees.z * DEGREES_TO_RADIANS);
+}
+
+}  // namespace
+
+bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const Constraint& constraint,
+                      std::unique_ptr<btTypedConstraint>& built, std::string& error) {
+    // Bullet's serializer stores a name pointer but no text for an empty name.
+    if (name.empty()) {
+        error = "Constraint with an empty name is not supported";
+        return false;
+    }
+    btRigidBody* body_a = nullptr;
+    btRigidBody* body_b = nullptr;
+    if (!find_rigid_body(bodies, name, constraint.body_a_name, body_a, error) ||
+        !find_rigid_body(bodies, name, constraint.body_b_name, body_b, error))
+        return false;
+    const btTransform joint = to_bt_transform(constraint.transform);
+    const btTransform frame_in_a = body_a->getWorldTransform().inverse() * joint;
+    const btTransform frame_in_b = body_b->getWorldTransform().inverse() * joint;
+    auto six_dof = std::make_unique<btGeneric6DofConstraint>(*body_a, *body_b, frame_in_a, frame_in_b, true);
+    // Bullet normalises each angle into -pi..pi as it stores it.
+    six_dof->setAngularLowerLimit(to_radians(constraint.angular_limits.lower));
+    six_dof->setAngularUpperLimit(to_radians(constraint.angular_limits.upper));
+    six_dof->setLinearLowerLimit(to_bt_vector(constraint.linear_limits.lower));
+    six_dof->setLinearUpperLimit(to_bt_vector(constraint.linear_limits.upper));
+    built = std::move(six_dof);
+    return true;
+}
+
+}  // namespace morvex

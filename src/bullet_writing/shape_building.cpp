@@ -1,0 +1,118 @@
+#include "bullet_writing/shape_building.h"
+
+#include <cmath>
+
+namespace morvex {
+namespace {
+
+constexpr double FLAT_BOX_THICKNESS = 0.0001;
+constexpr double BASIS_TOLERANCE = 0.0001;
+
+std::unique_ptr<btCollisionShape> make_box(const BoxParameters& box) {
+    const Vec3& e = box.extents;
+    btVector3 half_extents(e.x * 0.5f, e.y * 0.5f, e.z * 0.5f);
+    // A NaN thickness fails the test and makes a solid box.
+    if (static_cast<double>(e.z) < FLAT_BOX_THICKNESS) return std::make_unique<btBox2dShape>(half_extents);
+    return std::make_unique<btBoxShape>(half_extents);
+}
+
+std::unique_ptr<btCollisionShape> make_cylinder(const CylinderParameters& cylinder) {
+    const float r = cylinder.radius;
+    const float half = cylinder.length * 0.5f;
+    if (cylinder.axis == Axis::x) return std::make_unique<btCylinderShapeX>(btVector3(half, r, r));
+    if (cylinder.axis == Axis::z) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, half));
+    return std::make_unique<btCylinderShape>(btVector3(r, half, r));
+}
+
+std::unique_ptr<btCollisionShape> make_capsule(const CapsuleParameters& capsule) {
+    if (capsule.axis == Axis::x) return std::make_unique<btCapsuleShapeX>(capsule.radius, capsule.length);
+    if (capsule.axis == Axis::z) return std::make_unique<btCapsuleShapeZ>(capsule.radius, capsule.length);
+    return std::make_unique<btCapsuleShape>(capsule.radius, capsule.length);
+}
+
+void store_points(const std::vector<Vec3>& points, std::vector<btVector3>& storage) {
+    storage.reserve(points.size());
+    for (const Vec3& point : points) storage.emplace_back(point.x, point.y, point.z);
+}
+
+// btConvexHullShape copies the points; the storage only feeds the constructor.
+void make_hull(const HullParameters& hull, BuiltShape& built) {
+    store_points(hull.points, built.vertex_storage);
+    built.collision_shape = std::make_unique<btConvexHullShape>(
+        reinterpret_cast<const btScalar*>(built.vertex_storage.data()), static_cast<int>(built.vertex_storage.size()),
+        static_cast<int>(sizeof(btVector3)));
+}
+
+// The mesh interface reads the vertex storage and the Shape's own indices in
+// place, now for the BVH and later for serialization.
+void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
+    store_points(mesh.vertices, built.vertex_storage);
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
+    part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
+    part.m_numVertices = static_cast<int>(mesh.vertices.size());
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(built.vertex_storage.data());
+    part.m_vertexStride = static_cast<int>(sizeof(btVector3));
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    built.mesh_interface = std::make_unique<btTriangleIndexVertexArray>();
+    built.mesh_interface->addIndexedMesh(part, PHY_INTEGER);
+    built.collision_shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), true, true);
+}
+
+void make_collision_shape(const Shape& shape, BuiltShape& built) {
+    const ShapeParameters& parameters = shape.parameters;
+    if (auto box = std::get_if<BoxParameters>(&parameters)) {
+        built.collision_shape = make_box(*box);
+    } else if (auto sphere = std::get_if<SphereParameters>(&parameters)) {
+        built.collision_shape = std::make_unique<btSphereShape>(sphere->radius);
+    } else if (auto cylinder = std::get_if<CylinderParameters>(&parameters)) {
+        built.collision_shape = make_cylinder(*cylinder);
+    } else if (auto capsule = std::get_if<CapsuleParameters>(&parameters)) {
+        built.collision_shape = make_capsule(*capsule);
+    } else if (auto hull = std::get_if<HullParameters>(&parameters)) {
+        make_hull(*hull, built);
+    } else if (auto mesh = std::get_if<MeshParameters>(&parameters)) {
+        make_mesh(*mesh, built);
+    }
+}
+
+}  // namespace
+
+BuiltShape build_shape(const Shape& shape) {
+    BuiltShape built;
+    make_collision_shape(shape, built);
+    if (is_identity(shape.transform)) return built;
+    auto compound = std::make_unique<btCompoundShape>(true, 1);
+    compound->addChildShape(to_bt_transform(shape.transform), built.collision_shape.get());
+    built.child_shape = std::move(built.collision_shape);
+    built.collision_shape = std::move(compound);
+    return built;
+}
+
+btVector3 to_bt_vector(const Vec3& vector) { return btVector3(vector.x, vector.y, vector.z); }
+
+btTransform to_bt_transform(const Transform& transform) {
+    const Vec3* b = transform.basis;
+    btMatrix3x3 basis(b[0].x, b[1].x, b[2].x,
+                      b[0].y, b[1].y, b[2].y,
+                      b[0].z, b[1].z, b[2].z);
+    return btTransform(basis, to_bt_vector(transform.translation));
+}
+
+bool is_identity(const Transform& transform) {
+    const Vec3& t = transform.translation;
+    // <= rather than == 0 so that NaN counts as an offset.
+    if (!(std::fabs(t.x) <= 0.0f && std::fabs(t.y) <= 0.0f && std::fabs(t.z) <= 0.0f)) return false;
+    for (int row = 0; row < 3; ++row) {
+        const float components[3] = {transform.basis[row].x, transform.basis[row].y, transform.basis[row].z};
+        for (int column = 0; column < 3; ++column) {
+            const float difference = components[column] - (row == column ? 1.0f : 0.0f);
+            if (!(static_cast<double>(std::fabs(difference)) < BASIS_TOLERANCE)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace morvex

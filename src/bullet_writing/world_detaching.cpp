@@ -1,0 +1,52 @@
+#include "bullet_writing/world_detaching.h"
+
+namespace morvex {
+namespace {
+
+// Removing an object makes the pair cache scan every overlapping pair for
+// it; with the pairs gone first, each removal finds none to scan.
+struct EveryPair : btOverlapCallback {
+    bool processOverlap(btBroadphasePair&) override { return true; }
+};
+
+void drop_overlapping_pairs(btDiscreteDynamicsWorld& world) {
+    EveryPair every_pair;
+    world.getBroadphase()->getOverlappingPairCache()->processAllOverlappingPairs(&every_pair, world.getDispatcher());
+}
+
+// The world keeps non-static bodies in an array in the order they were added
+// and searches it front to back; a removal swaps the last element into the
+// found slot. Taking the first, then the rest from the last backwards, finds
+// each body in the first slot. A static body is in no such array, but the
+// search for it runs through the whole array, so they go after it is empty.
+void remove_rigid_bodies(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bodies) {
+    auto is_moving = [](const BuiltBodyMap::value_type& entry) { return !entry.second.rigid_body->isStaticObject(); };
+    auto first = bodies.begin();
+    while (first != bodies.end() && !is_moving(*first)) ++first;
+    if (first != bodies.end()) {
+        world.removeRigidBody(first->second.rigid_body.get());
+        for (auto entry = bodies.rbegin(); entry.base() != std::next(first); ++entry)
+            if (is_moving(*entry)) world.removeRigidBody(entry->second.rigid_body.get());
+    }
+    for (const auto& entry : bodies)
+        if (!is_moving(entry)) world.removeRigidBody(entry.second.rigid_body.get());
+}
+
+// The constraint array is searched and shrunk the same way.
+void remove_constraints(btDiscreteDynamicsWorld& world,
+                        const std::vector<std::unique_ptr<btTypedConstraint>>& constraints) {
+    if (constraints.empty()) return;
+    world.removeConstraint(constraints.front().get());
+    for (std::size_t i = constraints.size() - 1; i > 0; --i) world.removeConstraint(constraints[i].get());
+}
+
+}  // namespace
+
+void detach_all(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bodies,
+                const std::vector<std::unique_ptr<btTypedConstraint>>& constraints) {
+    drop_overlapping_pairs(world);
+    remove_rigid_bodies(world, bodies);
+    remove_constraints(world, constraints);
+}
+
+}  // namespace morvex

@@ -1,0 +1,24 @@
+// The dynamics world a scene is built in for serialization only: it is never
+// stepped and keeps Bullet's default settings.
+#pragma once
+
+#include <memory>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace morvex {
+
+// Destroyed in reverse order: the serializer, then the world before the
+// solver, dispatcher, configuration and broadphase it uses.
+struct WorldObjects {
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btDefaultSerializer> serializer;
+};
+
+void create_world_objects(WorldObjects& objects);
+
+}  // namespace morvex
