@@ -1,10 +1,61 @@
 #include "bullet_reading/bullet_reader.h"
 
-namespace morvex {
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
-bool read_bullet(const unsigned char*, std::size_t, Scene&, std::string& error) {
-    error = "Bullet reading is not built yet";
+#include <BulletFileLoader/btBulletFile.h>
+
+#include "bullet_reading/scene_decoding.h"
+#include "scene/axis_footer.h"
+
+namespace morvex {
+namespace {
+
+// The loader takes the data's length as an int.
+constexpr std::size_t MAX_BULLET_DATA = std::size_t(1) << 31;
+// The header the loader reads without looking at the length.
+constexpr std::size_t BULLET_HEADER_SIZE = 12;
+
+const char* const UNPARSABLE = "Can't parse input as bullet data";
+
+bool fail(std::string& error, std::string message) {
+    error = std::move(message);
     return false;
+}
+
+// Loads the buffer, which the loader writes into and refers to for its whole
+// life. The loader throws on some corrupt files.
+bool parse_bullet(std::vector<char>& buffer, std::size_t length, std::unique_ptr<bParse::btBulletFile>& file) {
+    try {
+        file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
+        file->parse(0);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return file->ok();
+}
+
+}  // namespace
+
+bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error) {
+    CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
+    if (has_axis_footer(data, length)) {
+        if (!read_axis_footer(data + length - FOOTER_SIZE, coordinate_system, error)) return false;
+        length -= FOOTER_SIZE;
+    }
+    if (length >= MAX_BULLET_DATA) return fail(error, "Bullet data of 2147483648 bytes or more is not supported");
+    if (length < BULLET_HEADER_SIZE) return fail(error, UNPARSABLE);
+    // The loader keeps chunks it does not know in this buffer, names among
+    // them: the zero byte behind the data ends a text that runs to its end.
+    std::vector<char> buffer(length + 1, '\0');
+    std::memcpy(buffer.data(), data, length);
+    std::unique_ptr<bParse::btBulletFile> file;
+    if (!parse_bullet(buffer, length, file)) return fail(error, UNPARSABLE);
+    if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
+        return fail(error, "Double-precision bullet files are not supported");
+    return decode_scene(*file, coordinate_system, scene, error);
 }
 
 }  // namespace morvex

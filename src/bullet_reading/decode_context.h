@@ -1,0 +1,16 @@
+// What the decoding of one rigid body or constraint record knows about it.
+#pragma once
+
+#include <string>
+
+#include "bullet_reading/loader_blocks.h"
+
+namespace morvex {
+
+struct DecodeContext {
+    const LoaderBlocks& blocks;  // the only addresses a record pointer may be followed to
+    int index;                   // 0-based position in the loader's list of rigid bodies or of constraints
+    std::string name;            // record_name of the body or constraint
+};
+
+}  // namespace morvex

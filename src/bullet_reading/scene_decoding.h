@@ -1,0 +1,36 @@
+// The rigid bodies and 6-dof constraints of a parsed Bullet file -> a Scene.
+#pragma once
+
+#include <string>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "bullet_reading/decode_context.h"
+#include "scene/scene.h"
+
+namespace bParse {
+class btBulletFile;
+}
+
+namespace morvex {
+
+// Angular limits are radians in Bullet and degrees in the Scene: the float
+// nearest to 180 / pi.
+constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
+
+// The record's own name, or "unnamed-0x" and its address when it has none.
+// A name pointer that is no block of the loader reads as the empty name.
+std::string record_name(const LoaderBlocks& blocks, const btRigidBodyFloatData& record);
+std::string record_name(const LoaderBlocks& blocks, const btTypedConstraintData& record);
+
+// On failure each returns false with the message in `error`.
+bool decode_body(const DecodeContext& context, const btRigidBodyFloatData& record, Body& body, std::string& error);
+bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstraintData& record, Constraint& constraint,
+                       std::string& error);
+
+// Every rigid body in file order, then every constraint; the first element of
+// a name wins.
+bool decode_scene(bParse::btBulletFile& file, const CoordinateSystem& coordinate_system, Scene& scene,
+                  std::string& error);
+
+}  // namespace morvex

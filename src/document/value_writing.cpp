@@ -1,0 +1,66 @@
+#include "document/value_writing.h"
+
+#include <cstring>
+
+#include "scene/format_text.h"
+
+namespace morvex {
+namespace {
+
+// Lists are made at their final length and filled by position; the list takes
+// over each item's reference.
+template <typename Value, typename Maker>
+PyRef make_list(const Value* values, std::size_t count, Maker make_item) {
+    PyRef list(PyList_New(static_cast<Py_ssize_t>(count)));
+    if (!list) return list;
+    for (std::size_t i = 0; i < count; ++i) {
+        PyRef item = make_item(values[i]);
+        if (!item) return PyRef();
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item.release());
+    }
+    return list;
+}
+
+PyRef make_index(std::uint32_t value) { return PyRef(PyLong_FromUnsignedLong(value)); }
+
+PyRef make_direction(AxisDirection value) { return make_enum_name(value); }
+
+}  // namespace
+
+PyRef make_float(float value) { return PyRef(PyFloat_FromDouble(static_cast<double>(value))); }
+
+PyRef make_vec3(const Vec3& value) {
+    const float components[3] = {value.x, value.y, value.z};
+    return make_list(components, 3, make_float);
+}
+
+PyRef make_basis(const Vec3 (&basis)[3]) { return make_list(basis, 3, make_vec3); }
+
+PyRef make_vec3_list(const std::vector<Vec3>& values) { return make_list(values.data(), values.size(), make_vec3); }
+
+PyRef make_index_list(const std::vector<std::uint32_t>& values) {
+    return make_list(values.data(), values.size(), make_index);
+}
+
+PyRef make_coordinate_system(const CoordinateSystem& coordinate_system) {
+    const AxisDirection directions[3] = {coordinate_system.x, coordinate_system.y, coordinate_system.z};
+    return make_list(directions, 3, make_direction);
+}
+
+PyRef make_text(const std::string& text) {
+    return PyRef(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict"));
+}
+
+PyRef make_enum_text(const char* name, int value) {
+    if (!name) {
+        PyErr_SetString(PyExc_SystemError, format_text("Enumeration value %d has no name", value).c_str());
+        return PyRef();
+    }
+    return PyRef(PyUnicode_DecodeASCII(name, static_cast<Py_ssize_t>(std::strlen(name)), "strict"));
+}
+
+bool set_item(PyObject* dict, const char* key, PyRef value) {
+    return value && PyDict_SetItemString(dict, key, value.get()) == 0;
+}
+
+}  // namespace morvex

@@ -1,0 +1,37 @@
+// Scene values -> new Python objects for the document. Each maker returns an
+// owned reference, or null with the Python exception set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "module/py_ref.h"
+#include "scene/enum_names.h"
+#include "scene/scene.h"
+
+namespace morvex {
+
+// The float32 widened exactly.
+PyRef make_float(float value);
+PyRef make_vec3(const Vec3& value);
+// Row i is the local i-axis.
+PyRef make_basis(const Vec3 (&basis)[3]);
+PyRef make_vec3_list(const std::vector<Vec3>& values);
+PyRef make_index_list(const std::vector<std::uint32_t>& values);
+PyRef make_coordinate_system(const CoordinateSystem& coordinate_system);
+// Strict UTF-8, as dict keys are decoded.
+PyRef make_text(const std::string& text);
+
+// The value's table name; a value without one raises SystemError.
+PyRef make_enum_text(const char* name, int value);
+template <typename Enum>
+PyRef make_enum_name(Enum value) {
+    return make_enum_text(to_name(value), static_cast<int>(value));
+}
+
+// Puts the value into the dict under the key; the dict then holds the only
+// reference. A null value (a maker that failed) is passed on as failure.
+bool set_item(PyObject* dict, const char* key, PyRef value);
+
+}  // namespace morvex
