@@ -1,0 +1,515 @@
+// Shape records built in memory, as the loader would present them, with the
+// pointers that count as the loader's blocks listed explicitly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bullet_reading/shape_decoding.h"
+
+namespace morvex {
+namespace {
+
+void set_vector(btVector3FloatData& data, float x, float y, float z) {
+    data.m_floats[0] = x;
+    data.m_floats[1] = y;
+    data.m_floats[2] = z;
+    data.m_floats[3] = 0.0f;
+}
+
+btConvexInternalShapeData convex_record(int type, Vec3 dimensions, float margin, float scaling = 1.0f) {
+    btConvexInternalShapeData record{};
+    record.m_collisionShapeData.m_shapeType = type;
+    set_vector(record.m_implicitShapeDimensions, dimensions.x, dimensions.y, dimensions.z);
+    set_vector(record.m_localScaling, scaling, scaling, scaling);
+    record.m_collisionMargin = margin;
+    return record;
+}
+
+btCapsuleShapeData axial_record(int type, int up_axis, Vec3 dimensions, float margin, float scaling = 1.0f) {
+    btCapsuleShapeData record{};
+    record.m_convexInternalShapeData = convex_record(type, dimensions, margin, scaling);
+    record.m_upAxis = up_axis;
+    return record;
+}
+
+btTransformFloatData serialized(const btTransform& transform) {
+    btTransformFloatData data;
+    transform.serializeFloat(data);
+    return data;
+}
+
+struct ShapeDecoding : ::testing::Test {
+    LoaderBlocks blocks;
+    DecodeContext context{blocks, 3, "crate"};
+    Shape shape;
+    std::string error;
+
+    bool decode(const void* record) {
+        return decode_shape(context, static_cast<const btCollisionShapeData*>(record), shape, error);
+    }
+    void expect_failure(const void* record, const std::string& message) {
+        EXPECT_FALSE(decode(record));
+        EXPECT_EQ(error, message);
+    }
+};
+
+void expect_vec3(const Vec3& actual, const Vec3& expected) {
+    EXPECT_FLOAT_EQ(actual.x, expected.x);
+    EXPECT_FLOAT_EQ(actual.y, expected.y);
+    EXPECT_FLOAT_EQ(actual.z, expected.z);
+}
+
+void expect_identity(const Transform& transform) {
+    const Transform identity;
+    expect_vec3(transform.translation, identity.translation);
+    for (int row = 0; row < 3; ++row) expect_vec3(transform.basis[row], identity.basis[row]);
+}
+
+TEST_F(ShapeDecoding, BoxesAddTheMarginAndKeepTheScalingBulletFoldedIn) {
+    struct Case {
+        int type;
+        Vec3 dimensions;
+        float margin;
+        float scaling;
+        Vec3 extents;
+    };
+    const Case cases[] = {
+        {BOX_SHAPE_PROXYTYPE, {0.46f, 0.96f, 1.46f}, 0.04f, 1.0f, {1.0f, 2.0f, 3.0f}},
+        {BOX_2D_SHAPE_PROXYTYPE, {0.46f, 0.96f, 1.46f}, 0.04f, 1.0f, {1.0f, 2.0f, 3.0f}},
+        {BOX_SHAPE_PROXYTYPE, {0.96f, 1.96f, 2.96f}, 0.04f, 2.0f, {2.0f, 4.0f, 6.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto record = convex_record(c.type, c.dimensions, c.margin, c.scaling);
+        ASSERT_TRUE(decode(&record)) << error;
+        ASSERT_EQ(shape_type(shape), ShapeType::box);
+        expect_vec3(std::get<BoxParameters>(shape.parameters).extents, c.extents);
+        expect_identity(shape.transform);
+    }
+}
+
+TEST_F(ShapeDecoding, SphereRadiusIsScaledAndLeavesTheMarginOut) {
+    const auto record = convex_record(SPHERE_SHAPE_PROXYTYPE, {0.75f, 0.0f, 0.0f}, 0.04f, 2.0f);
+    ASSERT_TRUE(decode(&record)) << error;
+    ASSERT_EQ(shape_type(shape), ShapeType::sphere);
+    EXPECT_EQ(std::get<SphereParameters>(shape.parameters).radius, 1.5f);
+}
+
+TEST_F(ShapeDecoding, CapsulesAndCylindersTakeRadiusAndLengthFromTheirAxis) {
+    struct Case {
+        int type;
+        int up_axis;
+        Vec3 dimensions;
+        float scaling;
+        Axis axis;
+        float radius;
+        float length;
+    };
+    const Case cases[] = {
+        {CAPSULE_SHAPE_PROXYTYPE, 1, {0.5f, 1.0f, 0.5f}, 1.0f, Axis::y, 0.5f, 2.0f},
+        {CYLINDER_SHAPE_PROXYTYPE, 1, {0.5f, 1.0f, 0.5f}, 1.0f, Axis::y, 0.54f, 2.08f},
+        {CAPSULE_SHAPE_PROXYTYPE, 0, {1.0f, 0.5f, 0.7f}, 1.0f, Axis::x, 0.5f, 2.0f},
+        {CAPSULE_SHAPE_PROXYTYPE, 2, {0.3f, 0.9f, 1.5f}, 1.0f, Axis::z, 0.3f, 3.0f},
+        {CYLINDER_SHAPE_PROXYTYPE, 2, {0.3f, 0.9f, 1.5f}, 1.0f, Axis::z, 0.34f, 3.08f},
+        {CAPSULE_SHAPE_PROXYTYPE, 1, {1.5f, 3.0f, 1.5f}, 3.0f, Axis::y, 1.5f, 6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " axis " << c.up_axis);
+        const auto record = axial_record(c.type, c.up_axis, c.dimensions, 0.04f, c.scaling);
+        ASSERT_TRUE(decode(&record)) << error;
+        const auto& axial = c.type == CAPSULE_SHAPE_PROXYTYPE
+                                ? static_cast<const AxialParameters&>(std::get<CapsuleParameters>(shape.parameters))
+                                : std::get<CylinderParameters>(shape.parameters);
+        EXPECT_EQ(axial.axis, c.axis);
+        EXPECT_FLOAT_EQ(axial.radius, c.radius);
+        EXPECT_FLOAT_EQ(axial.length, c.length);
+    }
+}
+
+TEST_F(ShapeDecoding, UnknownAxesAndTypesFail) {
+    struct Case {
+        int type;
+        int up_axis;
+        std::string message;
+    };
+    const Case cases[] = {
+        {CAPSULE_SHAPE_PROXYTYPE, 3, "Unknown capsule shape axis for body crate (#3)"},
+        {CAPSULE_SHAPE_PROXYTYPE, -1, "Unknown capsule shape axis for body crate (#3)"},
+        {CYLINDER_SHAPE_PROXYTYPE, 3, "Unknown capsule shape axis for body crate (#3)"},
+        {CYLINDER_SHAPE_PROXYTYPE, -1, "Unknown capsule shape axis for body crate (#3)"},
+        {STATIC_PLANE_PROXYTYPE, 1, "Unknown type 0x1c for shape crate (#3)"},
+        {CONE_SHAPE_PROXYTYPE, 1, "Unknown type 0xb for shape crate (#3)"},
+        {-1, 1, "Unknown type 0xffffffff for shape crate (#3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto record = axial_record(c.type, c.up_axis, {1.0f, 1.0f, 1.0f}, 0.04f);
+        expect_failure(&record, c.message);
+    }
+}
+
+TEST_F(ShapeDecoding, HullPointsAreScaled) {
+    btVector3FloatData points[2];
+    set_vector(points[0], 1.0f, 2.0f, 3.0f);
+    set_vector(points[1], -1.0f, 0.5f, 0.0f);
+    btConvexHullShapeData record{};
+    record.m_convexInternalShapeData = convex_record(CONVEX_HULL_SHAPE_PROXYTYPE, {1, 1, 1}, 0.04f);
+    set_vector(record.m_convexInternalShapeData.m_localScaling, 2.0f, 3.0f, 4.0f);
+    record.m_unscaledPointsFloatPtr = points;
+    record.m_numUnscaledPoints = 2;
+    blocks = {points};
+    ASSERT_TRUE(decode(&record)) << error;
+    const auto& hull = std::get<HullParameters>(shape.parameters).points;
+    ASSERT_EQ(hull.size(), 2u);
+    expect_vec3(hull[0], {2.0f, 6.0f, 12.0f});
+    expect_vec3(hull[1], {-2.0f, 1.5f, 0.0f});
+}
+
+TEST_F(ShapeDecoding, HullPointArrays) {
+    btVector3FloatData points[1];
+    set_vector(points[0], 1.0f, 1.0f, 1.0f);
+    btVector3DoubleData double_points[1] = {};
+    struct Case {
+        const char* what;
+        int count;
+        bool float_points;
+        bool float_block;
+        bool double_points;
+        bool double_block;
+        std::size_t points;  // when it succeeds
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no points", 0, false, false, false, false, 0, ""},
+        {"negative count", -4, false, false, false, false, 0, ""},
+        {"count without array", 1, false, false, false, false, 0, "No points in hull shape crate (#3)"},
+        {"unresolved array", 1, true, false, false, false, 0, "No points in hull shape crate (#3)"},
+        {"double array", 1, true, true, true, true, 0,
+         "Double-precision hull shape for body crate (#3) is not supported"},
+        {"unresolved double array", 1, true, true, true, false, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        btConvexHullShapeData record{};
+        record.m_convexInternalShapeData = convex_record(CONVEX_HULL_SHAPE_PROXYTYPE, {1, 1, 1}, 0.04f);
+        record.m_numUnscaledPoints = c.count;
+        blocks.clear();
+        if (c.float_points) record.m_unscaledPointsFloatPtr = points;
+        if (c.float_block) blocks.insert(points);
+        if (c.double_points) record.m_unscaledPointsDoublePtr = double_points;
+        if (c.double_block) blocks.insert(double_points);
+        if (c.message.empty()) {
+            ASSERT_TRUE(decode(&record)) << error;
+            EXPECT_EQ(std::get<HullParameters>(shape.parameters).points.size(), c.points);
+        } else {
+            expect_failure(&record, c.message);
+        }
+    }
+}
+
+TEST_F(ShapeDecoding, CompoundOfOneChildBecomesTheChildsPlacement) {
+    const auto sphere = convex_record(SPHERE_SHAPE_PROXYTYPE, {0.5f, 0, 0}, 0.04f);
+    btCompoundShapeChildData child{};
+    child.m_transform = serialized(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0)));
+    child.m_childShape = const_cast<btCollisionShapeData*>(&sphere.m_collisionShapeData);
+    btCompoundShapeData compound{};
+    compound.m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
+    compound.m_childShapePtr = &child;
+    compound.m_numChildShapes = 1;
+    blocks = {&child, &sphere};
+    ASSERT_TRUE(decode(&compound)) << error;
+    EXPECT_EQ(std::get<SphereParameters>(shape.parameters).radius, 0.5f);
+    expect_vec3(shape.transform.translation, {0.0f, 1.0f, 0.0f});
+    for (int row = 0; row < 3; ++row) expect_vec3(shape.transform.basis[row], Transform().basis[row]);
+}
+
+TEST_F(ShapeDecoding, NestedCompoundsMultiplyFromTheOutside) {
+    const auto box = convex_record(BOX_SHAPE_PROXYTYPE, {0.46f, 0.46f, 0.46f}, 0.04f);
+    btCompoundShapeChildData children[2] = {};
+    btCompoundShapeData compounds[2] = {};
+    // Outer: a quarter turn about z and one step along x; inner: two steps along y.
+    children[0].m_transform =
+        serialized(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI), btVector3(1, 0, 0)));
+    children[0].m_childShape = &compounds[1].m_collisionShapeData;
+    children[1].m_transform = serialized(btTransform(btQuaternion::getIdentity(), btVector3(0, 2, 0)));
+    children[1].m_childShape = const_cast<btCollisionShapeData*>(&box.m_collisionShapeData);
+    for (int i = 0; i < 2; ++i) {
+        compounds[i].m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
+        compounds[i].m_childShapePtr = &children[i];
+        compounds[i].m_numChildShapes = 1;
+    }
+    blocks = {&children[0], &children[1], &compounds[1], &box};
+    ASSERT_TRUE(decode(&compounds[0])) << error;
+    ASSERT_EQ(shape_type(shape), ShapeType::box);
+    EXPECT_NEAR(shape.transform.translation.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(shape.transform.translation.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(shape.transform.translation.z, 0.0f, 1e-6f);
+    // The local x axis points along the parent's y.
+    EXPECT_NEAR(shape.transform.basis[0].x, 0.0f, 1e-6f);
+    EXPECT_NEAR(shape.transform.basis[0].y, 1.0f, 1e-6f);
+    EXPECT_NEAR(shape.transform.basis[1].x, -1.0f, 1e-6f);
+    EXPECT_NEAR(shape.transform.basis[2].z, 1.0f, 1e-6f);
+}
+
+TEST_F(ShapeDecoding, CompoundsThatCannotBeUnwrappedFail) {
+    const auto sphere = convex_record(SPHERE_SHAPE_PROXYTYPE, {0.5f, 0, 0}, 0.04f);
+    struct Case {
+        const char* what;
+        int children;
+        bool child_array;
+        bool child_array_block;
+        bool child_shape;
+        bool child_shape_block;
+        std::string message;
+    };
+    const std::string no_child = "Body crate (#3) compound shape has no child shape";
+    const Case cases[] = {
+        {"no children", 0, true, true, true, true,
+         "Body crate (#3) compound shape with 0 elements (!= 1) is not supported"},
+        {"two children", 2, true, true, true, true,
+         "Body crate (#3) compound shape with 2 elements (!= 1) is not supported"},
+        {"no child array", 1, false, false, true, true, no_child},
+        {"unresolved child array", 1, true, false, true, true, no_child},
+        {"no child shape", 1, true, true, false, false, no_child},
+        {"unresolved child shape", 1, true, true, true, false, no_child},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        btCompoundShapeChildData child{};
+        if (c.child_shape) child.m_childShape = const_cast<btCollisionShapeData*>(&sphere.m_collisionShapeData);
+        btCompoundShapeData compound{};
+        compound.m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
+        compound.m_numChildShapes = c.children;
+        if (c.child_array) compound.m_childShapePtr = &child;
+        blocks.clear();
+        if (c.child_array_block) blocks.insert(&child);
+        if (c.child_shape_block) blocks.insert(&sphere);
+        expect_failure(&compound, c.message);
+    }
+}
+
+TEST_F(ShapeDecoding, CompoundsThatContainThemselvesFail) {
+    btCompoundShapeChildData children[2] = {};
+    btCompoundShapeData compounds[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        compounds[i].m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
+        compounds[i].m_childShapePtr = &children[i];
+        compounds[i].m_numChildShapes = 1;
+        children[i].m_transform = serialized(btTransform::getIdentity());
+        blocks.insert(&children[i]);
+        blocks.insert(&compounds[i]);
+    }
+    const std::string message = "Body crate (#3) compound shape contains itself";
+    children[0].m_childShape = &compounds[0].m_collisionShapeData;
+    expect_failure(&compounds[0], message);
+    children[0].m_childShape = &compounds[1].m_collisionShapeData;
+    children[1].m_childShape = &compounds[0].m_collisionShapeData;
+    expect_failure(&compounds[0], message);
+    children[1].m_childShape = &compounds[1].m_collisionShapeData;
+    expect_failure(&compounds[0], message);
+}
+
+// One mesh part with its own vertex and index storage.
+struct MeshPart {
+    std::vector<btVector3FloatData> vertices;
+    std::vector<btIntIndexData> indices32;
+    std::vector<btShortIntIndexTripletData> indices3x16;
+    std::vector<btShortIntIndexData> indices16;
+    std::vector<btCharIndexTripletData> indices3x8;
+};
+
+MeshPart part_with_vertices(int count) {
+    MeshPart part;
+    part.vertices.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        set_vector(part.vertices[static_cast<std::size_t>(i)], float(i), float(i) + 0.5f, -1.0f);
+    return part;
+}
+
+struct MeshDecoding : ShapeDecoding {
+    btTriangleMeshShapeData record{};
+    std::vector<btMeshPartData> parts;
+
+    // Lays the parts out as records; every array that is present is a block.
+    void lay_out(std::vector<MeshPart>& sources, int triangles) {
+        parts.assign(sources.size(), btMeshPartData{});
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            MeshPart& source = sources[i];
+            btMeshPartData& part = parts[i];
+            part.m_numVertices = static_cast<int>(source.vertices.size());
+            part.m_numTriangles = triangles;
+            if (!source.vertices.empty()) part.m_vertices3f = source.vertices.data();
+            if (!source.indices32.empty()) part.m_indices32 = source.indices32.data();
+            if (!source.indices3x16.empty()) part.m_3indices16 = source.indices3x16.data();
+            if (!source.indices16.empty()) part.m_indices16 = source.indices16.data();
+            if (!source.indices3x8.empty()) part.m_3indices8 = source.indices3x8.data();
+            for (const void* array :
+                 {static_cast<const void*>(part.m_vertices3f), static_cast<const void*>(part.m_indices32),
+                  static_cast<const void*>(part.m_3indices16), static_cast<const void*>(part.m_indices16),
+                  static_cast<const void*>(part.m_3indices8)})
+                if (array) blocks.insert(array);
+        }
+        record.m_collisionShapeData.m_shapeType = TRIANGLE_MESH_SHAPE_PROXYTYPE;
+        set_vector(record.m_meshInterface.m_scaling, 1.0f, 1.0f, 1.0f);
+        record.m_meshInterface.m_numMeshParts = static_cast<int>(parts.size());
+        if (!parts.empty()) {
+            record.m_meshInterface.m_meshPartsPtr = parts.data();
+            blocks.insert(parts.data());
+        }
+    }
+    const MeshParameters& decoded() {
+        EXPECT_TRUE(decode(&record)) << error;
+        return std::get<MeshParameters>(shape.parameters);
+    }
+};
+
+TEST_F(MeshDecoding, PartsFollowEachOtherWithShiftedIndicesAndScaledVertices) {
+    std::vector<MeshPart> sources = {part_with_vertices(3), part_with_vertices(4)};
+    sources[0].indices32 = {{0}, {1}, {2}, {2}, {1}, {0}};
+    sources[1].indices3x16 = {{{0, 1, 3}, {}}, {{3, 2, 1}, {}}};
+    lay_out(sources, 2);
+    set_vector(record.m_meshInterface.m_scaling, 2.0f, 1.0f, 0.5f);
+    const MeshParameters& mesh = decoded();
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 0, 3, 4, 6, 6, 5, 4}));
+    ASSERT_EQ(mesh.vertices.size(), 7u);
+    expect_vec3(mesh.vertices[0], {0.0f, 0.5f, -0.5f});
+    expect_vec3(mesh.vertices[6], {6.0f, 3.5f, -0.5f});
+}
+
+TEST_F(MeshDecoding, SmallIndicesAreWidenedAsUnsigned) {
+    const auto stored = static_cast<short>(std::uint16_t(40000));
+    struct Case {
+        const char* what;
+        void (*fill)(MeshPart&, short);
+        std::vector<std::uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"16-bit triplets",
+         [](MeshPart& p, short v) {
+             p.indices3x16 = {{{v, 1, 2}, {}}};
+         },
+         {40000, 1, 2}},
+        {"16-bit values",
+         [](MeshPart& p, short v) {
+             p.indices16 = {{v, {}}, {1, {}}, {2, {}}};
+         },
+         {40000, 1, 2}},
+        {"8-bit triplets",
+         [](MeshPart& p, short) {
+             p.indices3x8 = {{{200, 255, 0}, 0}};
+         },
+         {200, 255, 0}},
+        {"32-bit values",
+         [](MeshPart& p, short) {
+             p.indices32 = {{70000}, {1}, {2}};
+         },
+         {70000, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeshPart> sources = {part_with_vertices(3)};
+        c.fill(sources[0], stored);
+        blocks.clear();
+        lay_out(sources, 1);
+        EXPECT_EQ(decoded().indices, c.indices);
+    }
+}
+
+TEST_F(MeshDecoding, EightBitIndicesCountOnlyAlone) {
+    struct Case {
+        const char* what;
+        void (*fill)(MeshPart&);
+        std::vector<std::uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"stray beside 32-bit",
+         [](MeshPart& p) {
+             p.indices32 = {{0}, {1}, {2}};
+         },
+         {0, 1, 2}},
+        {"stray beside 16-bit triplets",
+         [](MeshPart& p) {
+             p.indices3x16 = {{{2, 1, 0}, {}}};
+         },
+         {2, 1, 0}},
+        {"stray beside 16-bit",
+         [](MeshPart& p) {
+             p.indices16 = {{1, {}}, {1, {}}, {0, {}}};
+         },
+         {1, 1, 0}},
+        {"alone", [](MeshPart&) {}, {7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeshPart> sources = {part_with_vertices(3)};
+        sources[0].indices3x8 = {{{7, 8, 9}, 0}};
+        c.fill(sources[0]);
+        blocks.clear();
+        lay_out(sources, 1);
+        EXPECT_EQ(decoded().indices, c.indices);
+    }
+}
+
+TEST_F(MeshDecoding, FirstIndexArrayPresentWins) {
+    std::vector<MeshPart> sources = {part_with_vertices(3)};
+    sources[0].indices3x16 = {{{0, 0, 0}, {}}};
+    sources[0].indices32 = {{1}, {1}, {1}};
+    sources[0].indices16 = {{2, {}}, {2, {}}, {2, {}}};
+    lay_out(sources, 1);
+    EXPECT_EQ(decoded().indices, (std::vector<std::uint32_t>{0, 0, 0}));
+    blocks.erase(parts[0].m_3indices16);
+    EXPECT_EQ(decoded().indices, (std::vector<std::uint32_t>{1, 1, 1}));
+    blocks.erase(parts[0].m_indices32);
+    EXPECT_EQ(decoded().indices, (std::vector<std::uint32_t>{2, 2, 2}));
+    blocks.erase(parts[0].m_indices16);
+    EXPECT_TRUE(decoded().indices.empty());
+}
+
+TEST_F(MeshDecoding, EmptyMeshesAndNegativeCounts) {
+    std::vector<MeshPart> none;
+    lay_out(none, 0);
+    EXPECT_TRUE(decoded().indices.empty());
+    EXPECT_TRUE(decoded().vertices.empty());
+
+    std::vector<MeshPart> sources = {part_with_vertices(3)};
+    sources[0].indices32 = {{0}, {1}, {2}};
+    lay_out(sources, 0);
+    EXPECT_TRUE(decoded().indices.empty());
+    EXPECT_EQ(decoded().vertices.size(), 3u);
+
+    parts[0].m_numTriangles = -5;
+    parts[0].m_numVertices = -1;
+    EXPECT_TRUE(decoded().indices.empty());
+    EXPECT_TRUE(decoded().vertices.empty());
+
+    record.m_meshInterface.m_numMeshParts = -2;
+    record.m_meshInterface.m_meshPartsPtr = nullptr;
+    EXPECT_TRUE(decoded().vertices.empty());
+}
+
+TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
+    btVector3DoubleData double_vertices[3] = {};
+    std::vector<MeshPart> sources = {part_with_vertices(3), part_with_vertices(3)};
+    lay_out(sources, 0);
+
+    parts[1].m_vertices3d = double_vertices;
+    EXPECT_TRUE(decode(&record)) << "a double array that is no block counts as missing";
+    blocks.insert(double_vertices);
+    expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
+
+    parts[1].m_vertices3d = nullptr;
+    blocks.erase(parts[1].m_vertices3f);
+    expect_failure(&record, "No vertices in mesh shape crate (#3)");
+    parts[1].m_vertices3f = nullptr;
+    expect_failure(&record, "No vertices in mesh shape crate (#3)");
+
+    blocks.erase(parts.data());
+    expect_failure(&record, "No parts in mesh shape crate (#3)");
+    record.m_meshInterface.m_meshPartsPtr = nullptr;
+    expect_failure(&record, "No parts in mesh shape crate (#3)");
+}
+
+}  // namespace
+}  // namespace morvex
