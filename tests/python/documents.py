@@ -114,6 +114,10 @@ def assert_documents_match(actual, expected, path=""):
             assert_documents_match(a, e, "%s/%d" % (path, index))
     elif isinstance(expected, float):
         assert type(actual) is float, path
-        assert math.isclose(actual, expected, rel_tol=1e-5, abs_tol=1e-5), "%s: %r != %r" % (path, actual, expected)
+        # A joint frame comes back as body transform x frame in the body: its origin carries the
+        # rounding of body translations up to 100 (a float32 step there is 7.6e-6).
+        joint_origin = path.startswith("/constraints/") and "/transform/translation/" in path
+        abs_tol = 1e-4 if joint_origin else 1e-5
+        assert math.isclose(actual, expected, rel_tol=1e-5, abs_tol=abs_tol), "%s: %r != %r" % (path, actual, expected)
     else:
         assert type(actual) is type(expected) and actual == expected, "%s: %r != %r" % (path, actual, expected)
