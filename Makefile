@@ -8,7 +8,7 @@ MESON := $(PYTHON) -m mesonbuild.mesonmain
 DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest python3-hypothesis \
 	libgtest-dev libbullet-dev libbullet-extras-dev
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test demo bench clean
 
 all: build
 
@@ -34,6 +34,10 @@ test: build
 
 demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
+
+bench: build
+	$(MESON) compile -C $(BUILD) write_scaling
+	$(BUILD)/benchmarks/write_scaling
 
 clean:
 	rm -rf $(BUILD)
