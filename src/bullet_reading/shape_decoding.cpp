@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 #include "bullet_reading/serialized_transform.h"
 #include "scene/format_text.h"
@@ -19,11 +20,10 @@ bool fail(std::string& error, std::string message) {
 bool unwrap_compounds(const DecodeContext& context, const btCollisionShapeData*& record, btTransform& placement,
                       std::string& error) {
     const char* name = context.name.c_str();
-    std::vector<const btCollisionShapeData*> compounds;
+    std::unordered_set<const btCollisionShapeData*> compounds;
     while (record->m_shapeType == COMPOUND_SHAPE_PROXYTYPE) {
-        if (std::find(compounds.begin(), compounds.end(), record) != compounds.end())
+        if (!compounds.insert(record).second)
             return fail(error, format_text("Body %s (#%d) compound shape contains itself", name, context.index));
-        compounds.push_back(record);
         const auto& compound = *reinterpret_cast<const btCompoundShapeData*>(record);
         if (compound.m_numChildShapes != 1)
             return fail(error, format_text("Body %s (#%d) compound shape with %d elements (!= 1) is not supported",
