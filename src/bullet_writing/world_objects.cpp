@@ -10,7 +10,7 @@ void create_world_objects(WorldObjects& objects) {
     objects.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     objects.world = std::make_unique<btDiscreteDynamicsWorld>(objects.dispatcher.get(), objects.broadphase.get(),
                                                               objects.solver.get(), objects.configuration.get());
-    objects.serializer = std::make_unique<btDefaultSerializer>();
+    objects.serializer = std::make_unique<ChunkReleasingSerializer>();
 }
 
 }  // namespace morvex

@@ -6,6 +6,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "bullet_writing/chunk_releasing_serializer.h"
+
 namespace morvex {
 
 // Destroyed in reverse order: the serializer, then the world before the
@@ -16,7 +18,7 @@ struct WorldObjects {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unique_ptr<btDefaultSerializer> serializer;
+    std::unique_ptr<ChunkReleasingSerializer> serializer;
 };
 
 void create_world_objects(WorldObjects& objects);

@@ -162,23 +162,20 @@ long allocations_in(Work&& work) {
     return allocations_made - start;
 }
 
-// Bullet's serializer loses memory when an allocation inside it throws: its
-// constructor the DNA copy it has just made (m_dna), its serialization every
-// chunk made so far (finishSerialization alone frees them). Both allocate
-// through operator new, for the std::string in each btHashString key. The
-// calls to write_bullet below fail only the allocations outside the
-// serializer, told apart by counting what each step of write_bullet makes:
-// the world objects (the serializer last), building the world, serializing,
-// then the output.
+// Bullet's serializer constructor loses the DNA copy it has just made
+// (m_dna) when a later allocation in it throws: it allocates through
+// operator new for the std::string in each btHashString key. The calls to
+// write_bullet below fail every allocation but those, told apart by counting
+// what each step of write_bullet makes: the world objects (the serializer
+// last), building the world, then serializing and the output.
 struct Steps {
     long before_serializer = 0;
     long world_objects = 0;
     long built = 0;
     long total = 0;
 
-    bool outside_serializer(long allocation) const {
-        return allocation < before_serializer || (allocation >= world_objects && allocation < built) ||
-               allocation == total - 1;
+    bool outside_serializer_constructor(long allocation) const {
+        return allocation < before_serializer || allocation >= world_objects;
     }
 };
 
@@ -231,7 +228,7 @@ Outcome write_with(const Scene& scene, long allowed) {
 
 // Once armed, the allocator fails every allocation from the given one on, so
 // a cleanup that allocated would throw out of a destructor and terminate.
-TEST(WriterAllocationFailure, EveryFailureOutsideBulletsSerializerPropagatesAndFreesAll) {
+TEST(WriterAllocationFailure, EveryFailureOutsideTheSerializerConstructorPropagatesAndFreesAll) {
     if (!allocation_functions_in_place()) GTEST_SKIP() << "operator new is replaced by the memory checker";
     const Scene scene = busy_scene();
     BulletBlocksCounted counted;
@@ -240,7 +237,7 @@ TEST(WriterAllocationFailure, EveryFailureOutsideBulletsSerializerPropagatesAndF
     ASSERT_GT(steps.built, steps.world_objects);
     ASSERT_GT(steps.total, steps.built);
     for (long allowed = 0; allowed < steps.total; ++allowed) {
-        if (!steps.outside_serializer(allowed)) continue;
+        if (!steps.outside_serializer_constructor(allowed)) continue;
         const long before = live_blocks;
         ASSERT_EQ(write_with(scene, allowed), Outcome::out_of_memory) << allowed;
         ASSERT_EQ(live_blocks, before) << "after failing allocation " << allowed;
