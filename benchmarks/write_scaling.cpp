@@ -1,9 +1,11 @@
-// Cost of both directions on a chain of touching boxes joined by 6-dof
-// constraints, laid out in rows: every box overlaps its neighbours, so the
-// broadphase holds pairs for each of them. Bullet's dynamic AABB tree only
+// Cost of both directions on a grid of touching boxes, each joined to the
+// next by a 6-dof constraint: every box overlaps its neighbours, so the
+// broadphase holds pairs for each of them. Two layouts of the same cells:
+// "rows", where name order is spatial order, and "shuffled", where the names
+// go through the cells in a scattered order. Bullet's dynamic AABB tree only
 // grows by insertion in a world that is never stepped, so bodies that arrive
-// in spatial order deepen it: insertion and removal there cost Bullet itself
-// more per body as a row grows (one row of 16,000 boxes takes seconds).
+// in spatial order make it deep: insertion and removal then cost Bullet
+// itself more per body as the scene grows, which "shuffled" does not show.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,18 +20,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int ROW = 300;  // boxes per row
+// Coprime to every count below that is a product of 2s and 5s, so that
+// i -> i * STRIDE mod count visits every cell once.
+constexpr long long STRIDE = 7919;
 
-morvex::Vec3 grid_position(int i, float x_offset) {
-    return {0.9f * static_cast<float>(i % ROW) + x_offset, 0.9f * static_cast<float>(i / ROW), 0.0f};
+enum class Layout { rows, shuffled };
+
+morvex::Vec3 grid_position(int cell, float x_offset) {
+    return {0.9f * static_cast<float>(cell % ROW) + x_offset, 0.9f * static_cast<float>(cell / ROW), 0.0f};
 }
 
-morvex::Scene chained_boxes(int count) {
+int cell_of(int i, int count, Layout layout) {
+    return layout == Layout::rows ? i : static_cast<int>(i * STRIDE % count);
+}
+
+morvex::Scene chained_boxes(int count, Layout layout) {
     morvex::Scene scene;
     for (int i = 0; i < count; ++i) {
         morvex::Body body;
         body.type = morvex::BodyType::dynamic;
         body.mass = 1.0f;
-        body.transform.translation = grid_position(i, 0.0f);
+        body.transform.translation = grid_position(cell_of(i, count, layout), 0.0f);
         body.shape.parameters = morvex::BoxParameters{{1.0f, 1.0f, 1.0f}};
         morvex::insert_body(scene, morvex::format_text("box%07d", i), std::move(body));
     }
@@ -37,7 +48,7 @@ morvex::Scene chained_boxes(int count) {
         morvex::Constraint constraint;
         constraint.body_a_name = morvex::format_text("box%07d", i);
         constraint.body_b_name = morvex::format_text("box%07d", i + 1);
-        constraint.transform.translation = grid_position(i, 0.45f);
+        constraint.transform.translation = grid_position(cell_of(i, count, layout), 0.45f);
         morvex::insert_constraint(scene, morvex::format_text("link%07d", i), std::move(constraint));
     }
     return scene;
@@ -47,8 +58,8 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool measure(int count) {
-    const morvex::Scene scene = chained_boxes(count);
+bool measure(int count, Layout layout) {
+    const morvex::Scene scene = chained_boxes(count, layout);
     std::vector<char> bytes;
     std::string error;
     const auto write_start = Clock::now();
@@ -64,8 +75,9 @@ bool measure(int count) {
         return false;
     }
     const double read_seconds = seconds_since(read_start);
-    std::printf("%8d bodies %8d constraints %10zu bytes  write %7.3f s (%5.2f us/body)  read %7.3f s (%5.2f us/body)\n",
-                count, count - 1, bytes.size(), write_seconds, 1e6 * write_seconds / count, read_seconds,
+    std::printf("%-8s %7d bodies %7d constraints %10zu bytes  "
+                "write %7.3f s (%5.2f us/body)  read %7.3f s (%5.2f us/body)\n",
+                layout == Layout::rows ? "rows" : "shuffled", count, count - 1, bytes.size(), write_seconds, 1e6 * write_seconds / count, read_seconds,
                 1e6 * read_seconds / count);
     return back.bodies.size() == static_cast<std::size_t>(count);
 }
@@ -78,7 +90,8 @@ int main(int argc, char** argv) {
         counts.clear();
         for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     }
-    for (int count : counts)
-        if (!measure(count)) return 1;
+    for (Layout layout : {Layout::rows, Layout::shuffled})
+        for (int count : counts)
+            if (!measure(count, layout)) return 1;
     return 0;
 }
