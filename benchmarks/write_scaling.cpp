@@ -77,8 +77,8 @@ bool measure(int count, Layout layout) {
     const double read_seconds = seconds_since(read_start);
     std::printf("%-8s %7d bodies %7d constraints %10zu bytes  "
                 "write %7.3f s (%5.2f us/body)  read %7.3f s (%5.2f us/body)\n",
-                layout == Layout::rows ? "rows" : "shuffled", count, count - 1, bytes.size(), write_seconds, 1e6 * write_seconds / count, read_seconds,
-                1e6 * read_seconds / count);
+                layout == Layout::rows ? "rows" : "shuffled", count, count - 1, bytes.size(), write_seconds,
+                1e6 * write_seconds / count, read_seconds, 1e6 * read_seconds / count);
     return back.bodies.size() == static_cast<std::size_t>(count);
 }
 
