@@ -149,7 +149,9 @@ bool decode_axial_shape(const DecodeContext& context, int up_axis, const btConve
 bool decode_hull(const DecodeContext& context, const btConvexHullShapeData& record, std::vector<Vec3>& points,
                  std::string& error) {
     const char* name = context.name.c_str();
-    if (is_block(context.blocks, record.m_unscaledPointsDoublePtr))
+    // Tested, never followed: a double array is refused whether the loader
+    // resolved it or not.
+    if (record.m_unscaledPointsDoublePtr)
         return fail(error,
                     format_text("Double-precision hull shape for body %s (#%d) is not supported", name, context.index));
     const int count = std::max(record.m_numUnscaledPoints, 0);
@@ -173,7 +175,7 @@ bool decode_mesh(const DecodeContext& context, const btStridingMeshInterfaceData
     const float* scaling = record.m_scaling.m_floats;
     for (int i = 0; i < part_count; ++i) {
         const btMeshPartData& part = record.m_meshPartsPtr[i];
-        if (is_block(context.blocks, part.m_vertices3d))
+        if (part.m_vertices3d)
             return fail(error, format_text("Double-precision mesh shape for body %s (#%d) is not supported", name,
                                            context.index));
         if (!is_block(context.blocks, part.m_vertices3f))

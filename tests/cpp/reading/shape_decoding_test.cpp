@@ -188,7 +188,8 @@ TEST_F(ShapeDecoding, HullPointArrays) {
         {"unresolved array", 1, true, false, false, false, 0, "No points in hull shape crate (#3)"},
         {"double array", 1, true, true, true, true, 0,
          "Double-precision hull shape for body crate (#3) is not supported"},
-        {"unresolved double array", 1, true, true, true, false, 1, ""},
+        {"unresolved double array", 1, true, true, true, false, 0,
+         "Double-precision hull shape for body crate (#3) is not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,7 +496,7 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
     lay_out(sources, 0);
 
     parts[1].m_vertices3d = double_vertices;
-    EXPECT_TRUE(decode(&record)) << "a double array that is no block counts as missing";
+    expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
     blocks.insert(double_vertices);
     expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
 
