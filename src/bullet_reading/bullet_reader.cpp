@@ -9,6 +9,7 @@
 
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"
+#include "scene/failure.h"
 
 namespace morvex {
 namespace {
@@ -19,11 +20,6 @@ constexpr std::size_t MAX_BULLET_DATA = std::size_t(1) << 31;
 constexpr std::size_t BULLET_HEADER_SIZE = 12;
 
 const char* const UNPARSABLE = "Can't parse input as bullet data";
-
-bool fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
 
 // Loads the buffer, which the loader writes into and refers to for its whole
 // life. The loader throws on some corrupt files.

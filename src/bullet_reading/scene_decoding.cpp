@@ -4,15 +4,11 @@
 
 #include "bullet_reading/serialized_transform.h"
 #include "bullet_reading/shape_decoding.h"
+#include "scene/failure.h"
 #include "scene/format_text.h"
 
 namespace morvex {
 namespace {
-
-bool fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
 
 std::string name_of(const LoaderBlocks& blocks, const void* record, const char* name) {
     if (!name) return format_text("unnamed-0x%zx", reinterpret_cast<std::size_t>(record));

@@ -5,15 +5,11 @@
 #include <unordered_set>
 
 #include "bullet_reading/serialized_transform.h"
+#include "scene/failure.h"
 #include "scene/format_text.h"
 
 namespace morvex {
 namespace {
-
-bool fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
 
 // Follows compounds of one child down to the shape they hold, multiplying
 // their child placements from the outermost inwards.

@@ -2,15 +2,11 @@
 
 #include <cmath>
 
+#include "scene/failure.h"
 #include "scene/format_text.h"
 
 namespace morvex {
 namespace {
-
-bool fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
 
 // -0 is zero; NaN is not.
 bool is_zero(float mass) { return std::fabs(mass) <= 0.0f; }

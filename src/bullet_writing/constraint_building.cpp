@@ -1,5 +1,6 @@
 #include "bullet_writing/constraint_building.h"
 
+#include "scene/failure.h"
 #include "scene/format_text.h"
 
 namespace morvex {
@@ -10,10 +11,8 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const std::string& body_name,
                      btRigidBody*& rigid_body, std::string& error) {
     auto found = bodies.find(body_name);
-    if (found == bodies.end()) {
-        error = format_text("Constraint %s: unknown body '%s'", name.c_str(), body_name.c_str());
-        return false;
-    }
+    if (found == bodies.end())
+        return fail(error, format_text("Constraint %s: unknown body '%s'", name.c_str(), body_name.c_str()));
     rigid_body = found->second.rigid_body.get();
     return true;
 }
@@ -27,10 +26,7 @@ btVector3 to_radians(const Vec3& degrees) {
 bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const Constraint& constraint,
                       std::unique_ptr<btTypedConstraint>& built, std::string& error) {
     // Bullet's serializer stores a name pointer but no text for an empty name.
-    if (name.empty()) {
-        error = "Constraint with an empty name is not supported";
-        return false;
-    }
+    if (name.empty()) return fail(error, "Constraint with an empty name is not supported");
     btRigidBody* body_a = nullptr;
     btRigidBody* body_b = nullptr;
     if (!find_rigid_body(bodies, name, constraint.body_a_name, body_a, error) ||
