@@ -1,7 +1,5 @@
 #include "module/convert_from_json.h"
 
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,11 +24,8 @@ PyObject* convert_from_json(PyObject* document) {
             return nullptr;
         }
         return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
-    } catch (const std::bad_alloc&) {
-        return PyErr_NoMemory();
-    } catch (const std::exception& exception) {
-        PyErr_SetString(PyExc_SystemError, exception.what());
-        return nullptr;
+    } catch (const std::exception&) {
+        return raise_caught_exception();
     }
 }
 

@@ -1,7 +1,5 @@
 #include "module/convert_to_json.h"
 
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "bullet_reading/bullet_reader.h"
@@ -31,11 +29,8 @@ PyObject* convert_to_json(PyObject* data) {
         PyRef schema(PyUnicode_FromString(SCHEMA_URL));
         if (!schema || PyDict_SetItemString(document.get(), "$schema", schema.get()) < 0) return nullptr;
         return document.release();
-    } catch (const std::bad_alloc&) {
-        return PyErr_NoMemory();
-    } catch (const std::exception& exception) {
-        PyErr_SetString(PyExc_SystemError, exception.what());
-        return nullptr;
+    } catch (const std::exception&) {
+        return raise_caught_exception();
     }
 }
 

@@ -11,4 +11,9 @@ namespace morvex {
 // error into a UnicodeDecodeError.
 void raise_error(PyObject* type, const std::string& message);
 
+// For a catch block: raises the C++ exception being handled as MemoryError
+// (std::bad_alloc) or SystemError, so that none crosses into the interpreter.
+// Returns null, the result of the failed call.
+PyObject* raise_caught_exception();
+
 }  // namespace morvex

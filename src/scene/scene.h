@@ -117,9 +117,5 @@ inline bool insert_body(Scene& scene, std::string name, Body&& body) {
 inline bool insert_constraint(Scene& scene, std::string name, Constraint&& constraint) {
     return scene.constraints.try_emplace(std::move(name), std::move(constraint)).second;
 }
-inline const Body* find_body(const Scene& scene, const std::string& name) {
-    auto found = scene.bodies.find(name);
-    return found == scene.bodies.end() ? nullptr : &found->second;
-}
 
 }  // namespace morvex

@@ -56,9 +56,9 @@ TEST(Scene, NamesAreOrderedAsUnsignedBytes) {
 TEST(Scene, FindReportsAMiss) {
     Scene scene;
     insert_body(scene, "floor", body_of_mass(3.0f));
-    ASSERT_NE(find_body(scene, "floor"), nullptr);
-    EXPECT_EQ(find_body(scene, "floor")->mass, 3.0f);
-    EXPECT_EQ(find_body(scene, "Floor"), nullptr);
+    ASSERT_NE(scene.bodies.find("floor"), scene.bodies.end());
+    EXPECT_EQ(scene.bodies.find("floor")->second.mass, 3.0f);
+    EXPECT_EQ(scene.bodies.find("Floor"), scene.bodies.end());
 }
 
 TEST(Shape, DefaultIsNoneWithIdentityTransform) {
