@@ -7,6 +7,14 @@ SCHEMA_URL = "http://morvex.example/schemas/physics-01.json"
 IDENTITY_BASIS = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
 
 
+def footer(x, y, z, legacy_forward=0):
+    """An AxisFooter from the direction codes of the X, Y and Z axes."""
+    return bytes.fromhex("4a1f923a9cfe1473") + bytes([legacy_forward, x, y, z, 0, 0, 0, 0])
+
+
+DEFAULT_FOOTER = footer(1, 0, 3)
+
+
 def f32(value):
     """The nearest float32, widened back to a Python float."""
     return struct.unpack("<f", struct.pack("<f", value))[0]

@@ -13,17 +13,16 @@ import pytest
 
 import _morvex_bullet_api as module
 from conftest import BUILD_DIR
+from documents import DEFAULT_FOOTER, IDENTITY_BASIS, SCHEMA_URL, footer
 
 FIXTURE_DIR = os.path.join(BUILD_DIR, "tests", "fixtures")
 FIXTURES = sorted(name[:-len(".bullet")] for name in os.listdir(FIXTURE_DIR) if name.endswith(".bullet"))
 if not FIXTURES:
     raise RuntimeError("no fixtures in %s: build the tree first" % FIXTURE_DIR)
 
-SCHEMA_URL = "http://morvex.example/schemas/physics-01.json"
 UNPARSABLE = "Can't parse input as bullet data"
 UNNAMED = re.compile(r"unnamed-0x[0-9a-f]+\Z")
 UNNAMED_PLACEHOLDER = "unnamed-0x*"
-IDENTITY_BASIS = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
 
 
 def fixture(name):
@@ -40,12 +39,6 @@ def expectation(name):
         return json.load(source, object_pairs_hook=Members)
 
 
-def footer(x, y, z, legacy_forward=0):
-    """An AxisFooter from the direction codes of the X, Y and Z axes."""
-    return bytes.fromhex("4a1f923a9cfe1473") + bytes([legacy_forward, x, y, z, 0, 0, 0, 0])
-
-
-DEFAULT_FOOTER = footer(1, 0, 3)
 BAD_FOOTER = footer(4, 0, 3)
 
 

@@ -7,7 +7,7 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _morvex_bullet_api as module
-from documents import (assert_documents_match, body, constraint, expected_round_trip, limits, rotation,
+from documents import (SCHEMA_URL, assert_documents_match, body, constraint, expected_round_trip, limits, rotation,
                        transform)
 
 EXAMPLES_DIR = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
@@ -139,4 +139,4 @@ def test_generated_scenes_round_trip(document):
 def test_output_of_convert_from_json_keeps_its_coordinate_system():
     document = {"coordinate_system": ["backward", "up", "right"], "bodies": {}, "constraints": {}}
     assert round_trip(document) == {"coordinate_system": ["backward", "up", "right"], "bodies": {},
-                                    "constraints": {}, "$schema": "http://morvex.example/schemas/physics-01.json"}
+                                    "constraints": {}, "$schema": SCHEMA_URL}

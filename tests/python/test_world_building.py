@@ -3,12 +3,11 @@ ValueErrors, and what a successful call returns."""
 import pytest
 
 import _morvex_bullet_api as module
-from documents import body, constraint
+from documents import DEFAULT_FOOTER, SCHEMA_URL, body, constraint
 
 SPHERE = {"type": "sphere", "radius": 1.0}
 BOX = {"type": "box", "extents": [1.0, 1.0, 1.0]}
 SQUARE = [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 0.0, 1.0], [1.0, 0.0, 1.0]]
-DEFAULT_FOOTER = bytes.fromhex("4a1f923a9cfe1473") + bytes([0, 1, 0, 3, 0, 0, 0, 0])
 
 
 def mesh(indices, vertices=SQUARE):
@@ -82,7 +81,7 @@ def test_empty_scene_is_bullets_empty_world_with_default_footer():
     assert data.startswith(b"BULLETf-")
     assert data[-16:] == DEFAULT_FOOTER
     assert module.convert_to_json(data) == {"bodies": {}, "constraints": {},
-                                            "$schema": "http://morvex.example/schemas/physics-01.json"}
+                                            "$schema": SCHEMA_URL}
 
 
 def test_names_are_in_the_bytes():
