@@ -7,6 +7,10 @@ namespace {
 
 constexpr double FLAT_BOX_THICKNESS = 0.0001;
 constexpr double BASIS_TOLERANCE = 0.0001;
+// A quantized BVH node packs the part and the triangle index into 31 bits, of
+// which the part takes MAX_NUM_PARTS_IN_BITS; a larger triangle index spills
+// into the part number and sends Bullet to a part that does not exist.
+constexpr std::size_t QUANTIZED_BVH_TRIANGLES = std::size_t{1} << (31 - MAX_NUM_PARTS_IN_BITS);
 
 std::unique_ptr<btCollisionShape> make_box(const BoxParameters& box) {
     const Vec3& e = box.extents;
@@ -44,11 +48,14 @@ void make_hull(const HullParameters& hull, BuiltShape& built) {
 }
 
 // The mesh interface reads the vertex storage and the Shape's own indices in
-// place, now for the BVH and later for serialization.
+// place, now for the BVH and later for serialization. Beyond the quantized
+// BVH's reach the BVH keeps full-precision nodes, which number every triangle
+// in a whole int at four times the size.
 void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
     store_points(mesh.vertices, built.vertex_storage);
+    const std::size_t triangles = mesh.indices.size() / 3;
     btIndexedMesh part;
-    part.m_numTriangles = static_cast<int>(mesh.indices.size() / 3);
+    part.m_numTriangles = static_cast<int>(triangles);
     part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
     part.m_triangleIndexStride = static_cast<int>(3 * sizeof(std::uint32_t));
     part.m_numVertices = static_cast<int>(mesh.vertices.size());
@@ -58,7 +65,8 @@ void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
     part.m_vertexType = PHY_FLOAT;
     built.mesh_interface = std::make_unique<btTriangleIndexVertexArray>();
     built.mesh_interface->addIndexedMesh(part, PHY_INTEGER);
-    built.collision_shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), true, true);
+    const bool quantized = triangles <= QUANTIZED_BVH_TRIANGLES;
+    built.collision_shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), quantized, true);
 }
 
 void make_collision_shape(const Shape& shape, BuiltShape& built) {

@@ -1,0 +1,93 @@
+// A static mesh with more triangles than Bullet's quantized BVH can number,
+// written by write_bullet, loaded by Bullet's world importer and simulated.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "scene_parts.h"
+#include "written_file.h"
+
+namespace morvex {
+namespace {
+
+// A quantized BVH node keeps the triangle index in its low 21 bits.
+constexpr std::uint32_t QUANTIZED_TRIANGLE_LIMIT = 1u << 21;
+constexpr std::uint32_t ROW_QUADS = 1024;
+
+// Unit squares in the y = 0 plane, two triangles each, in rows of ROW_QUADS
+// along x, the rows one after the other along z. The last square is the only
+// one of its row, at x 0..1, and its triangles carry the highest indices.
+MeshParameters floor_of_squares(std::uint32_t squares) {
+    const std::uint32_t rows = (squares + ROW_QUADS - 1) / ROW_QUADS;
+    MeshParameters mesh;
+    mesh.vertices.reserve(static_cast<std::size_t>(rows + 1) * (ROW_QUADS + 1));
+    for (std::uint32_t z = 0; z <= rows; ++z)
+        for (std::uint32_t x = 0; x <= ROW_QUADS; ++x)
+            mesh.vertices.push_back({static_cast<float>(x), 0.0f, static_cast<float>(z)});
+    mesh.indices.reserve(6 * static_cast<std::size_t>(squares));
+    for (std::uint32_t square = 0; square < squares; ++square) {
+        const std::uint32_t corner = square / ROW_QUADS * (ROW_QUADS + 1) + square % ROW_QUADS;
+        const std::uint32_t next_row = corner + ROW_QUADS + 1;
+        mesh.indices.insert(mesh.indices.end(), {corner, next_row, corner + 1, corner + 1, next_row, next_row + 1});
+    }
+    return mesh;
+}
+
+// The imported bodies in a world of their own, gravity along -y.
+struct Simulation {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    explicit Simulation(btBulletWorldImporter& importer) {
+        world.setGravity(btVector3(0, -10, 0));
+        for (int i = 0; i < importer.getNumRigidBodies(); ++i)
+            world.addRigidBody(static_cast<btRigidBody*>(importer.getRigidBodyByIndex(i)));
+    }
+    ~Simulation() {
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
+            world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    }
+};
+
+TEST(WriterLargeMesh, BallComesToRestOnTheLastTriangleBeyondTheQuantizedLimit) {
+    const std::uint32_t squares = QUANTIZED_TRIANGLE_LIMIT / 2 + 1;
+    const float last_row = static_cast<float>((squares - 1) / ROW_QUADS);
+    Scene scene;
+    Body floor = body_with(floor_of_squares(squares), BodyType::static_, 0.0f);
+    floor.friction = 0.5f;
+    insert_body(scene, "floor", std::move(floor));
+    Body ball = body_with(SphereParameters{0.25f});
+    ball.friction = 0.5f;
+    ball.transform.translation = {0.5f, 1.0f, last_row + 0.5f};
+    insert_body(scene, "ball", std::move(ball));
+
+    auto imported = std::make_unique<ImportedWorld>(write_scene(scene));
+    ASSERT_TRUE(imported->loaded());
+    btRigidBody* imported_ball = imported->rigid_body("ball");
+    ASSERT_NE(imported_ball, nullptr);
+    btRigidBody* imported_floor = imported->rigid_body("floor");
+    ASSERT_NE(imported_floor, nullptr);
+    auto* mesh = dynamic_cast<btBvhTriangleMeshShape*>(imported_floor->getCollisionShape());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(imported->importer().getNumBvhs(), 1);
+    ASSERT_EQ(mesh->getOptimizedBvh(), imported->importer().getBvhByIndex(0));
+    EXPECT_FALSE(mesh->getOptimizedBvh()->isQuantized());
+    Simulation simulation(imported->importer());
+    for (int step = 0; step < 120; ++step) simulation.world.stepSimulation(1.0f / 60.0f, 0);
+
+    const btVector3 centre = imported_ball->getWorldTransform().getOrigin();
+    EXPECT_NEAR(centre.x(), 0.5f, 0.01f);
+    EXPECT_NEAR(centre.z(), last_row + 0.5f, 0.01f);
+    // The sphere's radius above the floor, give or take the margins.
+    EXPECT_NEAR(centre.y(), 0.25f, 0.05f);
+    EXPECT_LT(imported_ball->getLinearVelocity().length(), 0.05f);
+}
+
+}  // namespace
+}  // namespace morvex
