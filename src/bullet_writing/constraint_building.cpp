@@ -17,6 +17,21 @@ bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const 
     return true;
 }
 
+// The body's world transform undone: the basis may be scaled or sheared, so
+// its transpose, which btTransform::inverse uses, would not undo it. A
+// singular basis has no inverse, and the joint frame no place in the body.
+bool find_frame_in_body(const std::string& name, const std::string& body_name, const btRigidBody& body,
+                        const btTransform& joint, btTransform& frame, std::string& error) {
+    const btTransform& placement = body.getWorldTransform();
+    const btMatrix3x3& basis = placement.getBasis();
+    if (basis.determinant() == 0.0f)
+        return fail(error, format_text("Constraint %s: body '%s' has a singular basis", name.c_str(),
+                                       body_name.c_str()));
+    const btMatrix3x3 inverse = basis.inverse();
+    frame = btTransform(inverse * joint.getBasis(), inverse * (joint.getOrigin() - placement.getOrigin()));
+    return true;
+}
+
 btVector3 to_radians(const Vec3& degrees) {
     return btVector3(degrees.x * DEGREES_TO_RADIANS, degrees.y * DEGREES_TO_RADIANS, degrees.z * DEGREES_TO_RADIANS);
 }
@@ -33,8 +48,11 @@ bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const
         !find_rigid_body(bodies, name, constraint.body_b_name, body_b, error))
         return false;
     const btTransform joint = to_bt_transform(constraint.transform);
-    const btTransform frame_in_a = body_a->getWorldTransform().inverse() * joint;
-    const btTransform frame_in_b = body_b->getWorldTransform().inverse() * joint;
+    btTransform frame_in_a;
+    btTransform frame_in_b;
+    if (!find_frame_in_body(name, constraint.body_a_name, *body_a, joint, frame_in_a, error) ||
+        !find_frame_in_body(name, constraint.body_b_name, *body_b, joint, frame_in_b, error))
+        return false;
     auto six_dof = std::make_unique<btGeneric6DofConstraint>(*body_a, *body_b, frame_in_a, frame_in_b, true);
     // Bullet normalises each angle into -pi..pi as it stores it.
     six_dof->setAngularLowerLimit(to_radians(constraint.angular_limits.lower));

@@ -72,6 +72,22 @@ def test_static_mesh_with_offset_and_constraint():
     assert_documents_match(back, expected_round_trip(document))
 
 
+@pytest.mark.parametrize("basis", [
+    [[2.0, 0.0, 0.0], [0.0, 2.0, 0.0], [0.0, 0.0, 2.0]],
+    [[1.0, 0.0, 0.0], [0.5, 1.0, 0.0], [0.0, -0.25, 1.0]],
+    [[0.0, 3.0, 0.0], [-0.5, 0.0, 0.0], [0.0, 0.0, 1.5]],
+    rotation((0.6, 0.8, 0.0), 40),
+], ids=["scaled", "sheared", "rotated and scaled", "rotated"])
+def test_joint_frame_survives_the_basis_of_body_a(basis):
+    document = {
+        "bodies": {"a": body({"type": "sphere", "radius": 1.0}, placement=transform((1.0, 2.0, 3.0), basis)),
+                   "b": body({"type": "sphere", "radius": 1.0}, placement=transform((0.0, -1.0, 0.0)))},
+        "constraints": {"joint": constraint("a", "b", transform((0.5, 0.5, 0.5), rotation((0, 0, 1), 30)))},
+    }
+    back = round_trip(document)
+    assert_documents_match(back, expected_round_trip(document))
+
+
 finite = st.floats(min_value=-100.0, max_value=100.0, allow_nan=False).map(float)
 positive = st.floats(min_value=0.01, max_value=10.0)
 angle = st.floats(min_value=-179.0, max_value=179.0) | st.floats(min_value=181.0, max_value=359.0)

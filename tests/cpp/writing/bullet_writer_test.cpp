@@ -35,6 +35,16 @@ Transform cycled_at(float x, float y, float z) {
     return transform;
 }
 
+// Local axes along the columns of the rows given, as Bullet's btMatrix3x3 takes them.
+Transform basis_at(const btMatrix3x3& rows, float x, float y, float z) {
+    Transform transform = at(x, y, z);
+    for (int axis = 0; axis < 3; ++axis) {
+        const btVector3 column = rows.getColumn(axis);
+        transform.basis[axis] = {column.x(), column.y(), column.z()};
+    }
+    return transform;
+}
+
 // The Bullet form of cycled_at, written out row by row.
 btTransform bt_cycled_at(float x, float y, float z) {
     return btTransform(btMatrix3x3(0, 0, 1, 1, 0, 0, 0, 1, 0), btVector3(x, y, z));
@@ -514,7 +524,16 @@ TEST(WriterConstraints, SixDofFramesInEachBody) {
         {"bodies at the origin", at(0, 0, 0), at(0, 0, 0), at(1, 0, 0), bt_at(1, 0, 0), bt_at(1, 0, 0)},
         {"body A raised", at(0, 2, 0), at(0, 0, 0), at(0, 0, 0), bt_at(0, -2, 0), btTransform::getIdentity()},
         {"body A rotated", cycled_at(1, 0, 0), at(0, 0, 0), at(1, 1, 0),
-         btTransform(btMatrix3x3(0, 1, 0, 0, 0, 1, 1, 0, 0), btVector3(1, 0, 0)), bt_at(1, 1, 0)}};
+         btTransform(btMatrix3x3(0, 1, 0, 0, 0, 1, 1, 0, 0), btVector3(1, 0, 0)), bt_at(1, 1, 0)},
+        {"body A scaled", basis_at(btMatrix3x3(2, 0, 0, 0, 2, 0, 0, 0, 2), 1, 2, 3), at(0, 0, 0), at(0.5f, 0.5f, 0.5f),
+         btTransform(btMatrix3x3(0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f), btVector3(-0.25f, -0.75f, -1.25f)),
+         bt_at(0.5f, 0.5f, 0.5f)},
+        {"body B sheared", at(0, 0, 0), basis_at(btMatrix3x3(1, 1, 0, 0, 1, 0, 0, 0, 1), 0, 0, 1), at(1, 1, 0),
+         bt_at(1, 1, 0), btTransform(btMatrix3x3(1, -1, 0, 0, 1, 0, 0, 0, 1), btVector3(0, 1, -1))},
+        {"body A scaled, sheared and rotated", basis_at(btMatrix3x3(0, 0, 3, 2, 0.5f, 0, 0, 1, 0), 1, 0, 0),
+         at(0, 0, 0), cycled_at(4, 2, 1),
+         btTransform(btMatrix3x3(0.5f, -0.25f, 0, 0, 1, 0, 0, 0, 1.0f / 3), btVector3(0.75f, 1, 1)),
+         bt_cycled_at(4, 2, 1)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Scene scene;
@@ -669,6 +688,20 @@ TEST(WriterErrors, RefusedConstraintsNameTheProblem) {
         Scene scene = anchored_scene();
         insert_constraint(scene, c.name, joint_between(c.body_a, c.body_b));
         EXPECT_EQ(refusal_of(scene), c.message);
+    }
+}
+
+// A basis of rank two flattens the body: no frame in it maps to the joint.
+TEST(WriterErrors, BodyWithASingularBasisTakesNoConstraint) {
+    for (const char* flat_end : {"a", "b"}) {
+        SCOPED_TRACE(flat_end);
+        Scene scene = anchored_scene();
+        Body flat = body_with(SphereParameters{1.0f});
+        flat.transform = basis_at(btMatrix3x3(1, 2, 0, 0, 0, 0, 0, 0, 1), 0, 0, 0);
+        insert_body(scene, "flat", std::move(flat));
+        const bool flat_is_a = std::string(flat_end) == "a";
+        insert_constraint(scene, "hinge", joint_between(flat_is_a ? "flat" : "anchor", flat_is_a ? "anchor" : "flat"));
+        EXPECT_EQ(refusal_of(scene), "Constraint hinge: body 'flat' has a singular basis");
     }
 }
 
