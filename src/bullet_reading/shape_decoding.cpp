@@ -124,17 +124,21 @@ bool decode_shape(const DecodeContext& context, const btCollisionShapeData* reco
     return decode_parameters(context, *record, shape.parameters, error);
 }
 
-// Bullet keeps the local scaling folded into these dimensions already.
+// Bullet keeps the local scaling folded into these dimensions already. Under
+// a scaling that differs across the axis the radius is the one Bullet's
+// getRadius reports: a capsule's lies along (up + 2) mod 3, btCylinderShapeX's
+// along y, the y and z cylinders' along x.
 bool decode_axial_shape(const DecodeContext& context, int up_axis, const btConvexInternalShapeData& record,
-                        bool add_margin, AxialParameters& parameters, std::string& error) {
+                        bool cylinder, AxialParameters& parameters, std::string& error) {
     if (up_axis < 0 || up_axis > 2)
         return fail(error,
                     format_text("Unknown capsule shape axis for body %s (#%d)", context.name.c_str(), context.index));
     parameters.axis = static_cast<Axis>(up_axis);
     const float* dimensions = record.m_implicitShapeDimensions.m_floats;
-    parameters.radius = dimensions[(up_axis + 1) % 3];
+    const int radius_axis = cylinder ? (up_axis == 0 ? 1 : 0) : (up_axis + 2) % 3;
+    parameters.radius = dimensions[radius_axis];
     parameters.length = dimensions[up_axis];
-    if (add_margin) {
+    if (cylinder) {
         parameters.radius += record.m_collisionMargin;
         parameters.length += record.m_collisionMargin;
     }

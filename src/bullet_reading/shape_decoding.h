@@ -17,9 +17,10 @@ namespace morvex {
 // message in `error`.
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error);
 
-// Capsules and cylinders; the margin is part of a cylinder's size only.
+// Capsules and cylinders, `cylinder` for btCylinderShape and its X and Z
+// forms; the margin is part of a cylinder's size only.
 bool decode_axial_shape(const DecodeContext& context, int up_axis, const btConvexInternalShapeData& record,
-                        bool add_margin, AxialParameters& parameters, std::string& error);
+                        bool cylinder, AxialParameters& parameters, std::string& error);
 
 bool decode_hull(const DecodeContext& context, const btConvexHullShapeData& record, std::vector<Vec3>& points,
                  std::string& error);

@@ -110,8 +110,8 @@ TEST_F(ShapeDecoding, CapsulesAndCylindersTakeRadiusAndLengthFromTheirAxis) {
     const Case cases[] = {
         {CAPSULE_SHAPE_PROXYTYPE, 1, {0.5f, 1.0f, 0.5f}, 1.0f, Axis::y, 0.5f, 2.0f},
         {CYLINDER_SHAPE_PROXYTYPE, 1, {0.5f, 1.0f, 0.5f}, 1.0f, Axis::y, 0.54f, 2.08f},
-        {CAPSULE_SHAPE_PROXYTYPE, 0, {1.0f, 0.5f, 0.7f}, 1.0f, Axis::x, 0.5f, 2.0f},
-        {CAPSULE_SHAPE_PROXYTYPE, 2, {0.3f, 0.9f, 1.5f}, 1.0f, Axis::z, 0.3f, 3.0f},
+        {CAPSULE_SHAPE_PROXYTYPE, 0, {1.0f, 0.5f, 0.7f}, 1.0f, Axis::x, 0.7f, 2.0f},
+        {CAPSULE_SHAPE_PROXYTYPE, 2, {0.3f, 0.9f, 1.5f}, 1.0f, Axis::z, 0.9f, 3.0f},
         {CYLINDER_SHAPE_PROXYTYPE, 2, {0.3f, 0.9f, 1.5f}, 1.0f, Axis::z, 0.34f, 3.08f},
         {CAPSULE_SHAPE_PROXYTYPE, 1, {1.5f, 3.0f, 1.5f}, 3.0f, Axis::y, 1.5f, 6.0f},
     };
@@ -126,6 +126,69 @@ TEST_F(ShapeDecoding, CapsulesAndCylindersTakeRadiusAndLengthFromTheirAxis) {
         EXPECT_FLOAT_EQ(axial.radius, c.radius);
         EXPECT_FLOAT_EQ(axial.length, c.length);
     }
+}
+
+// Records that Bullet's serializer writes for shapes scaled differently across
+// their axis: the radius is getRadius, the length twice the half height that
+// the shape's bounding box shows.
+TEST_F(ShapeDecoding, ScaledAxialShapesKeepTheSizesBulletCollidesWith) {
+    const btVector3 scalings[] = {{1, 2, 3}, {3, 1, 2}, {2, 3, 1}};
+    for (const btVector3& scaling : scalings) {
+        btCapsuleShapeX capsule_x(0.5f, 2.0f);
+        btCapsuleShape capsule_y(0.5f, 2.0f);
+        btCapsuleShapeZ capsule_z(0.5f, 2.0f);
+        btCylinderShapeX cylinder_x(btVector3(1.0f, 0.5f, 0.5f));
+        btCylinderShape cylinder_y(btVector3(0.5f, 1.0f, 0.5f));
+        btCylinderShapeZ cylinder_z(btVector3(0.5f, 0.5f, 1.0f));
+        btCapsuleShape* capsules[] = {&capsule_x, &capsule_y, &capsule_z};
+        btCylinderShape* cylinders[] = {&cylinder_x, &cylinder_y, &cylinder_z};
+        struct Case {
+            btConvexInternalShape* shape;
+            bool capsule;
+            int up;
+            float radius;
+        };
+        std::vector<Case> cases;
+        for (btCapsuleShape* shape : capsules) {
+            shape->setLocalScaling(scaling);
+            cases.push_back({shape, true, shape->getUpAxis(), shape->getRadius()});
+        }
+        for (btCylinderShape* shape : cylinders) {
+            shape->setLocalScaling(scaling);
+            cases.push_back({shape, false, shape->getUpAxis(), shape->getRadius()});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (c.capsule ? "capsule" : "cylinder") << " up " << c.up << " scaling "
+                                              << scaling.x() << " " << scaling.y() << " " << scaling.z());
+            btVector3 low, high;
+            c.shape->getAabb(btTransform::getIdentity(), low, high);
+            const float half_height = (high[c.up] - low[c.up]) * 0.5f - (c.capsule ? c.radius : 0.0f);
+            alignas(16) unsigned char record[256] = {};
+            ASSERT_LE(c.shape->calculateSerializeBufferSize(), static_cast<int>(sizeof record));
+            btDefaultSerializer serializer;
+            c.shape->serialize(record, &serializer);
+            ASSERT_TRUE(decode(record)) << error;
+            const auto& axial = c.capsule
+                                    ? static_cast<const AxialParameters&>(std::get<CapsuleParameters>(shape.parameters))
+                                    : std::get<CylinderParameters>(shape.parameters);
+            EXPECT_EQ(axial.axis, static_cast<Axis>(c.up));
+            EXPECT_FLOAT_EQ(axial.radius, c.radius);
+            EXPECT_FLOAT_EQ(axial.length, 2.0f * half_height);
+        }
+    }
+}
+
+// The example of a y capsule of radius 0.5 and height 2 scaled by (1, 2, 3).
+TEST_F(ShapeDecoding, ScaledYCapsuleHasBulletsRadius) {
+    btCapsuleShape capsule(0.5f, 2.0f);
+    capsule.setLocalScaling(btVector3(1, 2, 3));
+    btCapsuleShapeData record{};
+    btDefaultSerializer serializer;
+    capsule.serialize(&record, &serializer);
+    ASSERT_TRUE(decode(&record)) << error;
+    const auto& parameters = std::get<CapsuleParameters>(shape.parameters);
+    EXPECT_FLOAT_EQ(parameters.radius, 0.5f);
+    EXPECT_FLOAT_EQ(parameters.length, 4.0f);
 }
 
 TEST_F(ShapeDecoding, UnknownAxesAndTypesFail) {
