@@ -58,6 +58,12 @@ bool fail(DocumentReader& reader, PyObject* type, std::string message) {
     return false;
 }
 
+bool fail_with_exception(DocumentReader& reader) {
+    reader.error_type = PyErr_Occurred();
+    reader.exception_set = true;
+    return false;
+}
+
 void push_key(DocumentReader& reader, std::string key) { reader.path.push_front(std::move(key)); }
 
 void push_index(DocumentReader& reader, Py_ssize_t index) { reader.path.push_front(std::to_string(index)); }
@@ -68,9 +74,17 @@ bool check_type(DocumentReader& reader, PyTypeObject* type) {
                                                      Py_TYPE(reader.current)->tp_name));
 }
 
+// PyDict_GetItemString would swallow an exception raised by a key's __eq__.
 PyObject* lookup(DocumentReader& reader, const char* key) {
     if (!check_type(reader, &PyDict_Type)) return nullptr;
-    return PyDict_GetItemString(reader.current, key);
+    PyRef key_object(PyUnicode_FromString(key));
+    if (!key_object) {
+        fail_with_exception(reader);
+        return nullptr;
+    }
+    PyObject* value = PyDict_GetItemWithError(reader.current, key_object.get());
+    if (!value && PyErr_Occurred()) fail_with_exception(reader);
+    return value;
 }
 
 bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text) {

@@ -2,8 +2,10 @@
 // a time, checks the Python type of everything it touches and, at the first
 // failure, records the exception type, the message and the path to the value.
 //
-// Every operation returns false once a failure is recorded. The reader holds
-// borrowed references only: it never changes a reference count.
+// Every operation returns false once a failure is recorded. A dict look-up
+// may run Python code (the __eq__ of a key of a str subclass) that changes the
+// document and drops what the reader stands on, so the reader holds a
+// reference to each value for the span of its reading.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +23,13 @@ namespace morvex {
 struct DocumentReader {
     explicit DocumentReader(PyObject* document) : current(document) {}
 
-    PyObject* current;               // borrowed: the value under reading
+    PyObject* current;               // the value under reading, held by read_value
     PyObject* error_type = nullptr;  // PyExc_TypeError or PyExc_ValueError once failed
     std::deque<std::string> path;    // outermost element first
     std::string message;
+    // The failure is the Python exception already set, raised by Python code
+    // the reader ran (error_type is its type); it is raised as it is.
+    bool exception_set = false;
 };
 
 // Reads the value under reader.current into the destination.
@@ -37,6 +42,9 @@ std::string error_text(const DocumentReader& reader);
 // Records the failure. Always false, so that a reader can end with it.
 bool fail(DocumentReader& reader, PyObject* type, std::string message);
 
+// Records the Python exception that is set as the failure. Always false.
+bool fail_with_exception(DocumentReader& reader);
+
 // Path elements are prepended while a failure travels outward.
 void push_key(DocumentReader& reader, std::string key);
 void push_index(DocumentReader& reader, Py_ssize_t index);
@@ -45,7 +53,8 @@ void push_index(DocumentReader& reader, Py_ssize_t index);
 bool check_type(DocumentReader& reader, PyTypeObject* type);
 
 // The value under the key of the dict under reader.current, or nullptr. An
-// absent key records nothing: error_type tells absence from failure.
+// absent key records nothing: error_type tells absence from failure. The
+// value is borrowed from the dict and must be held before Python code runs.
 PyObject* lookup(DocumentReader& reader, const char* key);
 
 // The whole UTF-8 text of a str, NULs included; fails with ValueError for a
@@ -55,15 +64,16 @@ bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& 
 // A name is the text up to its first NUL.
 std::string cut_name(std::string_view text);
 
-// Stands on the value while reading it; the parent is the current value again
-// only on success, since reading ends at the first failure.
+// Stands on the value, holding a reference to it, while reading it.
 template <typename Value>
 bool read_value(DocumentReader& reader, PyObject* value, ValueReader<Value> read, Value& destination) {
+    Py_INCREF(value);
+    const PyRef held(value);
     PyObject* parent = reader.current;
     reader.current = value;
-    if (!read(reader, destination)) return false;
+    const bool read_whole = read(reader, destination);
     reader.current = parent;
-    return true;
+    return read_whole;
 }
 
 // A key that was found: it joins the path when its value fails.
@@ -97,6 +107,8 @@ bool read_optional(DocumentReader& reader, const char* key, ValueReader<Value> r
 }
 
 // Item i of the list under reader.current into items[i], in index order.
+// Items are lists, floats, ints and strs: reading them runs no Python code,
+// so the list keeps its length throughout.
 template <typename Item>
 bool read_items(DocumentReader& reader, ValueReader<Item> read, Item* items) {
     PyObject* list = reader.current;

@@ -11,15 +11,19 @@ template <typename Entry>
 using EntryInserter = bool (*)(Scene& scene, std::string name, Entry&& entry);
 
 // The entries in the dict's own order. Key failures add no path element, so
-// their path ends at the dict.
+// their path ends at the dict. Reading an entry may run Python code that
+// changes the dict; like Python's own iteration, a change of size ends the
+// walk with an error.
 template <typename Entry>
 bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryInserter<Entry> insert_entry,
                   Scene& scene) {
     if (!check_type(reader, &PyDict_Type)) return false;
+    PyObject* dict = reader.current;
+    const Py_ssize_t size = PyDict_Size(dict);
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     PyObject* value = nullptr;
-    while (PyDict_Next(reader.current, &position, &key, &value)) {
+    while (PyDict_Next(dict, &position, &key, &value)) {
         if (!PyUnicode_Check(key)) {
             return fail(reader, PyExc_TypeError, "Dictionaries with non-string keys are not supported");
         }
@@ -32,6 +36,8 @@ bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryIn
             return false;
         }
         insert_entry(scene, std::move(name), std::move(entry));
+        if (PyDict_Size(dict) != size)
+            return fail(reader, PyExc_ValueError, "Dictionary changed size during iteration");
     }
     return true;
 }

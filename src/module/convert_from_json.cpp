@@ -14,7 +14,7 @@ PyObject* convert_from_json(PyObject* document) {
         Scene scene;
         DocumentReader reader(document);
         if (!read_scene(reader, scene)) {
-            raise_error(reader.error_type, error_text(reader));
+            if (!reader.exception_set) raise_error(reader.error_type, error_text(reader));
             return nullptr;
         }
         std::vector<char> bytes;
