@@ -13,7 +13,8 @@ using EntryInserter = bool (*)(Scene& scene, std::string name, Entry&& entry);
 // The entries in the dict's own order. Key failures add no path element, so
 // their path ends at the dict. Reading an entry may run Python code that
 // changes the dict; like Python's own iteration, a change of size ends the
-// walk with an error.
+// walk with an error. The key is borrowed: its name is copied before any
+// Python code runs.
 template <typename Entry>
 bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryInserter<Entry> insert_entry,
                   Scene& scene) {
