@@ -50,7 +50,7 @@ void make_hull(const HullParameters& hull, BuiltShape& built) {
 // The mesh interface reads the vertex storage and the Shape's own indices in
 // place, now for the BVH and later for serialization. Beyond the quantized
 // BVH's reach the BVH keeps full-precision nodes, which number every triangle
-// in a whole int at four times the size.
+// in a whole int at three times the size in the file.
 void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
     store_points(mesh.vertices, built.vertex_storage);
     const std::size_t triangles = mesh.indices.size() / 3;
