@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "scene_parts.h"
@@ -55,6 +56,25 @@ struct Simulation {
     }
 };
 
+btOptimizedBvh* imported_bvh(ImportedWorld& imported, const std::string& name) {
+    btRigidBody* body = imported.rigid_body(name);
+    auto* mesh = body ? dynamic_cast<btBvhTriangleMeshShape*>(body->getCollisionShape()) : nullptr;
+    btBulletWorldImporter& importer = imported.importer();
+    if (!mesh || importer.getNumBvhs() != 1 || mesh->getOptimizedBvh() != importer.getBvhByIndex(0)) return nullptr;
+    return mesh->getOptimizedBvh();
+}
+
+// Up to the limit the BVH is quantized as for every smaller mesh.
+TEST(WriterLargeMesh, MeshAtTheQuantizedLimitKeepsTheQuantizedBvh) {
+    Scene scene;
+    insert_body(scene, "floor", body_with(floor_of_squares(QUANTIZED_TRIANGLE_LIMIT / 2), BodyType::static_, 0.0f));
+    ImportedWorld imported(write_scene(scene));
+    ASSERT_TRUE(imported.loaded());
+    btOptimizedBvh* bvh = imported_bvh(imported, "floor");
+    ASSERT_NE(bvh, nullptr);
+    EXPECT_TRUE(bvh->isQuantized());
+}
+
 TEST(WriterLargeMesh, BallComesToRestOnTheLastTriangleBeyondTheQuantizedLimit) {
     const std::uint32_t squares = QUANTIZED_TRIANGLE_LIMIT / 2 + 1;
     const float last_row = static_cast<float>((squares - 1) / ROW_QUADS);
@@ -71,13 +91,9 @@ TEST(WriterLargeMesh, BallComesToRestOnTheLastTriangleBeyondTheQuantizedLimit) {
     ASSERT_TRUE(imported->loaded());
     btRigidBody* imported_ball = imported->rigid_body("ball");
     ASSERT_NE(imported_ball, nullptr);
-    btRigidBody* imported_floor = imported->rigid_body("floor");
-    ASSERT_NE(imported_floor, nullptr);
-    auto* mesh = dynamic_cast<btBvhTriangleMeshShape*>(imported_floor->getCollisionShape());
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(imported->importer().getNumBvhs(), 1);
-    ASSERT_EQ(mesh->getOptimizedBvh(), imported->importer().getBvhByIndex(0));
-    EXPECT_FALSE(mesh->getOptimizedBvh()->isQuantized());
+    btOptimizedBvh* bvh = imported_bvh(*imported, "floor");
+    ASSERT_NE(bvh, nullptr);
+    EXPECT_FALSE(bvh->isQuantized());
     Simulation simulation(imported->importer());
     for (int step = 0; step < 120; ++step) simulation.world.stepSimulation(1.0f / 60.0f, 0);
 
