@@ -177,8 +177,9 @@ def report(source: str, message: str) -> None:
     print("%s: %s" % (source, message), file=sys.stderr)
 
 
-def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any]]:
-    """The document of each file that reads and converts; each other file is reported and skipped."""
+def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
+    """Each file's path, document and size. A document of JSON text has been converted by the
+    module, so it is one the module takes; a file that fails is reported and its document is None."""
     for path in paths:
         try:
             with open(path, "rb") as source:
@@ -188,23 +189,23 @@ def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any]]:
                 _morvex_bullet_api.convert_from_json(document)
         except (OSError, ValueError, TypeError, RuntimeError, MemoryError) as error:
             report(path, error_message(error))
-            yield path, None
+            yield path, None, 0
             continue
-        yield path, document
+        yield path, document, len(data)
 
 
 def run_info(arguments: argparse.Namespace) -> int:
     from .summary import describe_scene
     failed = False
     shown = 0
-    for path, document in checked_documents(arguments.files):
+    for path, document, size in checked_documents(arguments.files):
         if document is None:
             failed = True
             continue
         if shown:
             print()
         print(path)
-        print(describe_scene(document))
+        print(describe_scene(document, size))
         shown += 1
     return 1 if failed else 0
 
@@ -241,7 +242,7 @@ def validation_errors(path: str, schema: Any) -> List[str]:
 def run_preview(arguments: argparse.Namespace) -> int:
     from .preview import render_preview
     output = arguments.output or default_output(arguments.file, ".png")
-    for path, document in checked_documents([arguments.file]):
+    for path, document, _ in checked_documents([arguments.file]):
         if document is None:
             return 1
         try:

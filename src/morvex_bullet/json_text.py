@@ -36,7 +36,8 @@ def loads(text: Union[str, bytes]) -> Any:
 def dumps(value: Any, indent: Optional[int] = None) -> str:
     """The JSON text of a value: one line, or `indent` spaces per level when it is above 0."""
     if ujson is not None:
-        return ujson.dumps(value, ensure_ascii=True, escape_forward_slashes=False, indent=indent or 0)
+        text: str = ujson.dumps(value, ensure_ascii=True, escape_forward_slashes=False, indent=indent or 0)
+        return text
     return standard_dumps(value, indent)
 
 
