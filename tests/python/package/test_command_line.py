@@ -176,3 +176,52 @@ def test_help_explains_the_commands():
     assert "Exit status: 0 when every file succeeded, 1 when one failed, 2 for a usage error." in text
     conversion = run("to-json", "--help").stdout.decode()
     assert "--indent N" in conversion and "-d DIR, --directory DIR" in conversion
+
+
+def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
+    from morvex_bullet.summary import describe_scene
+    refused = fixture_path(fixture_names("error")[0])
+    result = run("info", STACK, refused, fixture_path("one_box"))
+    assert result.returncode == 1
+    with open(fixture_path("one_box"), "rb") as source:
+        data = source.read()
+    expected = "%s\n%s\n\n%s\n%s\n" % (STACK, describe_scene(morvex_bullet.load(STACK), os.path.getsize(STACK)),
+                                        fixture_path("one_box"), describe_scene(module.convert_to_json(data), len(data)))
+    assert result.stdout.decode() == expected
+    with open(refused[:-len(".bullet")] + ".expected.json") as source:
+        message = json.load(source)["error"]["message"]
+    assert result.stderr.decode() == "%s: %s\n" % (refused, message)
+
+
+def test_info_of_a_document_the_module_refuses(tmp_path):
+    source = refused_document(tmp_path)
+    result = run("info", source)
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+
+
+def test_preview_draws_the_picture_render_preview_draws(tmp_path):
+    from morvex_bullet.preview import render_preview
+    result = run("preview", STACK, "-o", str(tmp_path / "stack.png"))
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    render_preview(morvex_bullet.load(STACK), str(tmp_path / "direct.png"))
+    picture = (tmp_path / "stack.png").read_bytes()
+    assert picture.startswith(b"\x89PNG\r\n\x1a\n")
+    assert picture == (tmp_path / "direct.png").read_bytes()
+    assert sorted(os.listdir(str(tmp_path))) == ["direct.png", "stack.png"]
+
+
+def test_preview_of_a_bullet_file_writes_beside_it_by_default(tmp_path):
+    source = tmp_path / "one_box.bullet"
+    shutil.copy(fixture_path("one_box"), str(source))
+    result = run("preview", str(source))
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert (tmp_path / "one_box.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
+
+
+def test_preview_of_a_refused_file_leaves_no_picture(tmp_path):
+    source = refused_document(tmp_path)
+    result = run("preview", source, "-o", str(tmp_path / "heavy.png"))
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+    assert os.listdir(str(tmp_path)) == ["heavy.json"]

@@ -122,3 +122,15 @@ def test_saved_files_get_the_permissions_of_a_newly_created_file(tmp_path):
     path = str(tmp_path / "scene.json")
     morvex_bullet.save({"bodies": {}, "constraints": {}}, path)
     assert os.stat(path).st_mode & 0o777 == 0o666 & ~mask
+
+
+def test_a_failing_writer_leaves_no_temporary_file(tmp_path):
+    from morvex_bullet.document_files import replacing
+    target = str(tmp_path / "picture.png")
+    with pytest.raises(RuntimeError):
+        with replacing(target, suffix=".png") as temporary:
+            assert os.path.dirname(temporary) == str(tmp_path) and temporary.endswith(".png")
+            with open(temporary, "wb") as output:
+                output.write(b"half")
+            raise RuntimeError("drawing failed")
+    assert os.listdir(str(tmp_path)) == []
