@@ -320,7 +320,7 @@ def _draw(np, plotting, scene, views, roles):
 
 def _style_axes(axes, view, roles):
     directions = roles["directions"]
-    axes.set_title(view.title + _looking_text(view, roles), loc="left", fontsize=11)
+    axes.set_title(view.title + _looking_text(view), loc="left", fontsize=11)
     axes.set_xlabel("%s  (%s)" % (AXIS_NAMES[view.horizontal], directions[view.horizontal]), fontsize=9)
     axes.set_ylabel("%s  (%s)" % (AXIS_NAMES[view.vertical], directions[view.vertical]), fontsize=9)
     axes.tick_params(labelsize=8, colors="#555555")
@@ -330,9 +330,9 @@ def _style_axes(axes, view, roles):
         spine.set_color("#bbbbbb")
 
 
-def _looking_text(view, roles):
-    """ — looking along -Y": the world direction the viewer looks in."""
-    sign = "-" if view.toward_sign > 0 else "+"
+def _looking_text(view):
+    """The world direction the viewer looks in, as in ", looking along \u2212Y"."""
+    sign = "\u2212" if view.toward_sign > 0 else "+"
     return ", looking along %s%s" % (sign, AXIS_NAMES[view.toward_axis])
 
 
@@ -413,7 +413,8 @@ def _draw_names(plotting, axes, scene, view):
     for i, name in enumerate(scene.names):
         if view.drawn[i]:
             axes.text(view.centres[i][0], view.centres[i][1], name, fontsize=8, ha="center", va="center",
-                      color=_darker(BODY_COLOURS[scene.types[i]]), path_effects=outline, zorder=5, clip_on=True)
+                      color=_darker(BODY_COLOURS[scene.types[i]]), path_effects=outline, zorder=5, clip_on=True,
+                      parse_math=False)
 
 
 def _draw_scale_bar(plotting, axes, x_span, scale):

@@ -151,7 +151,8 @@ def test_coordinate_system_decides_the_views(tmp_path):
                 "nothing": body({"type": "hull", "points": []}),
                 "flat": body({"type": "mesh", "indices": [], "vertices": []}, "static", 0.0)},
      "constraints": {}},
-], ids=["empty", "one direction named thrice", "degenerate hulls and an empty mesh"])
+    {"bodies": {"cost $\\nosuchsymbol$": body({"type": "sphere", "radius": 1.0})}, "constraints": {}},
+], ids=["empty", "one direction named thrice", "degenerate hulls and an empty mesh", "a name that is no formula"])
 def test_edge_scenes_still_make_a_picture(document, tmp_path):
     picture = rendered(document, tmp_path)
     assert fill_of(picture, "dynamic")[:, PLOT_RIGHT:].any()  # the legend is there
