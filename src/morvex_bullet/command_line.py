@@ -56,7 +56,7 @@ def build_parser() -> argparse.ArgumentParser:
     for to in ("bullet", "json"):
         summary, description = CONVERSION_HELP[to]
         command = commands.add_parser("to-" + to, help=summary, description=description)
-        source_kind = "JSON" if to == "bullet" else "BULLET"
+        source_kind = "JSON" if to == "bullet" else ".bullet"
         command.add_argument("inputs", nargs="+", metavar="IN",
                              help="%s file to read; - for standard input" % source_kind)
         outputs = command.add_mutually_exclusive_group()
