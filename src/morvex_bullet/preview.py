@@ -7,7 +7,8 @@ picture is made, so the package works without them.
 """
 import math
 
-BODY_TYPES = ("static", "dynamic", "kinematic")
+from .summary import AXIS_ROWS, BODY_TYPES, DEFAULT_COORDINATE_SYSTEM, IDENTITY_TRANSFORM, SHAPE_KINDS
+
 BODY_COLOURS = {"static": "#5f6b77", "dynamic": "#0072b2", "kinematic": "#d55e00"}
 CONSTRAINT_COLOUR = "#009e73"
 # Fills are opaque tints (the colour mixed with white at this strength), so that
@@ -17,6 +18,8 @@ MESH_FILL_STRENGTH = 0.15
 MESH_EDGE_STRENGTH = 0.4
 MESH_EDGE_PIXELS = 4.0
 PATH_CHUNK = 5000
+OUTLINE_WIDTH = 1.3
+OUTLINE_FULL_PIXELS = 20.0  # bodies smaller than this on the page get thinner outlines
 
 WIDTH, HEIGHT, DPI = 1600, 1100, 100
 # Pixel margins around the two stacked views and the column on the right that
@@ -25,9 +28,7 @@ LEFT, RIGHT_COLUMN, BOTTOM, TOP, GAP = 80, 300, 60, 50, 70
 
 NAMED_BODY_LIMIT = 24
 ROUND_SEGMENTS = 64
-DEFAULT_COORDINATE_SYSTEM = ("right", "up", "backward")
 AXIS_NAMES = "XYZ"
-AXIS_ROWS = {"x": 0, "y": 1, "z": 2}
 
 
 def render_preview(document, path):
@@ -55,7 +56,8 @@ def _import_plotting():
         raise RuntimeError("preview needs matplotlib and numpy (Debian packages python3-matplotlib "
                            "and python3-numpy): %s" % error) from None
     plotting = {"Figure": Figure, "Canvas": FigureCanvasAgg, "collections": collections, "lines": lines,
-                "patches": patches, "patheffects": patheffects, "Path": Path, "offset_copy": offset_copy, "AnchoredSizeBar": AnchoredSizeBar}
+                "patches": patches, "patheffects": patheffects, "Path": Path, "offset_copy": offset_copy,
+                "AnchoredSizeBar": AnchoredSizeBar}
     return numpy, plotting
 
 
@@ -66,10 +68,9 @@ class _SceneArrays:
     def __init__(self, np, document):
         bodies = document["bodies"]
         self.names = list(bodies)
-        identity = {"translation": [0.0, 0.0, 0.0], "basis": [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]}
         body_transforms = [body["transform"] for body in bodies.values()]
         shapes = [body["shape"] for body in bodies.values()]
-        shape_transforms = [shape.get("transform", identity) for shape in shapes]
+        shape_transforms = [shape.get("transform", IDENTITY_TRANSFORM) for shape in shapes]
         count = len(shapes)
         body_rows = np.array([t["basis"] for t in body_transforms], dtype=float).reshape(count, 3, 3)
         body_origins = np.array([t["translation"] for t in body_transforms], dtype=float).reshape(count, 3)
@@ -81,7 +82,7 @@ class _SceneArrays:
         self.type_codes = np.array([BODY_TYPES.index(t) for t in self.types], dtype=int)
         kinds = [shape["type"] for shape in shapes]
         self.kind_indices = {kind: np.array([i for i, k in enumerate(kinds) if k == kind], dtype=int)
-                             for kind in ("box", "sphere", "cylinder", "capsule", "hull", "mesh")}
+                             for kind in SHAPE_KINDS}
         self.shapes = shapes
         self.box_extents = np.array([shapes[i]["extents"] for i in self.kind_indices["box"]],
                                     dtype=float).reshape(-1, 3)
@@ -300,7 +301,6 @@ def _draw(np, plotting, scene, views, roles):
     figure = plotting["Figure"](figsize=(WIDTH / DPI, HEIGHT / DPI), dpi=DPI)
     plotting["Canvas"](figure)
     x_span, y_spans, boxes, scale = _layout(np, views)
-    line_width = 1.3 if len(scene.names) <= 1000 else 0.45
     for view, y_span, box in zip(views, y_spans, boxes):
         axes = figure.add_axes([box[0] / WIDTH, box[1] / HEIGHT, box[2] / WIDTH, box[3] / HEIGHT])
         axes.set_xlim(*x_span)
@@ -308,11 +308,11 @@ def _draw(np, plotting, scene, views, roles):
         _style_axes(axes, view, roles)
         for triangles in view.meshes:
             _draw_mesh(np, plotting, axes, triangles, scale)
-        _draw_outlines(np, plotting, axes, scene, view, line_width)
+        _draw_outlines(np, plotting, axes, scene, view, _outline_width(np, view, scale))
         _draw_constraints(np, plotting, axes, scene, view)
         if len(scene.names) <= NAMED_BODY_LIMIT:
             _draw_names(plotting, axes, scene, view)
-        _draw_scale_bar(plotting, axes, x_span, scale)
+        _draw_scale_bar(plotting, axes, x_span)
         _draw_axis_arrows(plotting, axes, view, roles)
     _draw_legend(plotting, figure, scene, roles)
     return figure
@@ -334,6 +334,16 @@ def _looking_text(view):
     """The world direction the viewer looks in, as in ", looking along \u2212Y"."""
     sign = "\u2212" if view.toward_sign > 0 else "+"
     return ", looking along %s%s" % (sign, AXIS_NAMES[view.toward_axis])
+
+
+def _outline_width(np, view, scale):
+    """Outlines in points, thinner as the typical body gets smaller on the page so
+    that a crowd of small bodies does not turn into a solid block of outline."""
+    sizes = [(polygons.max(axis=1) - polygons.min(axis=1)).max(axis=1) for _, polygons in view.groups]
+    if not sizes:
+        return OUTLINE_WIDTH
+    typical_pixels = float(np.median(np.concatenate(sizes))) * scale
+    return min(OUTLINE_WIDTH, max(0.1, OUTLINE_WIDTH * typical_pixels / OUTLINE_FULL_PIXELS))
 
 
 def _draw_outlines(np, plotting, axes, scene, view, line_width):
@@ -417,11 +427,11 @@ def _draw_names(plotting, axes, scene, view):
                       parse_math=False)
 
 
-def _draw_scale_bar(plotting, axes, x_span, scale):
+def _draw_scale_bar(plotting, axes, x_span):
     length = _round_length(0.18 * (x_span[1] - x_span[0]))
-    bar = plotting["AnchoredSizeBar"](axes.transData, length, "%g unit%s" % (length, "" if length == 1 else "s"), "lower right", pad=0.5,
-                                      borderpad=0.6, sep=4, frameon=True, size_vertical=0,
-                                      fontproperties={"size": 8})
+    label = "%g unit%s" % (length, "" if length == 1 else "s")
+    bar = plotting["AnchoredSizeBar"](axes.transData, length, label, "lower right", pad=0.5, borderpad=0.6, sep=4,
+                                      frameon=True, size_vertical=0, fontproperties={"size": 8})
     bar.patch.set_alpha(0.85)
     bar.patch.set_edgecolor("#cccccc")
     axes.add_artist(bar)
