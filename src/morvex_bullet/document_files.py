@@ -9,14 +9,14 @@ import _morvex_bullet_api
 
 from . import json_text
 from .schema import read_schema
-from .number_types import typed_numbers
+from .number_types import Converter, number_converter
 
 Document = Dict[str, Any]
 
 # Every Bullet file starts with this tag (then "-" or "d" and the version).
 BULLET_TAG = b"BULLET"
 
-_schema: Optional[Dict[str, Any]] = None
+_typed_numbers: Optional[Converter] = None
 
 
 def is_bullet(data: bytes) -> bool:
@@ -25,10 +25,10 @@ def is_bullet(data: bytes) -> bool:
 
 def document_from_text(text: Union[str, bytes]) -> Any:
     """The value of a JSON text, its numbers of the type their place in the document needs."""
-    global _schema
-    if _schema is None:
-        _schema = read_schema()
-    return typed_numbers(json_text.loads(text), _schema)
+    global _typed_numbers
+    if _typed_numbers is None:
+        _typed_numbers = number_converter(read_schema())
+    return _typed_numbers(json_text.loads(text))
 
 
 def document_from_data(data: bytes) -> Any:
