@@ -226,13 +226,12 @@ def _mesh_triangles(np, scene, index, plane):
     vertices = np.array(shape["vertices"], dtype=float).reshape(-1, 3)
     indices = np.array(shape["indices"], dtype=np.int64)
     indices = indices[:len(indices) // 3 * 3].reshape(-1, 3)
-    indices = indices[(indices < len(vertices)).all(axis=1)]
+    indices = indices[((indices >= 0) & (indices < len(vertices))).all(axis=1)]
     projected = (scene.origins[index] + vertices @ scene.rows[index])[:, plane]
     triangles = projected[indices]
     triangles = triangles[np.isfinite(triangles).all(axis=(1, 2))]
     # Filled as one path by the non-zero rule, every triangle must turn the same way.
-    a, b, c = triangles[:, 0], triangles[:, 1], triangles[:, 2]
-    clockwise = (b[:, 0] - a[:, 0]) * (c[:, 1] - a[:, 1]) - (b[:, 1] - a[:, 1]) * (c[:, 0] - a[:, 0]) < 0
+    clockwise = _areas(triangles) < 0
     triangles[clockwise] = triangles[clockwise][:, ::-1]
     return triangles
 
@@ -366,16 +365,25 @@ def _draw_outlines(np, plotting, axes, scene, view, line_width):
 
 def _draw_mesh(np, plotting, axes, triangles, scale):
     """The triangles filled pale, with their edges when they are large enough on the
-    page to be told apart."""
+    page to be told apart; otherwise only the triangles seen edge on are stroked,
+    as a fill would hardly show them."""
     colour = BODY_COLOURS["static"]
     paths = _compound_paths(np, plotting, triangles)
     axes.add_collection(plotting["collections"].PathCollection(
         paths, facecolors=tint(colour, MESH_FILL_STRENGTH), edgecolors="none", zorder=1))
-    sample = triangles[:: max(1, len(triangles) // 10000)]
-    mean_edge = np.linalg.norm(sample - np.roll(sample, 1, axis=1), axis=2).mean()
-    if mean_edge * scale >= MESH_EDGE_PIXELS:
-        axes.add_collection(plotting["collections"].PathCollection(
-            paths, facecolors="none", edgecolors=tint(colour, MESH_EDGE_STRENGTH), linewidths=0.5, zorder=1))
+    edges = np.linalg.norm(triangles - np.roll(triangles, 1, axis=1), axis=2)
+    if edges.mean() * scale < MESH_EDGE_PIXELS:
+        # Seen edge on: less than half a pixel across the longest edge.
+        across = _areas(triangles) / np.maximum(edges.max(axis=1), 1e-300) * scale
+        paths = _compound_paths(np, plotting, triangles[across < 0.5])
+    axes.add_collection(plotting["collections"].PathCollection(
+        paths, facecolors="none", edgecolors=tint(colour, MESH_EDGE_STRENGTH), linewidths=0.5, zorder=1))
+
+
+def _areas(triangles):
+    """Twice the signed area of each triangle (count, 3, 2): positive when counter-clockwise."""
+    a, b, c = triangles[:, 0], triangles[:, 1], triangles[:, 2]
+    return (b[:, 0] - a[:, 0]) * (c[:, 1] - a[:, 1]) - (b[:, 1] - a[:, 1]) * (c[:, 0] - a[:, 0])
 
 
 def _compound_paths(np, plotting, polygons, closed=True):

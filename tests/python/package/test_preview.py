@@ -172,3 +172,29 @@ def test_package_imports_without_loading_matplotlib():
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, env=environment, timeout=60)
     assert (result.returncode, result.stdout) == (0, b"False\n")
+
+
+def test_flat_mesh_of_small_triangles_shows_from_the_side(tmp_path):
+    """A flat grid of triangles a few pixels wide, too small for their edges to be drawn: from the front
+    it is seen edge on and must still show as a line at the ball's centre height, across the columns
+    that it fills from above."""
+    cells = 40
+    vertices = [[0.25 * i, 0.0, 0.25 * j] for j in range(cells + 1) for i in range(cells + 1)]
+    indices = []
+    for j in range(cells):
+        for i in range(cells):
+            corner = j * (cells + 1) + i
+            indices += [corner, corner + 1, corner + cells + 2, corner, corner + cells + 2, corner + cells + 1]
+    document = {"bodies": {"grid": body({"type": "mesh", "indices": indices, "vertices": vertices}, "static", 0.0),
+                           "ball": body({"type": "sphere", "radius": 20.0}, placement=transform((-30.0, 0.0, 0.0)))},
+                "constraints": {}}
+    picture = rendered(document, tmp_path)[:, :PLOT_RIGHT]
+    ball_top, ball_front = views_of(fill_of(picture, "dynamic"))
+    grid_columns = numpy.nonzero(mesh_of(picture).any(axis=0))[0]
+    left, right = grid_columns.min(), grid_columns.max()
+    edge = pixels_of(picture, preview.tint(preview.BODY_COLOURS["static"], preview.MESH_EDGE_STRENGTH), 20)
+    front = edge[ball_front[0]:ball_front[1] + 1, left - 5:right + 6]
+    ball_middle = (ball_front[1] - ball_front[0]) // 2
+    line = front[ball_middle - 1:ball_middle + 2].any(axis=0)[5:right - left + 6]
+    quarter = len(line) // 4  # the grid's name stands over the middle
+    assert line[:quarter].mean() > 0.9 and line[-quarter:].mean() > 0.9
