@@ -45,6 +45,8 @@ demo: build
 bench: build
 	$(MESON) compile -C $(BUILD) write_scaling
 	$(BUILD)/benchmarks/write_scaling
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 
 clean:
 	rm -rf $(BUILD)

@@ -25,21 +25,26 @@ TEXTS = ["plain", "", "a/b", "\u00e9\U0001F600", "\x7f", "\\u007f", "\\\x7f", "\
          '"1e-07"', "\u2028"]
 
 
-def value():
-    return {"doubles": tricky_doubles(), "ints": [0, -1, 2 ** 32, 2 ** 64 + 1, -2 ** 70], "texts": TEXTS,
-            "nested": {"empty": {}, "list": [], "deep": [[{"true": True, "false": False, "null": None}]]}}
+def value(texts=TEXTS):
+    return {"doubles": tricky_doubles(), "ints": [0, -1, 2 ** 32, 2 ** 64 + 1, -2 ** 70], "texts": texts,
+            "nested": {"empty": {}, "list": [], "deep": [[{"true": True, "false": False, "null": None}]]},
+            "name 1e-07, 2e-05]": 1e-07}
 
 
+# Strings with escaped quotes, and without (the standard library's text is mended in two ways).
+@pytest.mark.parametrize("texts", [TEXTS, [text for text in TEXTS if '"' not in text]])
 @pytest.mark.parametrize("indent", [None, 0, 1, 4])
-def test_both_libraries_write_the_same_text(indent):
-    assert json_text.standard_dumps(value(), indent) == ujson.dumps(
-        value(), ensure_ascii=True, escape_forward_slashes=False, indent=indent or 0)
-    assert json_text.dumps(value(), indent) == json_text.standard_dumps(value(), indent)
+def test_both_libraries_write_the_same_text(indent, texts):
+    assert json_text.standard_dumps(value(texts), indent) == ujson.dumps(
+        value(texts), ensure_ascii=True, escape_forward_slashes=False, indent=indent or 0)
+    assert json_text.dumps(value(texts), indent) == json_text.standard_dumps(value(texts), indent)
 
 
 def test_the_text_is_ujsons_form():
-    text = json_text.standard_dumps({"a": [1e-07, 1e-10, 1e+16, math.nan, -math.inf], "b": "x/\x7f\\u007f"})
-    assert text == '{"a":[1e-7,1e-10,1e+16,NaN,-Infinity],"b":"x/\x7f\\\\u007f"}'
+    text = json_text.standard_dumps({"a": [1e-07, 1e-10, 1e+16, math.nan, -math.inf], "b": "x/\x7f\\u007f 1e-07"})
+    assert text == '{"a":[1e-7,1e-10,1e+16,NaN,-Infinity],"b":"x/\x7f\\\\u007f 1e-07"}'
+    quoted = json_text.standard_dumps({"\"q\" 1e-05": [1e-05]})
+    assert quoted == '{"\\"q\\" 1e-05":[1e-5]}'
 
 
 def same_values(a, b):
@@ -92,3 +97,18 @@ def test_text_that_is_not_json_gets_the_standard_librarys_message(text, message)
 
 def test_what_ujson_refuses_but_json_reads_is_read():
     assert json_text.loads('"\\ud800 lone"') == "\ud800 lone"
+
+
+def test_reading_leaves_the_cycle_collector_as_it_found_it():
+    import gc
+    assert gc.isenabled()
+    json_text.loads("[1]")
+    with pytest.raises(json.JSONDecodeError):
+        json_text.loads("[")
+    assert gc.isenabled()
+    gc.disable()
+    try:
+        json_text.loads("[1]")
+        assert not gc.isenabled()
+    finally:
+        gc.enable()
