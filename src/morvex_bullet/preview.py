@@ -28,6 +28,7 @@ LEFT, RIGHT_COLUMN, BOTTOM, TOP, GAP = 80, 300, 60, 50, 70
 
 NAMED_BODY_LIMIT = 24
 ROUND_SEGMENTS = 64
+ROUND_SEGMENTS_BODIES = 5000  # past this many round bodies, a quarter of the segments will do
 AXIS_NAMES = "XYZ"
 
 
@@ -137,11 +138,7 @@ class _View:
         yield boxes, _box_outlines(np, scene.origins[boxes], scene.rows[boxes], scene.box_extents, plane)
         rounds = scene.round_indices
         yield rounds, _round_outlines(np, scene, rounds, plane)
-        for index in scene.kind_indices["hull"]:
-            points = np.array(scene.shapes[index]["points"], dtype=float).reshape(-1, 3)
-            if len(points):
-                world = scene.origins[index] + points @ scene.rows[index]
-                yield np.array([index]), _convex_hull(np, world[:, plane])[None]
+        yield from _hull_outlines(np, scene, plane)
 
     def bounds(self, np):
         """(low, high) corners of everything drawn, or None when nothing is."""
@@ -174,8 +171,9 @@ def _round_outlines(np, scene, indices, plane):
     """Outlines of spheres, capsules and cylinders from their support points in
     evenly spaced directions of the view plane: the point of the shape that lies
     farthest in each direction traces the silhouette in order."""
-    angles = np.linspace(0.0, 2 * math.pi, ROUND_SEGMENTS, endpoint=False)
-    directions = np.zeros((ROUND_SEGMENTS, 3))
+    segments = ROUND_SEGMENTS if len(indices) <= ROUND_SEGMENTS_BODIES else ROUND_SEGMENTS // 4
+    angles = np.linspace(0.0, 2 * math.pi, segments, endpoint=False)
+    directions = np.zeros((segments, 3))
     directions[:, plane[0]] = np.cos(angles)
     directions[:, plane[1]] = np.sin(angles)
     count = len(indices)
@@ -197,11 +195,35 @@ def _round_outlines(np, scene, indices, plane):
     return scene.origins[indices][:, None, plane] + support[:, :, plane]
 
 
-def _convex_hull(np, points):
-    """Counter-clockwise convex hull of 2-D points (monotone chain)."""
-    ordered = points[np.lexsort((points[:, 1], points[:, 0]))]
-    if len(ordered) < 3:
-        return np.concatenate([ordered, ordered[-1:].repeat(3 - len(ordered), axis=0)])
+def _hull_outlines(np, scene, plane):
+    """Yields (body indices, polygons) of the hulls, one group per corner count: the
+    points of all hulls are placed and sorted at once, then each hull's sorted
+    points go through the monotone chain."""
+    indices = [i for i in scene.kind_indices["hull"] if len(scene.shapes[i]["points"])]
+    if not indices:
+        return
+    counts = [len(scene.shapes[i]["points"]) for i in indices]
+    points = np.array([p for i in indices for p in scene.shapes[i]["points"]], dtype=float).reshape(-1, 3)
+    owners = np.repeat(indices, counts)
+    flat = (scene.origins[owners] + np.einsum("ni,nij->nj", points, scene.rows[owners]))[:, plane]
+    ordered = flat[np.lexsort((flat[:, 1], flat[:, 0], owners))].tolist()
+    by_corners = {}
+    start = 0
+    for index, count in zip(indices, counts):
+        hull = _convex_hull(ordered[start:start + count])
+        start += count
+        by_corners.setdefault(len(hull), ([], []))
+        by_corners[len(hull)][0].append(index)
+        by_corners[len(hull)][1].append(hull)
+    for owners_of_group, hulls in by_corners.values():
+        yield np.array(owners_of_group, dtype=int), np.array(hulls, dtype=float)
+
+
+def _convex_hull(points):
+    """Counter-clockwise convex hull (monotone chain) of 2-D points sorted by x, then
+    y; at least three corners, repeated for a point or a segment."""
+    if len(points) < 3:
+        return points + points[-1:] * (3 - len(points))
 
     def chain(sequence):
         kept = []
@@ -211,9 +233,8 @@ def _convex_hull(np, points):
             kept.append(point)
         return kept[:-1]
 
-    rows = ordered.tolist()
-    hull = chain(rows) + chain(rows[::-1])
-    return np.array(hull if len(hull) >= 3 else rows[:1] + rows[-1:] + rows[-1:])
+    hull = chain(points) + chain(points[::-1])
+    return hull if len(hull) >= 3 else [points[0], points[-1], points[-1]]
 
 
 def _cross(a, b, c):
