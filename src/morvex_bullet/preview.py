@@ -334,7 +334,7 @@ def _draw(np, plotting, scene, views, roles):
             _draw_names(plotting, axes, scene, view)
         _draw_scale_bar(plotting, axes, x_span)
         _draw_axis_arrows(plotting, axes, view, roles)
-    _draw_legend(plotting, figure, scene, roles)
+    _draw_legend(np, plotting, figure, scene, views, roles)
     return figure
 
 
@@ -496,7 +496,7 @@ def _draw_axis_arrows(plotting, axes, view, roles):
                   ha="left", va="top" if down > 0 else "bottom", color="#333333", zorder=6)
 
 
-def _draw_legend(plotting, figure, scene, roles):
+def _draw_legend(np, plotting, figure, scene, views, roles):
     counts = {t: scene.types.count(t) for t in BODY_TYPES}
     handles = [plotting["patches"].Patch(facecolor=tint(BODY_COLOURS[t], FILL_STRENGTH),
                                          edgecolor=BODY_COLOURS[t], linewidth=1.3, label="%s (%d)" % (t, counts[t]))
@@ -515,6 +515,24 @@ def _draw_legend(plotting, figure, scene, roles):
     directions = roles["directions"]
     figure.text(left, 1 - (TOP + 230) / HEIGHT, "Coordinate system\n" + "\n".join(
         "  %s  %s" % (AXIS_NAMES[i], directions[i]) for i in range(3)), fontsize=10, va="top", linespacing=1.6)
+    figure.text(left, 1 - (TOP + 360) / HEIGHT, "Bounds\n" + _bounds_text(np, views), fontsize=10, va="top",
+                linespacing=1.6)
+
+
+def _bounds_text(np, views):
+    """Lowest and highest coordinate along each world axis of everything drawn:
+    the two views share one axis and each adds one of its own."""
+    low, high = {}, {}
+    for view in views:
+        bounds = view.bounds(np)
+        if bounds is not None:
+            for page_axis, world_axis in enumerate((view.horizontal, view.vertical)):
+                low[world_axis] = min(low.get(world_axis, math.inf), bounds[0][page_axis])
+                high[world_axis] = max(high.get(world_axis, -math.inf), bounds[1][page_axis])
+    if not low:
+        return "  none"
+    return "\n".join("  %s  %.4g .. %.4g" % (AXIS_NAMES[axis], low[axis] + 0.0, high[axis] + 0.0)
+                     for axis in sorted(low))
 
 
 def _rgb(colour):
