@@ -10,6 +10,10 @@ from .document_files import document_from_text, is_bullet, json_file_contents, w
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json"}
 
+# What reading, converting or writing one file may raise: the module's TypeError and
+# ValueError (SystemError for an unexpected failure inside it), JSON errors, files.
+FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, MemoryError)
+
 
 class Outcome(NamedTuple):
     """What became of one file: the output written, or the error that stopped it."""
@@ -25,9 +29,12 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     try:
         data = _read(source)
         contents, bodies = converted(data, to, indent)
-        _write(output, contents)
-    except (OSError, ValueError, TypeError, RuntimeError, MemoryError) as error:
+    except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
+    try:
+        _write(output, contents)
+    except OSError as error:
+        return Outcome(source, None, "cannot write %s: %s" % (output, error_message(error)), 0)
     return Outcome(source, output, None, bodies)
 
 

@@ -8,7 +8,7 @@ from typing import Any, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import SUFFIXES, convert_file, error_message, outcomes
+from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, outcomes
 from .document_files import document_from_data, is_bullet, replacing
 from .schema import read_schema, schema_errors
 
@@ -187,7 +187,7 @@ def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
             document = document_from_data(data)
             if not is_bullet(data):
                 _morvex_bullet_api.convert_from_json(document)
-        except (OSError, ValueError, TypeError, RuntimeError, MemoryError) as error:
+        except FILE_ERRORS as error:
             report(path, error_message(error))
             yield path, None, 0
             continue
@@ -216,7 +216,7 @@ def run_validate(arguments: argparse.Namespace) -> int:
     for path in arguments.files:
         try:
             lines = validation_errors(path, schema)
-        except RuntimeError as error:
+        except ImportError as error:
             print("morvex-bullet: %s" % error, file=sys.stderr)
             return 1
         for line in lines:
@@ -229,12 +229,12 @@ def validation_errors(path: str, schema: Any) -> List[str]:
     try:
         with open(path, "rb") as source:
             document = document_from_data(source.read())
-    except (OSError, ValueError, TypeError, RuntimeError, MemoryError) as error:
+    except FILE_ERRORS as error:
         return [error_message(error)]
     lines = schema_errors(document, schema)
     try:
         _morvex_bullet_api.convert_from_json(document)
-    except (ValueError, TypeError, RuntimeError, MemoryError) as error:
+    except FILE_ERRORS as error:
         lines.append(error_message(error))
     return lines
 
@@ -248,7 +248,10 @@ def run_preview(arguments: argparse.Namespace) -> int:
         try:
             with replacing(output, suffix=".png") as temporary:
                 render_preview(document, temporary)
-        except Exception as error:
+        except OSError as error:
+            report(path, "cannot write %s: %s" % (output, error_message(error)))
+            return 1
+        except FILE_ERRORS as error:
             report(path, error_message(error))
             return 1
     return 0

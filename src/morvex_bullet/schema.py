@@ -18,7 +18,7 @@ def schema_errors(document: Any, schema: Dict[str, Any]) -> List[str]:
     try:
         import jsonschema
     except ImportError:
-        raise RuntimeError("validating a document needs the jsonschema package (Debian: python3-jsonschema)") from None
+        raise ImportError("validating a document needs the jsonschema package (Debian: python3-jsonschema)") from None
     validator = jsonschema.Draft202012Validator(schema)
     errors = sorted(validator.iter_errors(document), key=lambda error: [_path_order(part) for part in error.absolute_path])
     return ["%s: %s" % (error.json_path, error.message) for error in errors]

@@ -69,6 +69,17 @@ def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
     assert os.listdir(str(tmp_path)) == ["heavy.json"]
 
 
+def test_files_that_cannot_be_read_or_written(tmp_path):
+    missing = str(tmp_path / "missing.json")
+    result = run("to-bullet", missing)
+    assert (result.returncode, result.stderr.decode()) == (1, "%s: No such file or directory\n" % missing)
+    target = str(tmp_path / "no" / "such" / "dir" / "stack.bullet")
+    result = run("to-bullet", STACK, "-o", target)
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
+    assert os.listdir(str(tmp_path)) == []
+
+
 def test_bullet_data_that_bullet_cannot_parse(tmp_path):
     source = tmp_path / "short.bullet"
     source.write_bytes(b"BULLET")
@@ -225,3 +236,10 @@ def test_preview_of_a_refused_file_leaves_no_picture(tmp_path):
     assert result.returncode == 1
     assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
     assert os.listdir(str(tmp_path)) == ["heavy.json"]
+
+
+def test_preview_into_a_missing_directory(tmp_path):
+    target = str(tmp_path / "missing" / "stack.png")
+    result = run("preview", STACK, "-o", target)
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)

@@ -1,6 +1,7 @@
 """The document's JSON Schema against what convert_to_json writes and what convert_from_json refuses."""
 import copy
 import json
+import sys
 
 import jsonschema
 import pytest
@@ -235,3 +236,10 @@ def test_several_faults_come_sorted_by_path():
         "$.bodies.roller.mass: 'heavy' is not of type 'number'",
         "$.constraints.hinge.body_b_name: None is not of type 'string'",
     ]
+
+
+def test_validating_without_jsonschema_says_what_to_install(monkeypatch):
+    monkeypatch.setitem(sys.modules, "jsonschema", None)
+    with pytest.raises(ImportError) as raised:
+        morvex_bullet.validate(scene())
+    assert str(raised.value) == "validating a document needs the jsonschema package (Debian: python3-jsonschema)"
