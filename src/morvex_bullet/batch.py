@@ -62,14 +62,13 @@ def output_path(source: str, out_dir: str, to: str) -> str:
     return os.path.join(out_dir, stem + SUFFIXES[to])
 
 
-def outcomes(paths: Sequence[str], out_dir: str, to: str, executor: concurrent.futures.Executor,
+def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None) -> Iterator[Outcome]:
-    """Each file's outcome, in the order of paths, as soon as it and those before it are done.
-    Two inputs that would write the same output: the later one fails unconverted."""
+    """The outcome of each (source, output) job, in order, as soon as it and those before it
+    are done. Two inputs that would write the same output: the later one fails unconverted."""
     outputs = set()
     pending: List[Any] = []
-    for source in paths:
-        output = output_path(source, out_dir, to)
+    for source, output in jobs:
         if output in outputs:
             pending.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
         else:
@@ -88,11 +87,11 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     dask.distributed Client's get_executor()."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
-    paths = list(paths)
+    jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
-        return list(outcomes(paths, out_dir, to, executor))
+        return list(outcomes(jobs, to, executor))
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        return list(outcomes(paths, out_dir, to, pool))
+        return list(outcomes(jobs, to, pool))
 
 
 def _read(source: str) -> bytes:

@@ -8,7 +8,7 @@ from typing import Any, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, outcomes
+from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, outcomes, output_path
 from .document_files import document_from_data, is_bullet, replacing
 from .schema import read_schema, schema_errors
 
@@ -62,11 +62,11 @@ def build_parser() -> argparse.ArgumentParser:
         outputs = command.add_mutually_exclusive_group()
         outputs.add_argument("-o", "--output", metavar="OUT",
                              help="file to write (one input only); - for standard output; "
-                                  "default: the input's name with the suffix %s" % SUFFIXES[to])
+                                  "default: beside each input, its name with the suffix %s" % SUFFIXES[to])
         outputs.add_argument("-d", "--directory", metavar="DIR",
-                             help="write one DIR/NAME%s per input" % SUFFIXES[to])
+                             help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
         command.add_argument("-j", "--jobs", type=positive_int, default=1, metavar="N",
-                             help="convert N files at a time (default 1)")
+                             help="convert N files at a time, on threads (default 1)")
         if to == "json":
             command.add_argument("--indent", type=non_negative_int, default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
@@ -122,9 +122,17 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         return 0
     if "-" in inputs:
         raise UsageError("standard input can only be converted alone")
-    os.makedirs(arguments.directory, exist_ok=True)
+    if arguments.directory is None:
+        jobs = [(source, default_output(source, SUFFIXES[arguments.to])) for source in inputs]
+    else:
+        try:
+            os.makedirs(arguments.directory, exist_ok=True)
+        except OSError as error:
+            print("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)), file=sys.stderr)
+            return 1
+        jobs = [(source, output_path(source, arguments.directory, arguments.to)) for source in inputs]
     with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
-        results = outcomes(inputs, arguments.directory, arguments.to, pool, indent)
+        results = outcomes(jobs, arguments.to, pool, indent)
         failures, bodies = 0, 0
         with Progress(len(inputs)) as bar:
             for outcome in results:

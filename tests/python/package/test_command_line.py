@@ -40,6 +40,26 @@ def test_to_bullet_writes_beside_the_input_and_says_nothing(tmp_path):
         assert written.read() == bullet_of(STACK)
 
 
+def test_several_inputs_without_a_directory_write_beside_each(tmp_path):
+    for path in EXAMPLES:
+        shutil.copy(path, str(tmp_path))
+    sources = sorted(str(path) for path in tmp_path.iterdir())
+    result = run("to-bullet", *sources)
+    bodies = sum(len(morvex_bullet.load(path)["bodies"]) for path in EXAMPLES)
+    assert (result.returncode, result.stderr.decode()) == (0, "%d files, %d bodies, 0 failed\n" % (len(EXAMPLES), bodies))
+    for path in EXAMPLES:
+        name = os.path.splitext(os.path.basename(path))[0] + ".bullet"
+        assert (tmp_path / name).read_bytes() == bullet_of(path)
+
+
+def test_a_directory_that_cannot_be_made(tmp_path):
+    blocker = tmp_path / "file"
+    blocker.write_text("")
+    result = run("to-bullet", "-d", str(blocker / "out"), STACK, STACK)
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "morvex-bullet: cannot create %s: Not a directory\n" % (blocker / "out"))
+
+
 def test_to_json_with_an_output_and_an_indent(tmp_path):
     output = str(tmp_path / "one_box.json")
     result = run("to-json", fixture_path("one_box"), "-o", output, "--indent", "2")
