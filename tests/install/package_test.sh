@@ -35,6 +35,12 @@ fi
 cat plain-validate.txt
 grep -qx 'morvex-bullet: validating a document needs the jsonschema package (Debian: python3-jsonschema)' plain-validate.txt \
     || fail "unexpected validate message"
+plain/bin/morvex-bullet info "$SOURCE/examples/lift.json"
+if plain/bin/morvex-bullet preview "$SOURCE/examples/lift.json" -o lift.png 2> plain-preview.txt; then
+    fail "preview without matplotlib succeeded"
+fi
+cat plain-preview.txt
+[ ! -e lift.png ] || fail "preview without matplotlib left lift.png"
 
 step "system venv: pip install --no-build-isolation . (built from source)"
 "$PYTHON" -m venv --system-site-packages "$WORK/system"
@@ -45,6 +51,8 @@ system/bin/morvex-bullet to-bullet -d system-out -j 2 $EXAMPLES
 system/bin/morvex-bullet to-json -d system-out --indent 2 -j 2 system-out/*.bullet
 system/bin/python -m morvex_bullet to-json system-out/stack.bullet --indent 2 -o system-out/stack-piped.json
 system/bin/morvex-bullet validate $EXAMPLES system-out/*.bullet
+system/bin/morvex-bullet preview "$SOURCE/examples/lift.json" -o lift.png
+system/bin/python -c 'import sys; assert open("lift.png", "rb").read(8) == b"\x89PNG\r\n\x1a\n"'
 
 step "both installs wrote the same bytes (ujson and the standard library alike)"
 for file in plain-out/*; do
