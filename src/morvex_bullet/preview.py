@@ -27,6 +27,7 @@ WIDTH, HEIGHT, DPI = 1600, 1100, 100
 LEFT, RIGHT_COLUMN, BOTTOM, TOP, GAP = 80, 300, 60, 50, 70
 
 NAMED_BODY_LIMIT = 24
+DASHED_CONSTRAINT_LIMIT = 1000  # more constraints are drawn as thin plain lines without joint marks
 ROUND_SEGMENTS = 64
 ROUND_SEGMENTS_BODIES = 5000  # past this many round bodies, a quarter of the segments will do
 AXIS_NAMES = "XYZ"
@@ -96,6 +97,7 @@ class _SceneArrays:
         self.constraints = [(c["body_a_name"], c["body_b_name"], c["transform"]["translation"])
                             for c in document["constraints"].values()]
         self.triangle_count = sum(len(shapes[i]["indices"]) // 3 for i in self.kind_indices["mesh"])
+        self.meshes = {i: _placed_mesh(np, shapes[i], self.origins[i], self.rows[i]) for i in self.kind_indices["mesh"]}
 
 
 class _View:
@@ -115,22 +117,29 @@ class _View:
         self.drawn = np.zeros(count, dtype=bool)
         # (body indices, polygons of the same length, one per body), all counter-clockwise
         self.groups = []
+        corners = []
         for indices, polygons in self._convex_outlines(np, scene, plane):
             finite = np.isfinite(polygons).all(axis=(1, 2))
             indices, polygons = indices[finite], polygons[finite]
             if len(indices):
                 self.groups.append((indices, polygons))
-                self._place(indices, polygons.min(axis=1), polygons.max(axis=1))
+                corners.append(self._place(indices, polygons.min(axis=1), polygons.max(axis=1)))
         self.meshes = []
-        for index in scene.kind_indices["mesh"]:
-            triangles = _mesh_triangles(np, scene, index, plane)
+        for index, (vertices, triangle_indices) in scene.meshes.items():
+            triangles = _mesh_triangles(np, vertices[:, plane], triangle_indices)
             if len(triangles):
                 self.meshes.append(triangles)
-                self._place([index], triangles.min(axis=(0, 1)), triangles.max(axis=(0, 1)))
+                corners.append(self._place([index], triangles.min(axis=(0, 1))[None], triangles.max(axis=(0, 1))[None]))
+        # (low, high) corners of everything drawn, or None when nothing is
+        self.bounds = None
+        if corners:
+            self.bounds = (np.min([low for low, _ in corners], axis=0), np.max([high for _, high in corners], axis=0))
 
     def _place(self, indices, low, high):
+        """Records where bodies stand; returns the corners of the box around them."""
         self.centres[indices] = 0.5 * (low + high)
         self.drawn[indices] = True
+        return low.min(axis=0), high.max(axis=0)
 
     def _convex_outlines(self, np, scene, plane):
         """Yields (body indices, polygons) for boxes, the round kinds and each hull."""
@@ -139,14 +148,6 @@ class _View:
         rounds = scene.round_indices
         yield rounds, _round_outlines(np, scene, rounds, plane)
         yield from _hull_outlines(np, scene, plane)
-
-    def bounds(self, np):
-        """(low, high) corners of everything drawn, or None when nothing is."""
-        points = [polygons.reshape(-1, 2) for _, polygons in self.groups] + [t.reshape(-1, 2) for t in self.meshes]
-        if not points:
-            return None
-        points = np.concatenate(points)
-        return points.min(axis=0), points.max(axis=0)
 
 
 def _box_outlines(np, origins, rows, extents, plane):
@@ -241,14 +242,17 @@ def _cross(a, b, c):
     return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
 
 
-def _mesh_triangles(np, scene, index, plane):
-    """The mesh's triangles projected: (triangles, 3, 2); indices past the vertices are dropped."""
-    shape = scene.shapes[index]
-    vertices = np.array(shape["vertices"], dtype=float).reshape(-1, 3)
+def _placed_mesh(np, shape, origin, rows):
+    """A mesh's vertices in the world and its triangles as rows of three vertex
+    numbers; triangles with a number past the vertices are dropped."""
+    vertices = origin + np.array(shape["vertices"], dtype=float).reshape(-1, 3) @ rows
     indices = np.array(shape["indices"], dtype=np.int64)
     indices = indices[:len(indices) // 3 * 3].reshape(-1, 3)
-    indices = indices[((indices >= 0) & (indices < len(vertices))).all(axis=1)]
-    projected = (scene.origins[index] + vertices @ scene.rows[index])[:, plane]
+    return vertices, indices[((indices >= 0) & (indices < len(vertices))).all(axis=1)]
+
+
+def _mesh_triangles(np, projected, indices):
+    """The triangles (count, 3, 2) of projected vertices, all counter-clockwise."""
     triangles = projected[indices]
     triangles = triangles[np.isfinite(triangles).all(axis=(1, 2))]
     # Filled as one path by the non-zero rule, every triangle must turn the same way.
@@ -284,7 +288,7 @@ def _view_axes(roles):
 
 def _layout(np, views):
     """Data limits and pixel boxes of the two stacked views at one common scale."""
-    bounds = [view.bounds(np) for view in views]
+    bounds = [view.bounds for view in views]
     present = [b for b in bounds if b is not None]
     if present:
         low_x = min(b[0][0] for b in present)
@@ -381,7 +385,7 @@ def _draw_outlines(np, plotting, axes, scene, view, line_width):
         edges.append(plotting["collections"].PathCollection(
             paths, facecolors="none", edgecolors=colour, linewidths=line_width, zorder=3))
     for collection in fills + edges:
-        axes.add_collection(collection)
+        axes.add_collection(collection, autolim=False)
 
 
 def _draw_mesh(np, plotting, axes, triangles, scale):
@@ -391,14 +395,14 @@ def _draw_mesh(np, plotting, axes, triangles, scale):
     colour = BODY_COLOURS["static"]
     paths = _compound_paths(np, plotting, triangles)
     axes.add_collection(plotting["collections"].PathCollection(
-        paths, facecolors=tint(colour, MESH_FILL_STRENGTH), edgecolors="none", zorder=1))
+        paths, facecolors=tint(colour, MESH_FILL_STRENGTH), edgecolors="none", zorder=1), autolim=False)
     edges = np.linalg.norm(triangles - np.roll(triangles, 1, axis=1), axis=2)
     if edges.mean() * scale < MESH_EDGE_PIXELS:
         # Seen edge on: less than half a pixel across the longest edge.
         across = _areas(triangles) / np.maximum(edges.max(axis=1), 1e-300) * scale
         paths = _compound_paths(np, plotting, triangles[across < 0.5])
     axes.add_collection(plotting["collections"].PathCollection(
-        paths, facecolors="none", edgecolors=tint(colour, MESH_EDGE_STRENGTH), linewidths=0.5, zorder=1))
+        paths, facecolors="none", edgecolors=tint(colour, MESH_EDGE_STRENGTH), linewidths=0.5, zorder=1), autolim=False)
 
 
 def _areas(triangles):
@@ -438,10 +442,11 @@ def _draw_constraints(np, plotting, axes, scene, view):
     if not len(ends):
         return
     lines = np.stack([view.centres[ends[:, 0]], joints, view.centres[ends[:, 1]]], axis=1)
-    small = len(lines) <= 1000
-    axes.add_collection(plotting["collections"].PathCollection(
+    small = len(lines) <= DASHED_CONSTRAINT_LIMIT
+    collection = plotting["collections"].PathCollection(
         _compound_paths(np, plotting, lines, closed=False), facecolors="none", edgecolors=CONSTRAINT_COLOUR,
-        linewidths=1.4 if small else 0.3, linestyles="--" if small else "-", alpha=1.0 if small else 0.6, zorder=4))
+        linewidths=1.4 if small else 0.3, linestyles="--" if small else "-", alpha=1.0 if small else 0.6, zorder=4)
+    axes.add_collection(collection, autolim=False)
     if small:
         axes.plot(joints[:, 0], joints[:, 1], "o", color=CONSTRAINT_COLOUR, markersize=5,
                   markeredgecolor="white", markeredgewidth=0.8, zorder=4)
@@ -524,7 +529,7 @@ def _bounds_text(np, views):
     the two views share one axis and each adds one of its own."""
     low, high = {}, {}
     for view in views:
-        bounds = view.bounds(np)
+        bounds = view.bounds
         if bounds is not None:
             for page_axis, world_axis in enumerate((view.horizontal, view.vertical)):
                 low[world_axis] = min(low.get(world_axis, math.inf), bounds[0][page_axis])
