@@ -46,8 +46,8 @@ def render_preview(document, path):
 def _import_plotting():
     try:
         import numpy
-        import matplotlib
-        matplotlib.use("Agg")
+        # The figure draws on its own Agg canvas: no pyplot, no change to the
+        # process's matplotlib backend.
         from matplotlib.figure import Figure
         from matplotlib.backends.backend_agg import FigureCanvasAgg
         from matplotlib import collections, lines, patches, patheffects

@@ -198,3 +198,14 @@ def test_flat_mesh_of_small_triangles_shows_from_the_side(tmp_path):
     line = front[ball_middle - 1:ball_middle + 2].any(axis=0)[5:right - left + 6]
     quarter = len(line) // 4  # the grid's name stands over the middle
     assert line[:quarter].mean() > 0.9 and line[-quarter:].mean() > 0.9
+
+
+def test_drawing_leaves_the_matplotlib_backend_of_the_process_alone(tmp_path):
+    import matplotlib
+    previous = matplotlib.get_backend()
+    matplotlib.use("svg")
+    try:
+        rendered({"bodies": {}, "constraints": {}}, tmp_path)
+        assert matplotlib.get_backend() == "svg"
+    finally:
+        matplotlib.use(previous)
