@@ -5,9 +5,11 @@ import sys
 
 import jsonschema
 import pytest
+from hypothesis import assume, given, settings, strategies as st
 
 import _morvex_bullet_api as module
 import morvex_bullet
+from morvex_bullet.number_types import number_converter
 from documents import SCHEMA_URL, body, constraint, transform
 from scene_files import EXAMPLES, fixture_names, fixture_path, SOURCE_DIR
 
@@ -243,3 +245,93 @@ def test_validating_without_jsonschema_says_what_to_install(monkeypatch):
     with pytest.raises(ImportError) as raised:
         morvex_bullet.validate(scene())
     assert str(raised.value) == "validating a document needs the jsonschema package (Debian: python3-jsonschema)"
+
+
+def paths_in(value, path=()):
+    """Every path of keys and indices below a document."""
+    items = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else ()
+    for key, item in items:
+        yield path + (key,)
+        yield from paths_in(item, path + (key,))
+
+
+def edited(document, path, replacement):
+    target = document
+    for key in path[:-1]:
+        target = target[key]
+    if replacement is DELETE:
+        del target[path[-1]]
+    else:
+        target[path[-1]] = replacement
+
+
+REPLACEMENTS = [None, False, "box", "up", "x", "cone", 1.5, 2, -1, 2 ** 32, [], [0.0, 1.0], [1.0, 2.0, 3.0],
+                [1, 2, 3, 4], [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]], {}, transform(),
+                {"type": "sphere"}, {"type": "sphere", "radius": 1}]
+
+
+def reader_error(document):
+    """The reader's complaint (a path, then the message), or None. Checks made after reading
+    (a missing body, a mesh on a moving body) give texts without a path and count as read."""
+    try:
+        module.convert_from_json(document)
+    except (TypeError, ValueError) as error:
+        text = str(error)
+        return text if text.startswith(("/", ": ")) else None
+    return None
+
+
+def reads_differently(path, replacement):
+    """Mesh indices given as True or False are read as 1 and 0 by the reader; the schema, for
+    JSON, wants integers there."""
+    return isinstance(replacement, bool) and "indices" in path
+
+
+def single_edits():
+    """Every edit of the valid scene that deletes one key or puts one of the replacements anywhere
+    (in a list, at its first item only)."""
+    for path in paths_in(scene()):
+        if any(key != 0 for key in path if isinstance(key, int)):
+            continue
+        for replacement in ([DELETE] if isinstance(path[-1], str) else []) + REPLACEMENTS:
+            if reads_differently(path, replacement):
+                continue
+            document = scene()
+            edited(document, path, replacement if replacement is DELETE else copy.deepcopy(replacement))
+            yield path, replacement, document
+
+
+def disagreement(document):
+    """The reader's and the schema's verdicts when they differ, with JSON numbers typed as load
+    types them."""
+    typed = number_converter(morvex_bullet.SCHEMA)(document)
+    read, schema_lines = reader_error(typed), morvex_bullet.validate(typed)
+    return None if (read is None) == (schema_lines == []) else (read, schema_lines)
+
+
+def test_the_schema_accepts_exactly_what_the_reader_reads_after_any_single_edit():
+    disagreements = [(path, replacement, found) for path, replacement, document in single_edits()
+                     for found in [disagreement(document)] if found]
+    assert disagreements == []
+
+
+@settings(max_examples=100, deadline=None)
+@given(st.data())
+def test_the_schema_accepts_exactly_what_the_reader_reads_after_several_edits(data):
+    document = scene()
+    for _ in range(data.draw(st.integers(2, 4))):
+        paths = list(paths_in(document))
+        if not paths:
+            break
+        replacement = copy.deepcopy(data.draw(st.sampled_from(REPLACEMENTS))) if data.draw(st.booleans()) else DELETE
+        path = data.draw(st.sampled_from(paths))
+        assume(not reads_differently(path, replacement))
+        edited(document, path, replacement)
+    assert disagreement(document) is None
+
+
+def test_booleans_as_mesh_indices_are_read_but_not_valid():
+    document = scene()
+    document["bodies"]["ground"]["shape"]["indices"][0] = False
+    module.convert_from_json(document)
+    assert morvex_bullet.validate(document) == ["$.bodies.ground.shape.indices[0]: False is not of type 'integer'"]
