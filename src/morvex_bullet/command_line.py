@@ -46,7 +46,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     try:
         return int(arguments.run(arguments))
     except UsageError as error:
-        parser.error(str(error))
+        arguments.parser.error(str(error))
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -70,7 +70,7 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=non_negative_int, default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
-        command.set_defaults(run=run_conversion, to=to)
+        command.set_defaults(run=run_conversion, to=to, parser=command)
 
     info = commands.add_parser("info", help="describe scenes",
                                description="Prints a short table per scene: bodies by type, shapes by kind, "

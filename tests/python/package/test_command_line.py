@@ -192,7 +192,8 @@ def test_usage_errors_exit_with_2():
     assert run().returncode == 2
     result = run("to-bullet", STACK, STACK, "-o", "x.bullet")
     assert result.returncode == 2
-    assert result.stderr.decode().splitlines()[-1] == "morvex-bullet: error: -o takes one input; use -d DIR for several"
+    assert result.stderr.decode().splitlines()[0].startswith("usage: morvex-bullet to-bullet [-h]")
+    assert result.stderr.decode().splitlines()[-1] == "morvex-bullet to-bullet: error: -o takes one input; use -d DIR for several"
     assert run("to-json", "--indent", "-1", "x.bullet").returncode == 2
     assert run("to-json", "-j", "0", "x.bullet").returncode == 2
     assert run("frobnicate").returncode == 2
