@@ -5,13 +5,16 @@ import sys
 
 import jsonschema
 import pytest
-from hypothesis import assume, given, settings, strategies as st
+from hypothesis import HealthCheck, assume, given, settings, strategies as st
 
 import _morvex_bullet_api as module
 import morvex_bullet
+from morvex_bullet import json_text
+from morvex_bullet.document_files import document_from_text
 from morvex_bullet.number_types import number_converter
 from documents import SCHEMA_URL, body, constraint, transform
 from scene_files import EXAMPLES, fixture_names, fixture_path, SOURCE_DIR
+from test_round_trip import scenes
 
 AXIS_DIRECTIONS = "['up', 'right', 'forward', 'backward']"
 SHAPE_TYPES = "['box', 'sphere', 'cylinder', 'capsule', 'hull', 'mesh']"
@@ -80,6 +83,15 @@ def test_documents_of_bullet_files_validate(name):
     with open(fixture_path(name), "rb") as source:
         document = module.convert_to_json(source.read())
     assert morvex_bullet.validate(document) == []
+
+
+@settings(max_examples=40, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(scenes())
+def test_generated_scenes_their_round_trips_and_their_json_text_validate(document):
+    assert morvex_bullet.validate(document) == []
+    assert morvex_bullet.validate(module.convert_to_json(module.convert_from_json(document))) == []
+    text = json_text.dumps(document)
+    assert document_from_text(text) == document and json_text.dumps(document_from_text(text)) == text
 
 
 def fault(edit):
