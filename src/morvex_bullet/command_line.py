@@ -46,7 +46,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     try:
         return int(arguments.run(arguments))
     except UsageError as error:
-        arguments.parser.error(str(error))
+        command: argparse.ArgumentParser = arguments.parser
+        command.error(str(error))
 
 
 def build_parser() -> argparse.ArgumentParser:
