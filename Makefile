@@ -6,9 +6,11 @@ BUILD := build
 MESON := $(PYTHON) -m mesonbuild.mesonmain
 
 DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest python3-hypothesis \
-	libgtest-dev libbullet-dev libbullet-extras-dev
+	libgtest-dev libbullet-dev libbullet-extras-dev \
+	python3-jsonschema python3-ujson python3-tqdm python3-matplotlib python3-numpy python3-distributed python3-mypy \
+	python3-venv python3-pip
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test package-test demo bench clean
 
 all: build
 
@@ -32,12 +34,19 @@ test: build
 	$(BUILD)/tests/cpp/cpp_tests
 	MORVEX_BUILD_DIR=$(abspath $(BUILD)) $(PYTHON) -m pytest tests/python
 
+# Builds the wheel, installs it into fresh venvs and runs the command line,
+# mypy and stubtest there (tests/install/package_test.sh).
+package-test: deps
+	tests/install/package_test.sh $(PYTHON) $(BUILD)/package-test
+
 demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
 	$(MESON) compile -C $(BUILD) write_scaling
 	$(BUILD)/benchmarks/write_scaling
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,109 @@
+"""Converting many files, each on its own, through any concurrent.futures.Executor."""
+import concurrent.futures
+import os
+import sys
+from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple
+
+import _morvex_bullet_api
+
+from .document_files import document_from_text, is_bullet, json_file_contents, write_whole
+
+SUFFIXES = {"bullet": ".bullet", "json": ".json"}
+
+# What reading, converting or writing one file may raise: the module's TypeError and
+# ValueError (SystemError for an unexpected failure inside it), JSON errors, files.
+FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, MemoryError)
+
+
+class Outcome(NamedTuple):
+    """What became of one file: the output written, or the error that stopped it."""
+    source: str
+    output: Optional[str]
+    error: Optional[str]
+    bodies: int
+
+
+def convert_file(source: str, output: str, to: str, indent: Optional[int] = None) -> Outcome:
+    """Converts one file to "bullet" or "json" and writes the result whole to output (a path,
+    or "-" for standard output); reads standard input when source is "-"."""
+    try:
+        data = _read(source)
+        contents, bodies = converted(data, to, indent)
+    except FILE_ERRORS as error:
+        return Outcome(source, None, error_message(error), 0)
+    try:
+        _write(output, contents)
+    except OSError as error:
+        return Outcome(source, None, "cannot write %s: %s" % (output, error_message(error)), 0)
+    return Outcome(source, output, None, bodies)
+
+
+def converted(data: bytes, to: str, indent: Optional[int] = None) -> Tuple[bytes, int]:
+    """The output file's contents for an input file's contents, and the scene's body count."""
+    if to == "bullet":
+        if is_bullet(data):
+            raise ValueError("expected JSON text, got Bullet data")
+        document = document_from_text(data)
+        return _morvex_bullet_api.convert_from_json(document), len(document["bodies"])
+    document = _morvex_bullet_api.convert_to_json(data)
+    return json_file_contents(document, indent), len(document["bodies"])
+
+
+def error_message(error: BaseException) -> str:
+    if isinstance(error, OSError) and error.strerror:
+        return error.strerror
+    if isinstance(error, MemoryError):
+        return "out of memory"
+    return str(error)
+
+
+def output_path(source: str, out_dir: str, to: str) -> str:
+    stem = os.path.splitext(os.path.basename(source))[0]
+    return os.path.join(out_dir, stem + SUFFIXES[to])
+
+
+def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
+             indent: Optional[int] = None) -> Iterator[Outcome]:
+    """The outcome of each (source, output) job, in order, as soon as it and those before it
+    are done. Two inputs that would write the same output: the later one fails unconverted."""
+    outputs = set()
+    pending: List[Any] = []
+    for source, output in jobs:
+        if output in outputs:
+            pending.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
+        else:
+            outputs.add(output)
+            pending.append(executor.submit(convert_file, source, output, to, indent))
+    for item in pending:
+        yield item if isinstance(item, Outcome) else item.result()
+
+
+def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
+                  executor: Optional[concurrent.futures.Executor] = None) -> List[Outcome]:
+    """Converts each file to "bullet" (from JSON text) or "json" (from Bullet data), writing
+    out_dir/<stem>.bullet or .json, and returns each file's Outcome in the order given. A failing
+    file never stops the others. Without an executor the files go to a pool of threads on this
+    machine; any concurrent.futures.Executor works, such as a process pool or a
+    dask.distributed Client's get_executor()."""
+    if to not in SUFFIXES:
+        raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
+    jobs = [(source, output_path(source, out_dir, to)) for source in paths]
+    if executor is not None:
+        return list(outcomes(jobs, to, executor))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        return list(outcomes(jobs, to, pool))
+
+
+def _read(source: str) -> bytes:
+    if source == "-":
+        return sys.stdin.buffer.read()
+    with open(source, "rb") as stream:
+        return stream.read()
+
+
+def _write(output: str, contents: bytes) -> None:
+    if output == "-":
+        sys.stdout.buffer.write(contents)
+        sys.stdout.buffer.flush()
+    else:
+        write_whole(output, contents)

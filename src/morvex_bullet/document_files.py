@@ -1,0 +1,98 @@
+"""Scene files: .bullet bytes or JSON text, told apart by their content when read and by
+their suffix when written. Files are written whole or not at all."""
+import contextlib
+import os
+import tempfile
+from typing import Any, Dict, Iterator, Optional, Union
+
+import _morvex_bullet_api
+
+from . import json_text
+from .schema import read_schema
+from .number_types import Converter, number_converter
+
+Document = Dict[str, Any]
+
+# Every Bullet file starts with this tag (then "-" or "d" and the version).
+BULLET_TAG = b"BULLET"
+
+_typed_numbers: Optional[Converter] = None
+
+
+def is_bullet(data: bytes) -> bool:
+    return data.startswith(BULLET_TAG)
+
+
+def document_from_text(text: Union[str, bytes]) -> Any:
+    """The value of a JSON text, its numbers of the type their place in the document needs."""
+    global _typed_numbers
+    if _typed_numbers is None:
+        _typed_numbers = number_converter(read_schema())
+    return _typed_numbers(json_text.loads(text))
+
+
+def document_from_data(data: bytes) -> Any:
+    """The document in a file's contents: Bullet bytes are converted, anything else is JSON text."""
+    if is_bullet(data):
+        return _morvex_bullet_api.convert_to_json(data)
+    return document_from_text(data)
+
+
+def load(path: str) -> Any:
+    """The scene document of a .bullet file or a JSON file, whatever its name."""
+    with open(path, "rb") as source:
+        return document_from_data(source.read())
+
+
+def file_contents(value: Union[Document, bytes], path: str, indent: Optional[int] = None) -> bytes:
+    """What `save` writes: Bullet bytes for a path ending in .bullet, JSON text for one ending
+    in .json; for other suffixes bytes stay bytes and a document becomes JSON text."""
+    suffix = os.path.splitext(path)[1].lower()
+    as_bullet = suffix == ".bullet" or (suffix != ".json" and isinstance(value, bytes))
+    if as_bullet:
+        return value if isinstance(value, bytes) else _morvex_bullet_api.convert_from_json(value)
+    document = _morvex_bullet_api.convert_to_json(value) if isinstance(value, bytes) else value
+    return json_file_contents(document, indent)
+
+
+def json_file_contents(document: Document, indent: Optional[int] = None) -> bytes:
+    return (json_text.dumps(document, indent) + "\n").encode("ascii")
+
+
+def save(value: Union[Document, bytes], path: str, indent: Optional[int] = None) -> None:
+    """Writes a document or Bullet bytes to path, converting to what its suffix asks for,
+    whole or not at all."""
+    write_whole(path, file_contents(value, path, indent))
+
+
+def write_whole(path: str, data: bytes) -> None:
+    with replacing(path) as temporary:
+        with open(temporary, "wb") as output:
+            output.write(data)
+
+
+@contextlib.contextmanager
+def replacing(path: str, suffix: str = ".part") -> Iterator[str]:
+    """A temporary name in the target's directory for the body to write; renamed over the
+    target once the body has finished, removed when it fails, so no partly written file
+    is ever left."""
+    handle, temporary = tempfile.mkstemp(dir=os.path.dirname(os.path.abspath(path)), prefix=".", suffix=suffix)
+    os.close(handle)
+    try:
+        yield temporary
+        os.chmod(temporary, 0o666 & ~_UMASK)
+        os.replace(temporary, path)
+    except BaseException:
+        if os.path.exists(temporary):
+            os.unlink(temporary)
+        raise
+
+
+def _current_umask() -> int:
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+# Read once: setting it to read it is not safe while other threads create files.
+_UMASK = _current_umask()

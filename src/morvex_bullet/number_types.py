@@ -1,0 +1,154 @@
+"""Numbers of JSON text given the Python type the schema's position asks for.
+
+JSON writes 2 and 2.0 alike, but the module takes only floats where the document
+holds a float and only ints where it holds an integer (mesh indices). The schema
+tells the two kinds of position apart. It is compiled once into converters that
+visit only the parts of a document that can hold numbers.
+"""
+from typing import Any, Callable, Dict, List, Optional, Tuple
+
+Schema = Dict[str, Any]
+Converter = Callable[[Any], Any]
+
+
+def number_converter(schema: Schema) -> Converter:
+    """A function that gives a document (in place, where numbers sit in dicts and lists) the
+    number types of the schema: every int (not bool) at a "number" position becomes a float and
+    every whole float at an "integer" position an int. Follows the keywords the document's schema
+    uses: $ref into $defs, properties, additionalProperties, items, and allOf of if/then whose
+    "if" tests one required key for a const or enum of strings."""
+    return _Compiler(schema).compile(schema) or (lambda value: value)
+
+
+class _Compiler:
+    def __init__(self, root: Schema) -> None:
+        self.root = root
+        self.compiled: Dict[int, Optional[Converter]] = {}
+
+    def resolved(self, schema: Schema) -> Schema:
+        while "$ref" in schema:
+            schema = self.root["$defs"][schema["$ref"].rpartition("/")[2]]
+        return schema
+
+    def compile(self, schema: Schema) -> Optional[Converter]:
+        """The converter of a schema, None when no number can sit below it."""
+        schema = self.resolved(schema)
+        if id(schema) not in self.compiled:
+            self.compiled[id(schema)] = self.compile_new(schema)
+        return self.compiled[id(schema)]
+
+    def compile_new(self, schema: Schema) -> Optional[Converter]:
+        kind = schema.get("type")
+        if kind == "number":
+            return _as_float
+        if kind == "integer":
+            return _as_int
+        if kind == "array" and "items" in schema:
+            return self.array_converter(self.resolved(schema["items"]))
+        if kind == "object":
+            return self.object_converter(schema)
+        return None
+
+    def array_converter(self, items: Schema) -> Optional[Converter]:
+        if items.get("type") == "number":
+            return _floats_in_list
+        if items.get("type") == "integer":
+            return _ints_in_list
+        found = self.compile(items)
+        if found is None:
+            return None
+        convert_item: Converter = found
+
+        def convert(value: Any) -> Any:
+            if isinstance(value, list):
+                value[:] = [convert_item(item) for item in value]
+            return value
+        return convert
+
+    def keyed_converters(self, schema: Schema) -> Dict[str, Converter]:
+        converters = {}
+        for key, item_schema in schema.get("properties", {}).items():
+            converter = self.compile(item_schema)
+            if converter is not None:
+                converters[key] = converter
+        return converters
+
+    def branch_converters(self, schema: Schema) -> Tuple[str, Dict[str, Dict[str, Converter]]]:
+        """The key an object's if/then branches test, and the converters of the keys each of its
+        values brings in."""
+        tested = ""
+        by_value: Dict[str, Dict[str, Converter]] = {}
+        for part in schema.get("allOf", ()):
+            key, values = _discriminator(part["if"])
+            if tested and key != tested:
+                raise ValueError("if/then branches that test different keys: %s and %s" % (tested, key))
+            tested = key
+            converters = self.keyed_converters(self.resolved(part["then"]))
+            for text in values:
+                by_value.setdefault(text, {}).update(converters)
+        return tested, by_value
+
+    def object_converter(self, schema: Schema) -> Optional[Converter]:
+        keyed = self.keyed_converters(schema)
+        tested, by_value = self.branch_converters(schema)
+        additional = self.compile(schema["additionalProperties"]) if "additionalProperties" in schema else None
+        if not keyed and not any(by_value.values()) and additional is None:
+            return None
+
+        def convert(value: Any) -> Any:
+            if not isinstance(value, dict):
+                return value
+            for key, converter in keyed.items():
+                if key in value:
+                    value[key] = converter(value[key])
+            discriminant = value.get(tested)
+            if isinstance(discriminant, str) and discriminant in by_value:
+                for key, converter in by_value[discriminant].items():
+                    if key in value:
+                        value[key] = converter(value[key])
+            if additional is not None:
+                for key, item in value.items():
+                    if key not in keyed:
+                        value[key] = additional(item)
+            return value
+        return convert
+
+
+def _as_float(value: Any) -> Any:
+    if not isinstance(value, int) or isinstance(value, bool):
+        return value
+    try:
+        return float(value)
+    except OverflowError:
+        # Beyond any double: left as it is, so the module names the int it refuses.
+        return value
+
+
+def _as_int(value: Any) -> Any:
+    if isinstance(value, float) and value.is_integer():
+        return int(value)
+    return value
+
+
+# The common case, a list without the other type, is found at C speed.
+def _floats_in_list(value: Any) -> Any:
+    if isinstance(value, list) and int in map(type, value):
+        value[:] = [_as_float(item) for item in value]
+    return value
+
+
+def _ints_in_list(value: Any) -> Any:
+    if isinstance(value, list) and float in map(type, value):
+        value[:] = [_as_int(item) for item in value]
+    return value
+
+
+def _discriminator(condition: Schema) -> Tuple[str, List[str]]:
+    """The key and the values of an "if" of the form {"required": [key], "properties":
+    {key: {"const": value}}} (or "enum": [values])."""
+    (key,) = condition["required"]
+    test = condition["properties"][key]
+    values = [test["const"]] if "const" in test else list(test["enum"])
+    if not all(isinstance(value, str) for value in values):
+        raise ValueError("an if/then branch on %s tests values that are not strings" % key)
+    return key, values

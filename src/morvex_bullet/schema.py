@@ -1,0 +1,28 @@
+"""The JSON Schema of the scene document, shipped beside this file, and checks against it."""
+import json
+import os
+from typing import Any, Dict, List
+
+SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "physics-01.json")
+
+
+def read_schema() -> Dict[str, Any]:
+    with open(SCHEMA_FILE, encoding="utf-8") as source:
+        schema: Dict[str, Any] = json.load(source)
+    return schema
+
+
+def schema_errors(document: Any, schema: Dict[str, Any]) -> List[str]:
+    """The schema's complaints about a document, one line each: the JSON path, then the message,
+    sorted by path. Needs the jsonschema package (Debian: python3-jsonschema)."""
+    try:
+        import jsonschema
+    except ImportError:
+        raise ImportError("validating a document needs the jsonschema package (Debian: python3-jsonschema)") from None
+    validator = jsonschema.Draft202012Validator(schema)
+    errors = sorted(validator.iter_errors(document), key=lambda error: [_path_order(part) for part in error.absolute_path])
+    return ["%s: %s" % (error.json_path, error.message) for error in errors]
+
+
+def _path_order(part: Any) -> Any:
+    return (0, part, "") if isinstance(part, int) else (1, 0, part)

@@ -1,0 +1,266 @@
+"""The morvex-bullet command run as a user runs it, on the examples and the fixtures."""
+import json
+import os
+import pty
+import shutil
+import subprocess
+import sys
+
+import _morvex_bullet_api as module
+import morvex_bullet
+from morvex_bullet import json_text
+from scene_files import EXAMPLES, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
+
+STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
+
+
+def bullet_of(path):
+    return module.convert_from_json(morvex_bullet.load(path))
+
+
+def json_of(path, indent=None):
+    with open(path, "rb") as source:
+        return (json_text.dumps(module.convert_to_json(source.read()), indent) + "\n").encode()
+
+
+def refused_document(tmp_path, name="heavy.json"):
+    document = morvex_bullet.load(STACK)
+    document["bodies"]["ball"]["mass"] = "heavy"
+    path = tmp_path / name
+    path.write_text(json.dumps(document))
+    return str(path)
+
+
+def test_to_bullet_writes_beside_the_input_and_says_nothing(tmp_path):
+    source = str(tmp_path / "stack.json")
+    shutil.copy(STACK, source)
+    result = run("to-bullet", source)
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    with open(str(tmp_path / "stack.bullet"), "rb") as written:
+        assert written.read() == bullet_of(STACK)
+
+
+def test_several_inputs_without_a_directory_write_beside_each(tmp_path):
+    for path in EXAMPLES:
+        shutil.copy(path, str(tmp_path))
+    sources = sorted(str(path) for path in tmp_path.iterdir())
+    result = run("to-bullet", *sources)
+    bodies = sum(len(morvex_bullet.load(path)["bodies"]) for path in EXAMPLES)
+    assert (result.returncode, result.stderr.decode()) == (0, "%d files, %d bodies, 0 failed\n" % (len(EXAMPLES), bodies))
+    for path in EXAMPLES:
+        name = os.path.splitext(os.path.basename(path))[0] + ".bullet"
+        assert (tmp_path / name).read_bytes() == bullet_of(path)
+
+
+def test_a_directory_that_cannot_be_made(tmp_path):
+    blocker = tmp_path / "file"
+    blocker.write_text("")
+    result = run("to-bullet", "-d", str(blocker / "out"), STACK, STACK)
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "morvex-bullet: cannot create %s: Not a directory\n" % (blocker / "out"))
+
+
+def test_to_json_with_an_output_and_an_indent(tmp_path):
+    output = str(tmp_path / "one_box.json")
+    result = run("to-json", fixture_path("one_box"), "-o", output, "--indent", "2")
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    with open(output, "rb") as written:
+        text = written.read()
+    assert text == json_of(fixture_path("one_box"), 2)
+    assert text.startswith(b'{\n  "coordinate_system": [\n    "right",')
+
+
+def test_standard_input_and_output_in_both_directions():
+    with open(STACK, "rb") as source:
+        forward = run("to-bullet", "-", stdin=source.read())
+    assert (forward.returncode, forward.stderr) == (0, b"")
+    assert forward.stdout == bullet_of(STACK)
+    back = run("to-json", "-", "-o", "-", stdin=forward.stdout)
+    assert (back.returncode, back.stderr) == (0, b"")
+    assert back.stdout == (json_text.dumps(module.convert_to_json(forward.stdout)) + "\n").encode()
+
+
+def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
+    source = refused_document(tmp_path)
+    result = run("to-bullet", source, "-o", str(tmp_path / "heavy.bullet"))
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+    assert result.stdout == b""
+    assert os.listdir(str(tmp_path)) == ["heavy.json"]
+
+
+def test_files_that_cannot_be_read_or_written(tmp_path):
+    missing = str(tmp_path / "missing.json")
+    result = run("to-bullet", missing)
+    assert (result.returncode, result.stderr.decode()) == (1, "%s: No such file or directory\n" % missing)
+    target = str(tmp_path / "no" / "such" / "dir" / "stack.bullet")
+    result = run("to-bullet", STACK, "-o", target)
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
+    assert os.listdir(str(tmp_path)) == []
+
+
+def test_bullet_data_that_bullet_cannot_parse(tmp_path):
+    source = tmp_path / "short.bullet"
+    source.write_bytes(b"BULLET")
+    result = run("to-json", str(source))
+    assert (result.returncode, result.stderr.decode()) == (1, "%s: Can't parse input as bullet data\n" % source)
+    assert os.listdir(str(tmp_path)) == ["short.bullet"]
+
+
+def test_to_bullet_of_bullet_data_says_so():
+    result = run("to-bullet", fixture_path("one_box"), "-o", "-")
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode() == "%s: expected JSON text, got Bullet data\n" % fixture_path("one_box")
+
+
+def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
+    fixtures = [fixture_path(name) for name in fixture_names("document")]
+    refused = fixture_path(fixture_names("error")[0])
+    out_dir = tmp_path / "out"
+    result = run("to-json", "-d", str(out_dir), "-j", "3", *(fixtures + [refused]))
+    assert result.returncode == 1
+    with open(refused[:-len(".bullet")] + ".expected.json") as source:
+        message = json.load(source)["error"]["message"]
+    bodies = sum(len(json.loads(json_of(path))["bodies"]) for path in fixtures)
+    assert result.stderr.decode().splitlines() == [
+        "%s: %s" % (refused, message), "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
+    assert sorted(os.listdir(str(out_dir))) == sorted(os.path.basename(path)[:-len(".bullet")] + ".json"
+                                                      for path in fixtures)
+    for path in fixtures:
+        name = os.path.basename(path)[:-len(".bullet")] + ".json"
+        if name != "unnamed_body.json":  # its made-up names differ from process to process
+            assert (out_dir / name).read_bytes() == json_of(path)
+
+
+def test_examples_to_a_directory_and_back(tmp_path):
+    forward = run("to-bullet", "-d", str(tmp_path / "bullet"), "-j", "2", *EXAMPLES)
+    bodies = sum(len(morvex_bullet.load(path)["bodies"]) for path in EXAMPLES)
+    assert (forward.returncode, forward.stdout) == (0, b"")
+    assert forward.stderr.decode() == "%d files, %d bodies, 0 failed\n" % (len(EXAMPLES), bodies)
+    written = sorted(str(path) for path in (tmp_path / "bullet").iterdir())
+    back = run("to-json", "-d", str(tmp_path / "json"), *written)
+    assert back.returncode == 0
+    for path in EXAMPLES:
+        name = os.path.splitext(os.path.basename(path))[0]
+        assert (tmp_path / "bullet" / (name + ".bullet")).read_bytes() == bullet_of(path)
+        assert (tmp_path / "json" / (name + ".json")).read_bytes() == json_of(str(tmp_path / "bullet" / (name + ".bullet")))
+
+
+def test_a_progress_bar_when_standard_error_is_a_terminal(tmp_path):
+    controller, terminal = pty.openpty()
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", "to-bullet", "-d", str(tmp_path), *EXAMPLES],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal, env=environment)
+    os.close(terminal)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(controller, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(controller)
+    assert process.wait(timeout=60) == 0
+    text = shown.decode()
+    assert "100%" in text and "%d/%d" % (len(EXAMPLES), len(EXAMPLES)) in text
+    assert text.rstrip().endswith("%d files, %d bodies, 0 failed" % (
+        len(EXAMPLES), sum(len(morvex_bullet.load(path)["bodies"]) for path in EXAMPLES)))
+
+
+def test_validate_is_quiet_about_valid_documents():
+    result = run("validate", *EXAMPLES, fixture_path("one_box"))
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+
+
+def test_validate_gives_the_schemas_errors_then_the_modules(tmp_path):
+    source = refused_document(tmp_path)
+    broken = tmp_path / "broken.json"
+    broken.write_text("{")
+    result = run("validate", STACK, source, str(broken))
+    assert result.returncode == 1
+    assert result.stderr.decode().splitlines() == [
+        "%s: $.bodies.ball.mass: 'heavy' is not of type 'number'" % source,
+        "%s: /bodies/ball/mass: Object of type float expected, but got str" % source,
+        "%s: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)" % broken,
+    ]
+
+
+def test_usage_errors_exit_with_2():
+    assert run().returncode == 2
+    result = run("to-bullet", STACK, STACK, "-o", "x.bullet")
+    assert result.returncode == 2
+    assert result.stderr.decode().splitlines()[0].startswith("usage: morvex-bullet to-bullet [-h]")
+    assert result.stderr.decode().splitlines()[-1] == "morvex-bullet to-bullet: error: -o takes one input; use -d DIR for several"
+    assert run("to-json", "--indent", "-1", "x.bullet").returncode == 2
+    assert run("to-json", "-j", "0", "x.bullet").returncode == 2
+    assert run("frobnicate").returncode == 2
+
+
+def test_help_explains_the_commands():
+    result = run("--help")
+    assert result.returncode == 0
+    text = result.stdout.decode()
+    for command in ("to-bullet", "to-json", "info", "validate", "preview"):
+        assert command in text
+    assert "Exit status: 0 when every file succeeded, 1 when one failed, 2 for a usage error." in text
+    conversion = run("to-json", "--help").stdout.decode()
+    assert "--indent N" in conversion and "-d DIR, --directory DIR" in conversion
+
+
+def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
+    from morvex_bullet.summary import describe_scene
+    refused = fixture_path(fixture_names("error")[0])
+    result = run("info", STACK, refused, fixture_path("one_box"))
+    assert result.returncode == 1
+    with open(fixture_path("one_box"), "rb") as source:
+        data = source.read()
+    expected = "%s\n%s\n\n%s\n%s\n" % (STACK, describe_scene(morvex_bullet.load(STACK), os.path.getsize(STACK)),
+                                        fixture_path("one_box"), describe_scene(module.convert_to_json(data), len(data)))
+    assert result.stdout.decode() == expected
+    with open(refused[:-len(".bullet")] + ".expected.json") as source:
+        message = json.load(source)["error"]["message"]
+    assert result.stderr.decode() == "%s: %s\n" % (refused, message)
+
+
+def test_info_of_a_document_the_module_refuses(tmp_path):
+    source = refused_document(tmp_path)
+    result = run("info", source)
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+
+
+def test_preview_draws_the_picture_render_preview_draws(tmp_path):
+    from morvex_bullet.preview import render_preview
+    result = run("preview", STACK, "-o", str(tmp_path / "stack.png"))
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    render_preview(morvex_bullet.load(STACK), str(tmp_path / "direct.png"))
+    picture = (tmp_path / "stack.png").read_bytes()
+    assert picture.startswith(b"\x89PNG\r\n\x1a\n")
+    assert picture == (tmp_path / "direct.png").read_bytes()
+    assert sorted(os.listdir(str(tmp_path))) == ["direct.png", "stack.png"]
+
+
+def test_preview_of_a_bullet_file_writes_beside_it_by_default(tmp_path):
+    source = tmp_path / "one_box.bullet"
+    shutil.copy(fixture_path("one_box"), str(source))
+    result = run("preview", str(source))
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert (tmp_path / "one_box.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
+
+
+def test_preview_of_a_refused_file_leaves_no_picture(tmp_path):
+    source = refused_document(tmp_path)
+    result = run("preview", source, "-o", str(tmp_path / "heavy.png"))
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+    assert os.listdir(str(tmp_path)) == ["heavy.json"]
+
+
+def test_preview_into_a_missing_directory(tmp_path):
+    target = str(tmp_path / "missing" / "stack.png")
+    result = run("preview", STACK, "-o", target)
+    assert result.returncode == 1
+    assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
