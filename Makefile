@@ -36,8 +36,8 @@ demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
-	$(MESON) compile -C $(BUILD) write_scaling
-	$(BUILD)/benchmarks/write_scaling
+	$(MESON) compile -C $(BUILD) bullet_floors
+	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)
