@@ -8,7 +8,10 @@ MESON := $(PYTHON) -m mesonbuild.mesonmain
 DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest python3-hypothesis \
 	libgtest-dev libbullet-dev libbullet-extras-dev
 
-.PHONY: all deps build test demo bench clean
+# Only `make tsan` needs these.
+TSAN_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
+
+.PHONY: all deps build test demo bench tsan clean
 
 all: build
 
@@ -38,6 +41,13 @@ demo: build
 bench: build
 	$(MESON) compile -C $(BUILD) bullet_floors
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
+
+# The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
+# sources compiled in (fetched into build-tsan/ on first use).
+tsan:
+	$(MAKE) deps DEBIAN_PACKAGES='$(TSAN_PACKAGES)'
+	$(MAKE) -f tests/tsan/tsan.mk build-tsan/bullet-source
+	$(MAKE) -f tests/tsan/tsan.mk -j4 tsan-run
 
 clean:
 	rm -rf $(BUILD)

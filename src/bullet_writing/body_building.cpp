@@ -1,12 +1,18 @@
 #include "bullet_writing/body_building.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "scene/failure.h"
 #include "scene/format_text.h"
 
 namespace morvex {
 namespace {
+
+// btRigidBody's constructor numbers each body from a static counter without
+// synchronisation (the number serves Bullet's debugging only and is not
+// written): conversions on other threads take turns constructing bodies.
+std::mutex rigid_body_numbering;
 
 // -0 is zero; NaN is not.
 bool is_zero(float mass) { return std::fabs(mass) <= 0.0f; }
@@ -52,7 +58,10 @@ bool build_body(const std::string& name, const Body& body, BuiltBody& built, std
     btCollisionShape* shape = built.shape.collision_shape.get();
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (!is_zero(body.mass)) shape->calculateLocalInertia(body.mass, inertia);
-    built.rigid_body = std::make_unique<btRigidBody>(body.mass, nullptr, shape, inertia);
+    {
+        std::lock_guard<std::mutex> numbering(rigid_body_numbering);
+        built.rigid_body = std::make_unique<btRigidBody>(body.mass, nullptr, shape, inertia);
+    }
     const btTransform placement = to_bt_transform(body.transform);
     built.rigid_body->setWorldTransform(placement);
     built.rigid_body->setInterpolationWorldTransform(placement);

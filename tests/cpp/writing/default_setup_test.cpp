@@ -93,17 +93,8 @@ TEST(DefaultSetupBytes, BoxesAtOnePoint) {
 }
 
 TEST(DefaultSetupBytes, StaticMeshAmongBodies) {
-    MeshParameters mesh;
-    const int side = 20;
-    for (int y = 0; y <= side; ++y)
-        for (int x = 0; x <= side; ++x) mesh.vertices.push_back({float(x), float(y), 0.0f});
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const auto a = static_cast<std::uint32_t>(y * (side + 1) + x);
-            mesh.indices.insert(mesh.indices.end(), {a, a + 1, a + side + 1, a + 1, a + side + 2, a + side + 1});
-        }
     Scene scene = chained_boxes(50, 1);
-    insert_body(scene, "ground", body_with(mesh, BodyType::static_, 0.0f));
+    insert_body(scene, "ground", body_with(grid_mesh(20), BodyType::static_, 0.0f));
     Body ball = body_with(SphereParameters{0.5f}, BodyType::kinematic, 0.0f);
     ball.transform = at_cell(3, 0.0f);
     insert_body(scene, "ball", std::move(ball));
