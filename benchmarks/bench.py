@@ -164,7 +164,7 @@ def table_row(cells):
 
 
 def table(summary, quick):
-    lines = ["%d cores, %s run; best of 3; times in ms; peak RSS added by one conversion in MiB"
+    lines = ["%d cores, %s run; best of 3 (of 7 below 0.5 s); times in ms; peak RSS added by one conversion in MiB"
              % (os.cpu_count(), "quick" if quick else "full"),
              table_row([name for name, _ in COLUMNS])]
     notes = []

@@ -15,6 +15,9 @@ import signal
 import time
 
 REPEATS = 3
+# Short calls suffer most from a busy machine and cost little to repeat.
+SHORT_CALL_SECONDS = 0.5
+SHORT_CALL_REPEATS = 7
 # After a first run longer than this, only the run that gives the value
 # follows: the figure is clear, and a regression must not stretch the
 # benchmark's run without bound.
@@ -91,6 +94,12 @@ def measure_in_child(operation, address_limit=None):
     return run_in_child(action, address_limit=address_limit)
 
 
+def repeats(first_seconds):
+    if first_seconds < SHORT_CALL_SECONDS:
+        return SHORT_CALL_REPEATS
+    return REPEATS if first_seconds <= REPEAT_LIMIT_SECONDS else 2
+
+
 def measure(operation, address_limit=None):
     """({"best", "runs", "peak_bytes"} or {"error"}, the last run's value or None).
 
@@ -103,7 +112,7 @@ def measure(operation, address_limit=None):
         return {"error": str(failure)}, None
     runs = [first["seconds"]]
     value = None
-    for _ in range(REPEATS - 1 if first["seconds"] <= REPEAT_LIMIT_SECONDS else 1):
+    for _ in range(repeats(first["seconds"]) - 1):
         value = None
         gc.collect()
         seconds, value = operation()
