@@ -2,6 +2,7 @@
 // different scenes: every thread's bytes must equal those of a run on one
 // thread. Built with ThreadSanitizer by `make tsan`, with the Bullet sources
 // compiled in, so a race in our code or in Bullet's makes it fail.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -18,7 +19,7 @@ namespace morvex {
 namespace {
 
 constexpr int THREADS = 8;
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 10;
 
 using Bytes = std::vector<char>;
 
@@ -75,18 +76,57 @@ Scene ground_mesh(int side) {
     return scene;
 }
 
-// The bytes of a scene, and the bytes written again from what reading them gave.
-struct Conversion {
-    Bytes written;
+// Bytes whose layout description (Bullet's DNA) names a rigid body field
+// differently from this build's, as files of other Bullet versions differ:
+// the loader converts each record of such a struct field by field.
+Bytes with_foreign_layout(const Scene& scene) {
+    Bytes bytes;
+    std::string error;
+    if (!write_bullet(scene, bytes, error)) return {};
+    const std::string field = "m_linearDamping";
+    const auto found = std::find_end(bytes.begin(), bytes.end(), field.begin(), field.end());
+    if (found != bytes.end()) found[field.size() - 1] = 'G';
+    return bytes;
+}
+
+// A scene with the bytes written from it, or foreign bytes with no scene;
+// and the bytes written from what reading them gives.
+struct Case {
+    Scene scene;
+    Bytes bytes;
     Bytes rewritten;
 };
 
-bool convert(const Scene& scene, Conversion& conversion, std::string& error) {
+bool read_bytes(const Bytes& bytes, Scene& scene, std::string& error) {
+    return read_bullet(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scene, error);
+}
+
+bool prepare(Case& input, std::string& error) {
     Scene read_back;
-    return write_bullet(scene, conversion.written, error) &&
-           read_bullet(reinterpret_cast<const unsigned char*>(conversion.written.data()), conversion.written.size(),
-                       read_back, error) &&
-           write_bullet(read_back, conversion.rewritten, error);
+    if (!input.scene.bodies.empty() && !write_bullet(input.scene, input.bytes, error)) return false;
+    return read_bytes(input.bytes, read_back, error) && write_bullet(read_back, input.rewritten, error);
+}
+
+// One thread's round: first it only reads, every case, so that nothing
+// synchronises the readers and a race between them shows; then it writes,
+// the scenes and what it read, and compares with one thread's bytes.
+int mismatches_in_round(const std::vector<Case>& cases, std::size_t first) {
+    int mismatches = 0;
+    std::vector<Scene> read_back(cases.size());
+    std::string error;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::size_t i = (first + k) % cases.size();
+        if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches;
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::size_t i = (first + k) % cases.size();
+        Bytes written;
+        if (!cases[i].scene.bodies.empty() && (!write_bullet(cases[i].scene, written, error) ||
+                                               written != cases[i].bytes))
+            ++mismatches;
+        if (!write_bullet(read_back[i], written, error) || written != cases[i].rewritten) ++mismatches;
+    }
+    return mismatches;
 }
 
 }  // namespace
@@ -94,36 +134,31 @@ bool convert(const Scene& scene, Conversion& conversion, std::string& error) {
 
 int main() {
     using namespace morvex;
-    const std::vector<Scene> scenes = {chained_boxes(300), every_shape(), ground_mesh(40), chained_boxes(7)};
-    std::vector<Conversion> expected(scenes.size());
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
+    std::vector<Case> cases(5);
+    cases[0].scene = chained_boxes(300);
+    cases[1].scene = every_shape();
+    cases[2].scene = ground_mesh(40);
+    cases[3].scene = chained_boxes(7);
+    cases[4].bytes = with_foreign_layout(chained_boxes(20));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string error;
-        if (!convert(scenes[i], expected[i], error)) {
-            std::fprintf(stderr, "scene %zu: %s\n", i, error.c_str());
+        if (!prepare(cases[i], error)) {
+            std::fprintf(stderr, "case %zu: %s\n", i, error.c_str());
             return 1;
         }
     }
     std::atomic<int> mismatches{0};
+    std::atomic<int> waiting{THREADS};
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < ROUNDS; ++round) {
-                // Threads start on different scenes and go through all of them.
-                for (std::size_t k = 0; k < scenes.size(); ++k) {
-                    const std::size_t i = (static_cast<std::size_t>(t) + k) % scenes.size();
-                    Conversion conversion;
-                    std::string error;
-                    if (!convert(scenes[i], conversion, error) || conversion.written != expected[i].written ||
-                        conversion.rewritten != expected[i].rewritten) {
-                        std::fprintf(stderr, "thread %d, scene %zu: differs from one thread's result %s\n", t, i,
-                                     error.c_str());
-                        ++mismatches;
-                    }
-                }
-            }
+        threads.emplace_back([&cases, &mismatches, &waiting, t] {
+            // All start together, each on a different case, and go through all of them.
+            --waiting;
+            while (waiting.load() > 0) std::this_thread::yield();
+            for (int round = 0; round < ROUNDS; ++round) mismatches += mismatches_in_round(cases, std::size_t(t));
         });
     for (auto& thread : threads) thread.join();
-    std::printf("%d threads x %d rounds x %zu scenes, both directions: %d mismatches\n", THREADS, ROUNDS,
-                scenes.size(), mismatches.load());
+    std::printf("%d threads x %d rounds x %zu cases, both directions: %d mismatches\n", THREADS, ROUNDS,
+                cases.size(), mismatches.load());
     return mismatches == 0 ? 0 : 1;
 }
