@@ -5,6 +5,7 @@ peak resident memory the call adds, and a call that crashes, runs out of
 memory or hangs ends that child, not the benchmark. The other runs happen in
 the calling process, and the best of all runs is the figure.
 """
+import ctypes
 import gc
 import json
 import os
@@ -36,7 +37,13 @@ def memory_status(field):
 
 
 def reset_peak_memory():
-    """Sets the process's peak resident memory (VmHWM) to its current size."""
+    """Sets the process's peak resident memory (VmHWM) to its current size.
+
+    The memory earlier calls freed goes back to the system first: a call that
+    reused it would add pages to the heap without adding to the figure.
+    """
+    gc.collect()
+    ctypes.CDLL(None).malloc_trim(0)
     with open("/proc/self/clear_refs", "w") as clear_refs:
         clear_refs.write("5")
 
@@ -86,7 +93,6 @@ def timed(function, *arguments):
 
 def measure_in_child(operation, address_limit=None):
     def action():
-        gc.collect()
         reset_peak_memory()
         before = memory_status("VmRSS")
         seconds, _ = operation()
