@@ -83,13 +83,16 @@ def parallel_seconds(function, inputs, threads):
     return time.perf_counter() - start
 
 
-def measure_threads(module):
+def measure_threads(module, floors):
+    """The two conversions, and Bullet's parse alone as what the machine's cores give."""
     documents = [chained_boxes_document(THREAD_SCENE_BODIES, ("rows", "shuffled")[k % 2], height=2.0 * k)
                  for k in range(THREADS)]
     datas = [module.convert_from_json(document) for document in documents]
     result = {"scenes": THREADS, "bodies_per_scene": THREAD_SCENE_BODIES, "threads": THREADS}
+    bullet_datas = [data[:-FOOTER_SIZE] for data in datas]
     for direction, function, inputs in (("from_json", module.convert_from_json, documents),
-                                        ("to_json", module.convert_to_json, datas)):
+                                        ("to_json", module.convert_to_json, datas),
+                                        ("bullet_parse", floors.parse, bullet_datas)):
         one = min(parallel_seconds(function, inputs, 1) for _ in range(3))
         many = min(parallel_seconds(function, inputs, THREADS) for _ in range(3))
         result[direction] = {"one_thread": one, "threads": many, "speed_up": one / many}
@@ -197,7 +200,7 @@ def table(summary, quick):
     if "error" in threads:
         notes.append("threads: %s" % threads["error"])
     else:
-        for direction in ("from_json", "to_json"):
+        for direction in ("from_json", "to_json", "bullet_parse"):
             figures = threads[direction]
             lines.append("%d threads, %d scenes of %dk bodies, %s: 1 thread %.1f ms, %d threads %.1f ms, speed-up %.2fx"
                          % (threads["threads"], threads["scenes"], threads["bodies_per_scene"] // 1000, direction,
@@ -222,7 +225,7 @@ def main():
                             "from_json": {"error": str(failure)}})
     print("measuring threads", file=sys.stderr, flush=True)
     try:
-        threads = run_in_child(lambda: measure_threads(module))
+        threads = run_in_child(lambda: measure_threads(module, floors))
     except ChildFailure as failure:
         threads = {"error": str(failure)}
     summary = summarize(results, threads)
