@@ -1,11 +1,12 @@
-// has_native_layout tells the data Bullet's loader parses without converting
-// records from the data it converts.
+// has_native_layout tells the data Bullet's loader parses with its own layout
+// description and without converting records from the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bullet_reading/bullet_reader.h"
 #include "bullet_reading/loader_guard.h"
 #include "bullet_writing/bullet_writer.h"
 
@@ -47,10 +48,35 @@ TEST(LoaderGuard, OtherLayoutsAreNot) {
     EXPECT_FALSE(native(with_last(bytes, "BULLETf-v", "BULLETf-V")));
     // A second layout description, which the loader might take instead.
     EXPECT_FALSE(native(written_box("SDNANAME")));
+    // A "DNA1" after the description, which makes the loader's scan drop it.
+    Bytes with_chunk_after = bytes;
+    with_chunk_after.insert(with_chunk_after.end(), {'D', 'N', 'A', '1'});
+    EXPECT_FALSE(native(with_chunk_after));
+    // Another version's header.
+    EXPECT_FALSE(native(with_last(bytes, "BULLETf-v324", "BULLETf-v276")));
     // No layout description, or a cut one.
     EXPECT_FALSE(native(with_last(bytes, "SDNANAME", "SDNANAMF")));
     EXPECT_FALSE(native(Bytes(bytes.begin(), bytes.end() - 200)));
     EXPECT_FALSE(native(Bytes(bytes.begin(), bytes.begin() + 11)));
+}
+
+// Read back and written again: the bytes of what read_bullet made of the data.
+Bytes rewritten(const Bytes& bytes) {
+    Scene scene;
+    std::string error;
+    EXPECT_TRUE(read_bullet(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scene, error))
+        << error;
+    Bytes again;
+    EXPECT_TRUE(write_bullet(scene, again, error)) << error;
+    return again;
+}
+
+// The native data goes through the loader with its own layout description,
+// the other through its search and conversion: both read to the same scene.
+TEST(LoaderGuard, BothWaysReadTheSameScene) {
+    const Bytes bytes = written_box("crate");
+    EXPECT_EQ(rewritten(bytes), bytes);
+    EXPECT_EQ(rewritten(with_last(bytes, "m_linearDamping", "m_linearDampinG")), bytes);
 }
 
 }  // namespace
