@@ -103,6 +103,10 @@ def best(result, operation):
     return result.get(operation, {}).get("best")
 
 
+def peak(result, operation):
+    return result.get(operation, {}).get("peak_bytes")
+
+
 def ratio(numerator, denominator):
     return numerator / denominator if numerator and denominator else None
 
@@ -130,7 +134,8 @@ def summarize(results, threads):
             spread = by_name.get(result["scene"].replace("co-located", "rows"), {})
             co_located = {"scene": result["scene"], "spread_scene": spread.get("scene"),
                           "from_json_per_spread": ratio(best(result, "from_json"), best(spread, "from_json")),
-                          "to_json_per_spread": ratio(best(result, "to_json"), best(spread, "to_json"))}
+                          "to_json_per_spread": ratio(best(result, "to_json"), best(spread, "to_json")),
+                          "from_json_peak_per_spread": ratio(peak(result, "from_json"), peak(spread, "from_json"))}
     return {"results": results, "growth_10k_to_100k": growths, "co_located": co_located, "threads": threads}
 
 
@@ -146,8 +151,8 @@ def times(value):
 
 
 def megabytes(result, operation):
-    peak = result.get(operation, {}).get("peak_bytes")
-    return "%.0f" % (peak / MIB) if peak is not None else "-"
+    figure = peak(result, operation)
+    return "%.0f" % (figure / MIB) if figure is not None else "-"
 
 
 def per_element(result):
@@ -164,6 +169,48 @@ COLUMNS = [("scene", 18), ("bytes/body", 10), ("from_json", 10), ("Bullet", 10),
 def table_row(cells):
     return " ".join(cell.rjust(width) if i else cell.ljust(width) for i, (cell, (_, width)) in
                     enumerate(zip(cells, COLUMNS)))
+
+
+# (what, where to read it, the bound, whether the figure must stay at or below it)
+TARGETS = [
+    ("from_json / Bullet, rows 100k", ("rows 100k", "from_json_per_bullet"), 0.5, True),
+    ("from_json / Bullet, shuffled 100k", ("shuffled 100k", "from_json_per_bullet"), 1.0, True),
+    ("from_json / Bullet, mesh 1M", ("mesh 1M tri", "from_json_per_bullet"), 1.1, True),
+    ("from_json growth, rows", ("growth", "rows"), 1.15, True),
+    ("from_json growth, shuffled", ("growth", "shuffled"), 1.15, True),
+    ("from_json co-located / spread", ("co-located", "from_json_per_spread"), 3.0, True),
+    ("to_json / parse, rows 100k", ("rows 100k", "to_json_per_parse"), 1.3, True),
+    ("to_json / parse, shuffled 100k", ("shuffled 100k", "to_json_per_parse"), 1.3, True),
+    ("to_json / parse, mesh 1M", ("mesh 1M tri", "to_json_per_parse"), 1.3, True),
+    ("to_json / importer, rows 100k", ("rows 100k", "to_json_per_importer"), 0.7, True),
+    ("to_json / importer, shuffled 100k", ("shuffled 100k", "to_json_per_importer"), 0.7, True),
+    ("to_json / importer, mesh 1M", ("mesh 1M tri", "to_json_per_importer"), 0.7, True),
+    ("from_json speed-up, 8 threads", ("threads", "from_json"), 4.0, False),
+]
+
+
+def target_figure(summary, place):
+    where, key = place
+    if where == "growth":
+        return summary["growth_10k_to_100k"][key]["from_json"]
+    if where == "co-located":
+        return summary["co_located"].get(key)
+    if where == "threads":
+        return summary["threads"].get(key, {}).get("speed_up")
+    return next((result.get(key) for result in summary["results"] if result["scene"] == where), None)
+
+
+def target_lines(summary):
+    lines = []
+    for label, place, bound, at_most in TARGETS:
+        figure = target_figure(summary, place)
+        if figure is not None:
+            met = figure <= bound if at_most else figure >= bound
+            lines.append("target %-34s %5.2f %s %.2f  %s" % (label, figure, "<=" if at_most else ">=", bound,
+                                                             "met" if met else "MISSED"))
+    if os.cpu_count() < 8 and lines:
+        lines.append("(the thread target is for machines of 8 or more cores; this one has %d)" % os.cpu_count())
+    return lines
 
 
 def table(summary, quick):
@@ -193,9 +240,9 @@ def table(summary, quick):
                                                "bullet_importer"))))
     co_located = summary["co_located"]
     if co_located:
-        lines.append("%s beside %s: from_json %s, to_json %s" % (
+        lines.append("%s beside %s: from_json %s, to_json %s, from_json peak RSS %s" % (
             co_located["scene"], co_located["spread_scene"], times(co_located["from_json_per_spread"]),
-            times(co_located["to_json_per_spread"])))
+            times(co_located["to_json_per_spread"]), times(co_located["from_json_peak_per_spread"])))
     threads = summary["threads"]
     if "error" in threads:
         notes.append("threads: %s" % threads["error"])
@@ -206,7 +253,7 @@ def table(summary, quick):
                          % (threads["threads"], threads["scenes"], threads["bodies_per_scene"] // 1000, direction,
                             1000 * figures["one_thread"], threads["threads"], 1000 * figures["threads"],
                             figures["speed_up"]))
-    return "\n".join(lines + notes)
+    return "\n".join(lines + target_lines(summary) + notes)
 
 
 def main():
