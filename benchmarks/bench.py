@@ -42,8 +42,8 @@ def scenes(quick):
 
 def measure_scene(module, floors, scene):
     """Every figure of one scene, as a JSON-able dict."""
-    co_located = getattr(scene, "layout", None) == "co-located"
-    result = {"scene": scene.name, "bodies": scene.bodies, "triangles": getattr(scene, "triangles", None)}
+    co_located = scene.layout == "co-located"
+    result = {"scene": scene.name, "bodies": scene.bodies, "triangles": scene.triangles}
     document = scene.document()
     result["from_json"], data = measure(timed(module.convert_from_json, document),
                                         CO_LOCATED_ADDRESS_LIMIT if co_located else None)
@@ -268,7 +268,7 @@ def main():
         try:
             results.append(run_in_child(lambda: measure_scene(module, floors, scene), SCENE_TIMEOUT))
         except ChildFailure as failure:
-            results.append({"scene": scene.name, "bodies": scene.bodies, "triangles": getattr(scene, "triangles", None),
+            results.append({"scene": scene.name, "bodies": scene.bodies, "triangles": scene.triangles,
                             "from_json": {"error": str(failure)}})
     print("measuring threads", file=sys.stderr, flush=True)
     try:

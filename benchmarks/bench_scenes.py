@@ -76,6 +76,7 @@ class ChainedBoxes:
         self.count = count
         self.layout = layout
         self.bodies = count
+        self.triangles = None
         self.name = "%s %s" % (layout, count_label(count))
 
     def document(self):
@@ -88,6 +89,7 @@ class ChainedBoxes:
 class GridMesh:
     def __init__(self, triangles):
         self.triangles = triangles
+        self.layout = None
         self.bodies = 1
         self.name = "mesh %s tri" % count_label(triangles)
 
