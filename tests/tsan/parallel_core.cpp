@@ -19,7 +19,9 @@ namespace morvex {
 namespace {
 
 constexpr int THREADS = 8;
-constexpr int ROUNDS = 10;
+constexpr int ROUNDS = 3;
+// ThreadSanitizer sees a race only in some runs: each trial starts fresh threads.
+constexpr int TRIALS = 6;
 
 using Bytes = std::vector<char>;
 
@@ -107,25 +109,29 @@ bool prepare(Case& input, std::string& error) {
     return read_bytes(input.bytes, read_back, error) && write_bullet(read_back, input.rewritten, error);
 }
 
-// One thread's round: first it only reads, every case, so that nothing
-// synchronises the readers and a race between them shows; then it writes,
-// the scenes and what it read, and compares with one thread's bytes.
-int mismatches_in_round(const std::vector<Case>& cases, std::size_t first) {
+// One thread's work: first it only reads, every case ROUNDS times, so that
+// nothing synchronises the readers and a race between them shows; then it
+// writes, the scenes and what it read, ROUNDS times, and compares with one
+// thread's bytes.
+int mismatches_on_thread(const std::vector<Case>& cases, std::size_t first) {
     int mismatches = 0;
     std::vector<Scene> read_back(cases.size());
     std::string error;
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const std::size_t i = (first + k) % cases.size();
-        if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches;
-    }
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const std::size_t i = (first + k) % cases.size();
-        Bytes written;
-        if (!cases[i].scene.bodies.empty() && (!write_bullet(cases[i].scene, written, error) ||
-                                               written != cases[i].bytes))
-            ++mismatches;
-        if (!write_bullet(read_back[i], written, error) || written != cases[i].rewritten) ++mismatches;
-    }
+    for (int round = 0; round < ROUNDS; ++round)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const std::size_t i = (first + k) % cases.size();
+            read_back[i] = Scene();
+            if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches;
+        }
+    for (int round = 0; round < ROUNDS; ++round)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const std::size_t i = (first + k) % cases.size();
+            Bytes written;
+            if (!cases[i].scene.bodies.empty() &&
+                (!write_bullet(cases[i].scene, written, error) || written != cases[i].bytes))
+                ++mismatches;
+            if (!write_bullet(read_back[i], written, error) || written != cases[i].rewritten) ++mismatches;
+        }
     return mismatches;
 }
 
@@ -148,17 +154,19 @@ int main() {
         }
     }
     std::atomic<int> mismatches{0};
-    std::atomic<int> waiting{THREADS};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; ++t)
-        threads.emplace_back([&cases, &mismatches, &waiting, t] {
-            // All start together, each on a different case, and go through all of them.
-            --waiting;
-            while (waiting.load() > 0) std::this_thread::yield();
-            for (int round = 0; round < ROUNDS; ++round) mismatches += mismatches_in_round(cases, std::size_t(t));
-        });
-    for (auto& thread : threads) thread.join();
-    std::printf("%d threads x %d rounds x %zu cases, both directions: %d mismatches\n", THREADS, ROUNDS,
-                cases.size(), mismatches.load());
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        std::atomic<int> waiting{THREADS};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t)
+            threads.emplace_back([&cases, &mismatches, &waiting, t] {
+                // All start together, each on a different case, and go through all of them.
+                --waiting;
+                while (waiting.load() > 0) std::this_thread::yield();
+                mismatches += mismatches_on_thread(cases, std::size_t(t));
+            });
+        for (auto& thread : threads) thread.join();
+    }
+    std::printf("%d trials of %d threads x %d rounds x %zu cases, both directions: %d mismatches\n", TRIALS,
+                THREADS, ROUNDS, cases.size(), mismatches.load());
     return mismatches == 0 ? 0 : 1;
 }
