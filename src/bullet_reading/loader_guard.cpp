@@ -39,7 +39,7 @@ bool has_native_header(const char* data) {
     const char pointer_size = sizeof(void*) == 8 ? '-' : '_';
     const char byte_order = is_little_endian() ? 'v' : 'V';
     const std::string version = format_text("%d", BT_BULLET_VERSION);
-    return data[7] == pointer_size && data[8] == byte_order &&
+    return std::memcmp(data, "BULLET", 6) == 0 && data[7] == pointer_size && data[8] == byte_order &&
            std::memcmp(data + VERSION_OFFSET, version.data(), HEADER_SIZE - VERSION_OFFSET) == 0;
 }
 

@@ -52,7 +52,8 @@ TEST(LoaderGuard, OtherLayoutsAreNot) {
     Bytes with_chunk_after = bytes;
     with_chunk_after.insert(with_chunk_after.end(), {'D', 'N', 'A', '1'});
     EXPECT_FALSE(native(with_chunk_after));
-    // Another version's header.
+    // Not Bullet's header, or another version's.
+    EXPECT_FALSE(native(with_last(bytes, "BULLETf-v324", "BLENDEf-v324")));
     EXPECT_FALSE(native(with_last(bytes, "BULLETf-v324", "BULLETf-v276")));
     // No layout description, or a cut one.
     EXPECT_FALSE(native(with_last(bytes, "SDNANAME", "SDNANAMF")));
