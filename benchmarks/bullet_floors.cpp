@@ -100,6 +100,52 @@ ChainLayout chain_layout(int count, bool shuffled, bool colocated) {
     return layout;
 }
 
+// Destroyed constraints first, then the bodies they join, then the shapes.
+struct ChainObjects {
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btGeneric6DofConstraint>> constraints;
+};
+
+void add_boxes(const ChainLayout& layout, btDiscreteDynamicsWorld& world, btDefaultSerializer& serializer,
+               ChainObjects& chain) {
+    const btScalar half = BOX_EXTENT * 0.5f;
+    for (std::size_t i = 0; i < layout.placements.size(); ++i) {
+        chain.shapes.push_back(std::make_unique<btBoxShape>(btVector3(half, half, half)));
+        btBoxShape& shape = *chain.shapes.back();
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        shape.calculateLocalInertia(1.0f, inertia);
+        chain.bodies.push_back(std::make_unique<btRigidBody>(1.0f, nullptr, &shape, inertia));
+        btRigidBody& body = *chain.bodies.back();
+        body.setWorldTransform(layout.placements[i]);
+        body.setInterpolationWorldTransform(layout.placements[i]);
+        body.setFriction(FRICTION);
+        body.setRestitution(0.0f);
+        serializer.registerNameForPointer(&shape, layout.body_names[i].c_str());
+        serializer.registerNameForPointer(&body, layout.body_names[i].c_str());
+        world.addRigidBody(&body);
+    }
+}
+
+void add_links(const ChainLayout& layout, btDiscreteDynamicsWorld& world, btDefaultSerializer& serializer,
+               ChainObjects& chain) {
+    const btVector3 zero(0.0f, 0.0f, 0.0f);
+    for (std::size_t i = 0; i < layout.joints.size(); ++i) {
+        btRigidBody& a = *chain.bodies[i];
+        btRigidBody& b = *chain.bodies[i + 1];
+        const btTransform& joint = layout.joints[i];
+        chain.constraints.push_back(std::make_unique<btGeneric6DofConstraint>(
+            a, b, a.getWorldTransform().inverse() * joint, b.getWorldTransform().inverse() * joint, true));
+        btGeneric6DofConstraint& constraint = *chain.constraints.back();
+        constraint.setAngularLowerLimit(zero);
+        constraint.setAngularUpperLimit(zero);
+        constraint.setLinearLowerLimit(zero);
+        constraint.setLinearUpperLimit(zero);
+        serializer.registerNameForPointer(&constraint, layout.constraint_names[i].c_str());
+        world.addConstraint(&constraint, true);
+    }
+}
+
 struct MeshData {
     std::vector<btVector3> vertices;
     std::vector<unsigned> indices;
@@ -164,49 +210,16 @@ void floor_free(char* data) { std::free(data); }
 double floor_write_chain(int count, int shuffled, int colocated, int defer_pairs, char** data, long long* size) {
     const ChainLayout layout = chain_layout(count, shuffled != 0, colocated != 0);
     const auto start = Clock::now();
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btGeneric6DofConstraint>> constraints;
     {
+        ChainObjects chain;  // outlives the world, which refers to it
         DefaultWorld objects;
         objects.broadphase->m_deferedcollide = defer_pairs != 0;
         btDefaultSerializer serializer;
-        for (int i = 0; i < count; ++i) {
-            const btScalar half = BOX_EXTENT * 0.5f;
-            shapes.push_back(std::make_unique<btBoxShape>(btVector3(half, half, half)));
-            btVector3 inertia(0.0f, 0.0f, 0.0f);
-            shapes.back()->calculateLocalInertia(1.0f, inertia);
-            bodies.push_back(std::make_unique<btRigidBody>(1.0f, nullptr, shapes.back().get(), inertia));
-            btRigidBody& body = *bodies.back();
-            body.setWorldTransform(layout.placements[i]);
-            body.setInterpolationWorldTransform(layout.placements[i]);
-            body.setFriction(FRICTION);
-            body.setRestitution(0.0f);
-            serializer.registerNameForPointer(shapes.back().get(), layout.body_names[i].c_str());
-            serializer.registerNameForPointer(&body, layout.body_names[i].c_str());
-            objects.world->addRigidBody(&body);
-        }
-        for (int i = 0; i + 1 < count; ++i) {
-            btRigidBody& a = *bodies[i];
-            btRigidBody& b = *bodies[i + 1];
-            const btTransform& joint = layout.joints[i];
-            constraints.push_back(std::make_unique<btGeneric6DofConstraint>(
-                a, b, a.getWorldTransform().inverse() * joint, b.getWorldTransform().inverse() * joint, true));
-            btGeneric6DofConstraint& constraint = *constraints.back();
-            const btVector3 zero(0.0f, 0.0f, 0.0f);
-            constraint.setAngularLowerLimit(zero);
-            constraint.setAngularUpperLimit(zero);
-            constraint.setLinearLowerLimit(zero);
-            constraint.setLinearUpperLimit(zero);
-            serializer.registerNameForPointer(&constraint, layout.constraint_names[i].c_str());
-            objects.world->addConstraint(&constraint, true);
-        }
+        add_boxes(layout, *objects.world, serializer, chain);
+        add_links(layout, *objects.world, serializer, chain);
         *size = serialize_world(*objects.world, serializer, data);
         drop_pairs(objects);
     }
-    constraints.clear();
-    bodies.clear();
-    shapes.clear();
     const double seconds = seconds_since(start);
     return *size < 0 ? -1.0 : seconds;
 }
