@@ -9,6 +9,7 @@ lists) and beside btBulletWorldImporter loading them; then the growth from
 10k to 100k bodies and the speed-up of 8 threads converting eight scenes.
 BENCH_QUICK=1 stops at 10k bodies and 180k triangles.
 """
+import gc
 import json
 import math
 import os
@@ -64,9 +65,21 @@ def measure_scene(module, floors, scene):
         return result
     result["bytes"] = len(bullet_bytes) + FOOTER_SIZE
     result["to_json"], _ = measure(timed(module.convert_to_json, data))
+    result["to_json_collected"], _ = measure(timed(converted_and_collected, module, data))
     result["bullet_parse"], _ = measure(lambda: (floors.parse(bullet_bytes), None))
     result["bullet_importer"], _ = measure(lambda: (floors.load(bullet_bytes), None))
     return result
+
+
+def converted_and_collected(module, data):
+    """convert_to_json and the collections that carry its document to the
+    oldest generation, which a caller with the collector on pays soon after
+    the call: the document's containers are made with the collector held off
+    and all start in the youngest generation."""
+    document = module.convert_to_json(data)
+    for generation in range(3):
+        gc.collect(generation)
+    return document
 
 
 def parallel_seconds(function, inputs, threads):
@@ -162,7 +175,7 @@ def per_element(result):
 
 
 COLUMNS = [("scene", 18), ("bytes/body", 10), ("from_json", 10), ("Bullet", 10), ("ratio", 6),
-           ("to_json", 9), ("parse", 9), ("ratio", 6), ("importer", 9), ("ratio", 6),
+           ("to_json", 9), ("+gc", 8), ("parse", 9), ("ratio", 6), ("importer", 9), ("ratio", 6),
            ("RSS from", 8), ("RSS to", 7)]
 
 
@@ -223,12 +236,14 @@ def table(summary, quick):
             result["scene"], per_element(result) if "bytes" in result else "-",
             milliseconds(result, "from_json"), milliseconds(result, "bullet_write"),
             times(result["from_json_per_bullet"]),
-            milliseconds(result, "to_json"), milliseconds(result, "bullet_parse"), times(result["to_json_per_parse"]),
+            milliseconds(result, "to_json"), milliseconds(result, "to_json_collected"),
+            milliseconds(result, "bullet_parse"), times(result["to_json_per_parse"]),
             milliseconds(result, "bullet_importer"), times(result["to_json_per_importer"]),
             megabytes(result, "from_json"), megabytes(result, "to_json")]))
         if result.get("identical_bytes") is False:
             notes.append("WARNING %s: the module's bytes differ from Bullet's default setup" % result["scene"])
-        for operation in ("from_json", "bullet_write", "to_json", "bullet_parse", "bullet_importer"):
+        for operation in ("from_json", "bullet_write", "to_json", "to_json_collected", "bullet_parse",
+                          "bullet_importer"):
             for outcome in ("error", "skipped"):
                 if outcome in result.get(operation, {}):
                     notes.append("%s, %s %s: %s" % (result["scene"], operation, outcome, result[operation][outcome]))
