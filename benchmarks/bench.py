@@ -149,7 +149,9 @@ def summarize(results, threads):
                           "from_json_per_spread": ratio(best(result, "from_json"), best(spread, "from_json")),
                           "to_json_per_spread": ratio(best(result, "to_json"), best(spread, "to_json")),
                           "from_json_peak_per_spread": ratio(peak(result, "from_json"), peak(spread, "from_json"))}
-    return {"results": results, "growth_10k_to_100k": growths, "co_located": co_located, "threads": threads}
+    summary = {"results": results, "growth_10k_to_100k": growths, "co_located": co_located, "threads": threads}
+    summary["targets"] = targets(summary)
+    return summary
 
 
 def milliseconds(result, operation):
@@ -213,14 +215,22 @@ def target_figure(summary, place):
     return next((result.get(key) for result in summary["results"] if result["scene"] == where), None)
 
 
-def target_lines(summary):
-    lines = []
+def targets(summary):
+    """Each target whose figure this run measured, with the figure and whether it is met."""
+    measured = []
     for label, place, bound, at_most in TARGETS:
         figure = target_figure(summary, place)
         if figure is not None:
-            met = figure <= bound if at_most else figure >= bound
-            lines.append("target %-34s %5.2f %s %.2f  %s" % (label, figure, "<=" if at_most else ">=", bound,
-                                                             "met" if met else "MISSED"))
+            measured.append({"target": label, "figure": figure, "bound": bound, "at_most": at_most,
+                             "met": figure <= bound if at_most else figure >= bound})
+    return measured
+
+
+def target_lines(summary):
+    lines = ["target %-34s %5.2f %s %.2f  %s" % (target["target"], target["figure"],
+                                                 "<=" if target["at_most"] else ">=", target["bound"],
+                                                 "met" if target["met"] else "MISSED")
+             for target in summary["targets"]]
     if os.cpu_count() < 8 and lines:
         lines.append("(the thread target is for machines of 8 or more cores; this one has %d)" % os.cpu_count())
     return lines
