@@ -19,7 +19,7 @@ import time
 
 from bench_scenes import ChainedBoxes, GridMesh, chained_boxes_document
 from bullet_floors import BulletFloors
-from measuring import ChildFailure, measure, run_in_child, timed
+from measuring import ChildFailure, measure, measure_each_in_child, run_in_child, timed
 
 FOOTER_SIZE = 16
 # Bullet's default broadphase keeps a pair for every two co-located bodies: a
@@ -67,7 +67,10 @@ def measure_scene(module, floors, scene):
     result["to_json"], _ = measure(timed(module.convert_to_json, data))
     result["to_json_collected"], _ = measure(timed(converted_and_collected, module, data))
     result["bullet_parse"], _ = measure(lambda: (floors.parse(bullet_bytes), None))
-    result["bullet_importer"], _ = measure(lambda: (floors.load(bullet_bytes), None))
+    if co_located:
+        result["bullet_importer"] = {"skipped": "Bullet's default setup keeps a pair for every two bodies"}
+    else:
+        result["bullet_importer"] = measure_each_in_child(lambda: (floors.load(bullet_bytes), None))
     return result
 
 
@@ -237,7 +240,7 @@ def target_lines(summary):
 
 
 def table(summary, quick):
-    lines = ["%d cores, %s run; best of 3 (of 7 below 0.5 s); times in ms; peak RSS added by one conversion in MiB"
+    lines = ["%d cores, %s run; best of 3 (of 5 below 0.5 s); times in ms; peak RSS added by one conversion in MiB"
              % (os.cpu_count(), "quick" if quick else "full"),
              table_row([name for name, _ in COLUMNS])]
     notes = []

@@ -275,13 +275,16 @@ double floor_parse(const char* data, long long size, long long* bodies) {
     return seconds_since(start);
 }
 
-// btBulletWorldImporter loading a private copy into no world: a world would
-// add its broadphase's cost, which loading does not need. The clock stops
-// before the importer is deleted, as a loader's objects outlive the load.
+// btBulletWorldImporter loading a private copy into a world of Bullet's
+// default setup. The world and the importer are never deleted: taking the
+// objects out again costs Bullet time quadratic in the bodies (each removal
+// searches the world's arrays from the front), which loading does not need.
+// Call it only in a process that exits soon after.
 double floor_import(const char* data, long long size, long long* bodies) {
+    auto* objects = new DefaultWorld;
+    auto* importer = new btBulletWorldImporter(objects->world.get());
     const auto start = Clock::now();
     std::vector<char> buffer(data, data + size);
-    auto importer = std::make_unique<btBulletWorldImporter>(nullptr);
     if (!importer->loadFileFromMemory(buffer.data(), static_cast<int>(size))) return -1.0;
     *bodies = importer->getNumRigidBodies();
     return seconds_since(start);

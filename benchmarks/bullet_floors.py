@@ -36,7 +36,10 @@ class BulletFloors:
         return self._read(self._parse, data)
 
     def load(self, data):
-        """Seconds of btBulletWorldImporter loading `data`."""
+        """Seconds of btBulletWorldImporter loading `data` into a world of Bullet's default setup.
+
+        It leaks the world and everything loaded: call it only in a child process.
+        """
         return self._read(self._import, data)
 
     def _written(self, function, *arguments):

@@ -18,7 +18,7 @@ import time
 REPEATS = 3
 # Short calls suffer most from a busy machine and cost little to repeat.
 SHORT_CALL_SECONDS = 0.5
-SHORT_CALL_REPEATS = 7
+SHORT_CALL_REPEATS = 5
 # After a first run longer than this, only the run that gives the value
 # follows: the figure is clear, and a regression must not stretch the
 # benchmark's run without bound.
@@ -104,6 +104,20 @@ def repeats(first_seconds):
     if first_seconds < SHORT_CALL_SECONDS:
         return SHORT_CALL_REPEATS
     return REPEATS if first_seconds <= REPEAT_LIMIT_SECONDS else 2
+
+
+def measure_each_in_child(operation):
+    """measure() for an operation that leaks what it makes: every run in its own child, no value."""
+    runs = []
+    peak = None
+    for _ in range(REPEATS):
+        try:
+            run = measure_in_child(operation)
+        except ChildFailure as failure:
+            return {"error": str(failure)}
+        runs.append(run["seconds"])
+        peak = run["peak_bytes"] if peak is None else min(peak, run["peak_bytes"])
+    return {"best": min(runs), "runs": runs, "peak_bytes": peak}
 
 
 def measure(operation, address_limit=None):
