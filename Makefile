@@ -10,7 +10,10 @@ DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy 
 	python3-jsonschema python3-ujson python3-tqdm python3-matplotlib python3-numpy python3-distributed python3-mypy \
 	python3-venv python3-pip
 
-.PHONY: all deps build test package-test demo bench clean
+# Only `make tsan` needs these.
+TSAN_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
+
+.PHONY: all deps build test package-test demo bench tsan clean
 
 all: build
 
@@ -43,10 +46,17 @@ demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
-	$(MESON) compile -C $(BUILD) write_scaling
-	$(BUILD)/benchmarks/write_scaling
+	$(MESON) compile -C $(BUILD) bullet_floors
+	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
+
+# The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
+# sources compiled in (fetched into build-tsan/ on first use).
+tsan:
+	$(MAKE) deps DEBIAN_PACKAGES='$(TSAN_PACKAGES)'
+	$(MAKE) -f tests/tsan/tsan.mk build-tsan/bullet-source
+	$(MAKE) -f tests/tsan/tsan.mk -j4 tsan-run
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,5 @@
 """Prints how long a preview picture takes for two large scenes: a grid of 100,000
-chained boxes (the scene of write_scaling) and one static mesh of about a million
+chained boxes (the benchmark's chained boxes) and one static mesh of about a million
 triangles. Run with the build directory and its src/ on PYTHONPATH; a folder
 given as argument keeps the pictures."""
 import math

@@ -7,6 +7,7 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "bullet_reading/loader_guard.h"
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"
 #include "scene/failure.h"
@@ -24,8 +25,11 @@ const char* const UNPARSABLE = "Can't parse input as bullet data";
 // Loads the buffer, which the loader writes into and refers to for its whole
 // life. The loader throws on some corrupt files.
 bool parse_bullet(std::vector<char>& buffer, std::size_t length, std::unique_ptr<bParse::btBulletFile>& file) {
+    const bool native_layout = has_native_layout(buffer.data(), length);
+    const auto turn = loader_turn(native_layout);
     try {
         file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
+        if (native_layout) file->setFileDNAisMemoryDNA();
         file->parse(0);
     } catch (const std::exception&) {
         return false;

@@ -1,12 +1,46 @@
 #include "bullet_writing/body_building.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "scene/failure.h"
 #include "scene/format_text.h"
 
 namespace morvex {
 namespace {
+
+// btRigidBody's constructor numbers each body from a static counter without
+// synchronisation (the number serves Bullet's debugging only and is not
+// written): conversions on other threads take turns at the constructor. The
+// turn is that short, the body's memory being taken before it, that waiting
+// spins rather than sleeps.
+class NumberingTurn {
+public:
+    NumberingTurn() {
+        while (taken_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    NumberingTurn(const NumberingTurn&) = delete;
+    NumberingTurn& operator=(const NumberingTurn&) = delete;
+    ~NumberingTurn() { taken_.clear(std::memory_order_release); }
+
+private:
+    static std::atomic_flag taken_;
+};
+
+std::atomic_flag NumberingTurn::taken_ = ATOMIC_FLAG_INIT;
+
+std::unique_ptr<btRigidBody> make_rigid_body(float mass, btCollisionShape* shape, const btVector3& inertia) {
+    // Freed unless the body is made in it.
+    struct Memory {
+        void* block;
+        ~Memory() { btRigidBody::operator delete(block); }
+    } memory{btRigidBody::operator new(sizeof(btRigidBody))};
+    NumberingTurn turn;
+    std::unique_ptr<btRigidBody> rigid_body(new (memory.block) btRigidBody(mass, nullptr, shape, inertia));
+    memory.block = nullptr;
+    return rigid_body;
+}
 
 // -0 is zero; NaN is not.
 bool is_zero(float mass) { return std::fabs(mass) <= 0.0f; }
@@ -52,7 +86,7 @@ bool build_body(const std::string& name, const Body& body, BuiltBody& built, std
     btCollisionShape* shape = built.shape.collision_shape.get();
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (!is_zero(body.mass)) shape->calculateLocalInertia(body.mass, inertia);
-    built.rigid_body = std::make_unique<btRigidBody>(body.mass, nullptr, shape, inertia);
+    built.rigid_body = make_rigid_body(body.mass, shape, inertia);
     const btTransform placement = to_bt_transform(body.transform);
     built.rigid_body->setWorldTransform(placement);
     built.rigid_body->setInterpolationWorldTransform(placement);

@@ -1,7 +1,5 @@
 #include "bullet_writing/bullet_writer.h"
 
-#include <cstring>
-
 #include "bullet_writing/world_builder.h"
 #include "bullet_writing/world_objects.h"
 #include "scene/axis_footer.h"
@@ -15,8 +13,11 @@ bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& err
     if (!build_world(builder, scene, error)) return false;
     objects.world->serialize(objects.serializer.get());
     const auto size = static_cast<std::size_t>(objects.serializer->getCurrentBufferSize());
+    const auto* buffer = reinterpret_cast<const char*>(objects.serializer->getBufferPointer());
+    // Copied once, never zeroed first.
+    bytes.reserve(size + FOOTER_SIZE);
+    bytes.assign(buffer, buffer + size);
     bytes.resize(size + FOOTER_SIZE);
-    std::memcpy(bytes.data(), objects.serializer->getBufferPointer(), size);
     write_axis_footer(scene.coordinate_system, reinterpret_cast<unsigned char*>(bytes.data() + size));
     return true;
 }

@@ -3,8 +3,10 @@
 namespace morvex {
 namespace {
 
-// Removing an object makes the pair cache scan every overlapping pair for
-// it; with the pairs gone first, each removal finds none to scan.
+// In a world whose broadphase keeps pairs (Bullet's default one, which the
+// tests build for comparison), removing an object makes the pair cache scan
+// every overlapping pair for it; with the pairs gone first, each removal finds
+// none to scan. The pairless broadphase has none to drop.
 struct EveryPair : btOverlapCallback {
     bool processOverlap(btBroadphasePair&) override { return true; }
 };

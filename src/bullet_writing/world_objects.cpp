@@ -3,7 +3,7 @@
 namespace morvex {
 
 void create_world_objects(WorldObjects& objects) {
-    objects.broadphase = std::make_unique<btDbvtBroadphase>();
+    objects.broadphase = std::make_unique<PairlessBroadphase>();
     btDefaultCollisionConstructionInfo construction_info;
     objects.configuration = std::make_unique<btDefaultCollisionConfiguration>(construction_info);
     objects.dispatcher = std::make_unique<btCollisionDispatcher>(objects.configuration.get());

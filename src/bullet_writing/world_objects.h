@@ -1,5 +1,6 @@
 // The dynamics world a scene is built in for serialization only: it is never
-// stepped and keeps Bullet's default settings.
+// stepped and keeps Bullet's default settings, but for a broadphase that finds
+// no pairs (the bytes are those of the default one).
 #pragma once
 
 #include <memory>
@@ -7,13 +8,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_writing/chunk_releasing_serializer.h"
+#include "bullet_writing/pairless_broadphase.h"
 
 namespace morvex {
 
 // Destroyed in reverse order: the serializer, then the world before the
 // solver, dispatcher, configuration and broadphase it uses.
 struct WorldObjects {
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<PairlessBroadphase> broadphase;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

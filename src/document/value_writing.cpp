@@ -14,37 +14,48 @@ PyRef make_list(const Value* values, std::size_t count, Maker make_item) {
     PyRef list(PyList_New(static_cast<Py_ssize_t>(count)));
     if (!list) return list;
     for (std::size_t i = 0; i < count; ++i) {
-        PyRef item = make_item(values[i]);
+        PyObject* item = make_item(values[i]);
         if (!item) return PyRef();
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item.release());
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
     }
     return list;
 }
 
-PyRef make_index(std::uint32_t value) { return PyRef(PyLong_FromUnsignedLong(value)); }
+PyObject* new_float(float value) { return PyFloat_FromDouble(static_cast<double>(value)); }
 
-PyRef make_direction(AxisDirection value) { return make_enum_name(value); }
+PyObject* new_vec3(const Vec3& value) {
+    PyRef list(PyList_New(3));
+    if (!list) return nullptr;
+    const float components[3] = {value.x, value.y, value.z};
+    for (Py_ssize_t i = 0; i < 3; ++i) {
+        PyObject* component = new_float(components[i]);
+        if (!component) return nullptr;
+        PyList_SET_ITEM(list.get(), i, component);
+    }
+    return list.release();
+}
+
+PyObject* new_index(std::uint32_t value) { return PyLong_FromUnsignedLong(value); }
+
+PyObject* new_direction(AxisDirection value) { return make_enum_name(value).release(); }
 
 }  // namespace
 
-PyRef make_float(float value) { return PyRef(PyFloat_FromDouble(static_cast<double>(value))); }
+PyRef make_float(float value) { return PyRef(new_float(value)); }
 
-PyRef make_vec3(const Vec3& value) {
-    const float components[3] = {value.x, value.y, value.z};
-    return make_list(components, 3, make_float);
-}
+PyRef make_vec3(const Vec3& value) { return PyRef(new_vec3(value)); }
 
-PyRef make_basis(const Vec3 (&basis)[3]) { return make_list(basis, 3, make_vec3); }
+PyRef make_basis(const Vec3 (&basis)[3]) { return make_list(basis, 3, new_vec3); }
 
-PyRef make_vec3_list(const std::vector<Vec3>& values) { return make_list(values.data(), values.size(), make_vec3); }
+PyRef make_vec3_list(const std::vector<Vec3>& values) { return make_list(values.data(), values.size(), new_vec3); }
 
 PyRef make_index_list(const std::vector<std::uint32_t>& values) {
-    return make_list(values.data(), values.size(), make_index);
+    return make_list(values.data(), values.size(), new_index);
 }
 
 PyRef make_coordinate_system(const CoordinateSystem& coordinate_system) {
     const AxisDirection directions[3] = {coordinate_system.x, coordinate_system.y, coordinate_system.z};
-    return make_list(directions, 3, make_direction);
+    return make_list(directions, 3, new_direction);
 }
 
 PyRef make_text(const std::string& text) {
@@ -59,8 +70,8 @@ PyRef make_enum_text(const char* name, int value) {
     return PyRef(PyUnicode_DecodeASCII(name, static_cast<Py_ssize_t>(std::strlen(name)), "strict"));
 }
 
-bool set_item(PyObject* dict, const char* key, PyRef value) {
-    return value && PyDict_SetItemString(dict, key, value.get()) == 0;
+bool set_item(PyObject* dict, const PyRef& key, PyRef value) {
+    return value && PyDict_SetItem(dict, key.get(), value.get()) == 0;
 }
 
 }  // namespace morvex

@@ -32,6 +32,6 @@ PyRef make_enum_name(Enum value) {
 
 // Puts the value into the dict under the key; the dict then holds the only
 // reference. A null value (a maker that failed) is passed on as failure.
-bool set_item(PyObject* dict, const char* key, PyRef value);
+bool set_item(PyObject* dict, const PyRef& key, PyRef value);
 
 }  // namespace morvex

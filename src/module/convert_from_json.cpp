@@ -5,6 +5,7 @@
 
 #include "bullet_writing/bullet_writer.h"
 #include "document/scene_reading.h"
+#include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
 
 namespace morvex {
@@ -19,7 +20,14 @@ PyObject* convert_from_json(PyObject* document) {
         }
         std::vector<char> bytes;
         std::string error;
-        if (!write_bullet(scene, bytes, error)) {
+        bool written = false;
+        {
+            // The Scene is plain C++ data: the interpreter may run other
+            // threads while Bullet builds and serializes it.
+            InterpreterUnlock unlock;
+            written = write_bullet(scene, bytes, error);
+        }
+        if (!written) {
             raise_error(PyExc_ValueError, error);
             return nullptr;
         }

@@ -4,6 +4,7 @@
 
 #include "bullet_reading/bullet_reader.h"
 #include "document/document_writer.h"
+#include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
 
 namespace morvex {
@@ -19,8 +20,16 @@ PyObject* convert_to_json(PyObject* data) {
     try {
         Scene scene;
         std::string error;
-        if (!read_bullet(reinterpret_cast<const unsigned char*>(contents), static_cast<std::size_t>(length), scene,
-                         error)) {
+        bool read = false;
+        {
+            // The bytes object cannot change and the caller keeps it alive:
+            // the copy, Bullet's loader and the decoding run while the
+            // interpreter runs other threads.
+            InterpreterUnlock unlock;
+            read = read_bullet(reinterpret_cast<const unsigned char*>(contents), static_cast<std::size_t>(length),
+                               scene, error);
+        }
+        if (!read) {
             raise_error(PyExc_ValueError, error);
             return nullptr;
         }
