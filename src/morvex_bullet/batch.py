@@ -78,19 +78,29 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
         yield item if isinstance(item, Outcome) else item.result()
 
 
+def local_pool(workers: int) -> concurrent.futures.Executor:
+    """A pool of this machine for files converted `workers` at a time. The conversion itself
+    runs without the interpreter lock, but reading and writing JSON text hold it, so threads
+    would take turns: several workers are processes."""
+    if workers == 1:
+        return concurrent.futures.ThreadPoolExecutor(max_workers=1)
+    return concurrent.futures.ProcessPoolExecutor(max_workers=workers)
+
+
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
                   executor: Optional[concurrent.futures.Executor] = None) -> List[Outcome]:
     """Converts each file to "bullet" (from JSON text) or "json" (from Bullet data), writing
-    out_dir/<stem>.bullet or .json, and returns each file's Outcome in the order given. A failing
-    file never stops the others. Without an executor the files go to a pool of threads on this
-    machine; any concurrent.futures.Executor works, such as a process pool or a
-    dask.distributed Client's get_executor()."""
+    out_dir/<stem>.bullet or .json (out_dir is made if missing), and returns each file's Outcome
+    in the order given. A failing file never stops the others. Without an executor the files go
+    to a pool of processes on this machine; any concurrent.futures.Executor works, such as a
+    thread pool or a dask.distributed Client's get_executor()."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
+    os.makedirs(out_dir, exist_ok=True)
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
         return list(outcomes(jobs, to, executor))
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+    with local_pool(os.cpu_count() or 1) as pool:
         return list(outcomes(jobs, to, pool))
 
 

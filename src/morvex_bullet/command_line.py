@@ -1,14 +1,13 @@
 """The morvex-bullet command: converts scene files between JSON and Bullet's .bullet format,
 describes, checks and draws them."""
 import argparse
-import concurrent.futures
 import os
 import sys
 from typing import Any, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, outcomes, output_path
+from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
 from .document_files import document_from_data, is_bullet, replacing
 from .schema import read_schema, schema_errors
 
@@ -67,7 +66,7 @@ def build_parser() -> argparse.ArgumentParser:
         outputs.add_argument("-d", "--directory", metavar="DIR",
                              help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
         command.add_argument("-j", "--jobs", type=positive_int, default=1, metavar="N",
-                             help="convert N files at a time, on threads (default 1)")
+                             help="convert N files at a time, in N processes (default 1)")
         if to == "json":
             command.add_argument("--indent", type=non_negative_int, default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
@@ -132,7 +131,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
             print("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)), file=sys.stderr)
             return 1
         jobs = [(source, output_path(source, arguments.directory, arguments.to)) for source in inputs]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
+    with local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent)
         failures, bodies = 0, 0
         with Progress(len(inputs)) as bar:

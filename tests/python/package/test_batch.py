@@ -1,4 +1,4 @@
-"""convert_files: every file on its own, in order, through threads, processes or a dask cluster."""
+"""convert_files: every file on its own, in order, through processes, threads or a dask cluster."""
 import concurrent.futures
 import json
 import os
@@ -40,19 +40,18 @@ def assert_converted(outcomes, out_dir):
                 assert written.read() == module.convert_from_json(morvex_bullet.load(outcome.source))
 
 
-def test_a_batch_on_threads_goes_on_past_failures(tmp_path):
+def test_a_batch_on_the_default_pool_goes_on_past_failures(tmp_path):
     paths = batch_inputs(tmp_path)
-    out_dir = str(tmp_path / "out")
-    os.mkdir(out_dir)
+    out_dir = str(tmp_path / "new" / "out")
     outcomes = morvex_bullet.convert_files(paths, out_dir)
     assert outcomes == expected_outcomes(paths, out_dir)
     assert_converted(outcomes, out_dir)
 
 
-def test_bullet_files_to_json_through_a_process_pool(tmp_path):
+def test_bullet_files_to_json_through_a_thread_pool(tmp_path):
     names = fixture_names("document")[:6] + fixture_names("error")[:1]
     paths = [fixture_path(name) for name in names]
-    with concurrent.futures.ProcessPoolExecutor(2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
         outcomes = morvex_bullet.convert_files(paths, str(tmp_path), to="json", executor=pool)
     assert [outcome.source for outcome in outcomes] == paths
     for outcome in outcomes[:-1]:
