@@ -1,0 +1,145 @@
+#include "bullet_reading/record_conversion.h"
+
+#include <cstdint>
+
+#include <LinearMath/btSerializer.h>
+
+namespace morvex {
+namespace {
+
+static_assert(sizeof(void*) == 8, "the memory DNA read here is Bullet's 64-bit one");
+
+// Bullet 2.76 wrote this DNA; the loader treats some of its records apart.
+constexpr int BROKEN_DNA_VERSION = 276;
+
+// Per converted record the loader adds an entry to a hash map (up to 48
+// bytes with its growth) and one to a list per pointer member, besides the
+// record: 3 times the record's length bounds those lists.
+constexpr std::uint64_t RECORD_ENTRY_BYTES = 48;
+constexpr std::uint64_t RECORD_BYTES_FACTOR = 3;
+// Memory for converted records may exceed the chunk's own length this often.
+constexpr std::uint64_t MAX_GROWTH = 32;
+
+bool describes_alike(const Dna& file, const DnaStruct& file_struct, const Dna& memory, const DnaStruct& memory_struct) {
+    if (file_struct.field_count != memory_struct.field_count ||
+        file.lengths[file_struct.type] != memory.lengths[memory_struct.type])
+        return false;
+    for (std::size_t f = 0; f < file_struct.field_count; ++f) {
+        const DnaField& a = file.fields[file_struct.first_field + f];
+        const DnaField& b = memory.fields[memory_struct.first_field + f];
+        if (file.types[a.type] != memory.types[b.type] || file.names[a.name].text != memory.names[b.name].text)
+            return false;
+    }
+    return true;
+}
+
+bool has_pointer_to(const Dna& dna, const DnaStruct& record, int type) {
+    for (std::size_t f = 0; f < record.field_count; ++f) {
+        const DnaField& field = dna.fields[record.first_field + f];
+        if (field.type == type && dna.names[field.name].pointer) return true;
+    }
+    return false;
+}
+
+// As the loader does: a struct is the same as the memory struct at its own
+// position when members and length match, until it points to a struct that
+// is not the same.
+std::vector<bool> compare_structs(const Dna& file) {
+    const Dna& memory = memory_dna();
+    std::vector<bool> equal(file.structs.size(), false);
+    std::vector<int> unequal;
+    for (std::size_t s = 0; s < file.structs.size() && s < memory.structs.size(); ++s) {
+        equal[s] = describes_alike(file, file.structs[s], memory, memory.structs[s]);
+        if (!equal[s]) unequal.push_back(static_cast<int>(s));
+    }
+    while (!unequal.empty()) {
+        const int type = file.structs[unequal.back()].type;
+        unequal.pop_back();
+        for (std::size_t s = 0; s < file.structs.size(); ++s)
+            if (equal[s] && has_pointer_to(file, file.structs[s], type)) {
+                equal[s] = false;
+                unequal.push_back(static_cast<int>(s));
+            }
+    }
+    return equal;
+}
+
+bool names_int(const Dna& dna) {
+    for (const DnaName& name : dna.names)
+        if (name.text == "int") return true;
+    return false;
+}
+
+PlannedBlock bytes_block(std::size_t size) { return {true, std::string_view(), size}; }
+
+// The loader resolves a "**" member by walking the pointers it points to
+// until one is unknown, past the end of their block: such records are refused.
+bool plan_converted(const Chunk& chunk, int memory_struct, PlannedBlock& block) {
+    const Dna& memory = memory_dna();
+    const DnaStruct& record = memory.structs[memory_struct];
+    if (memory.holds_double_pointer[memory_struct]) return false;
+    const auto length = static_cast<std::uint64_t>(memory.lengths[record.type]);
+    const auto count = static_cast<std::uint64_t>(chunk.count);
+    if (count * (RECORD_BYTES_FACTOR * length + RECORD_ENTRY_BYTES) > MAX_GROWTH * chunk.length) return false;
+    block = {true, memory.types[record.type], static_cast<std::size_t>(count * length)};
+    return true;
+}
+
+// The broken DNA's short indices, which the loader copies as bare shorts.
+bool plan_short_indices(const Chunk& chunk, PlannedBlock& block) {
+    const std::size_t size = 2 * static_cast<std::size_t>(chunk.count);
+    if (size > chunk.length) return false;
+    block = bytes_block(size);
+    return true;
+}
+
+}  // namespace
+
+const Dna& memory_dna() {
+    static const Dna dna = [] {
+        Dna read;
+        const ByteRange range{reinterpret_cast<const unsigned char*>(sBulletDNAstr64),
+                              static_cast<std::size_t>(sBulletDNAlen64), false};
+        if (!read_dna(range, 0, range.size, 8, read)) read = Dna();
+        return read;
+    }();
+    return dna;
+}
+
+RecordConversion compare_dna(const Dna& file, int version) {
+    return {file, compare_structs(file), version == BROKEN_DNA_VERSION && names_int(file)};
+}
+
+bool plan_block(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {
+    const Dna& file = conversion.file;
+    // The loader prints a line for each of these.
+    if (conversion.broken_dna && has_code(chunk, "QBVH")) return false;
+    if (chunk.dna_index < 0) {
+        block = bytes_block(chunk.length);
+        return true;
+    }
+    if (static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() || chunk.count < 0) return false;
+    const DnaStruct& record = file.structs[chunk.dna_index];
+    const int length = file.lengths[record.type];
+    if (static_cast<std::uint64_t>(chunk.count) * static_cast<std::uint64_t>(length) > chunk.length) return false;
+    const std::string_view type = file.types[record.type];
+    if (conversion.equal[chunk.dna_index]) {
+        if (file.holds_double_pointer[chunk.dna_index]) return false;
+        const Dna& memory = memory_dna();
+        block = {true, memory.types[memory.structs[chunk.dna_index].type], chunk.length};
+        return true;
+    }
+    if (conversion.broken_dna && type == "btQuantizedBvhNodeData" && length == 20) {
+        block = {false, std::string_view(), 0};
+        return true;
+    }
+    if (conversion.broken_dna && type == "btShortIntIndexData") return plan_short_indices(chunk, block);
+    const int memory_struct = type == "Link" ? -1 : struct_named(memory_dna(), type);
+    if (memory_struct < 0) {
+        block = bytes_block(chunk.length);
+        return true;
+    }
+    return plan_converted(chunk, memory_struct, block);
+}
+
+}  // namespace morvex

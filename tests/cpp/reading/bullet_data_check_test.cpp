@@ -1,0 +1,288 @@
+// The check in front of Bullet's loader, over data Bullet's serializer wrote
+// and changed where the loader would read past the data, index out of range,
+// print, loop or recurse without end.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "bullet_reading/bullet_data_check.h"
+#include "bullet_reading/bullet_reader.h"
+#include "bullet_bytes.h"
+
+namespace morvex {
+namespace {
+
+const char* const UNPARSABLE = "Can't parse input as bullet data";
+// Bullet's serializer writes its own DNA into every file.
+const std::size_t DNA_SIZE = static_cast<std::size_t>(sBulletDNAlen64);
+
+// A box of extents 1, 2, 3 on a body named "crate".
+Bytes serialized_crate() {
+    btBoxShape box(btVector3(0.5f, 1.0f, 1.5f));
+    btRigidBody body(2.0f, nullptr, &box, btVector3(1, 1, 1));
+    btDefaultSerializer serializer;
+    serializer.registerNameForPointer(&body, "crate");
+    serializer.startSerialization();
+    box.serializeSingleShape(&serializer);
+    body.serializeSingleObject(&serializer);
+    serializer.finishSerialization();
+    const unsigned char* start = serializer.getBufferPointer();
+    return Bytes(start, start + serializer.getCurrentBufferSize());
+}
+
+TestFile crate_file() {
+    TestFile file;
+    file.chunks = read_test_chunks(serialized_crate());
+    return file;
+}
+
+TestChunk& chunk_coded(TestFile& file, const std::string& code) {
+    for (TestChunk& chunk : file.chunks)
+        if (chunk.code == code) return chunk;
+    ADD_FAILURE() << "no chunk " << code;
+    return file.chunks.front();
+}
+
+bool passes_check(const Bytes& data) {
+    std::vector<LoaderChunk> chunks;
+    return check_bullet_data(data.data(), data.size(), chunks);
+}
+
+// The crate, read back through Bullet's loader.
+void expect_crate(const Bytes& data) {
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;
+    ASSERT_EQ(scene.bodies.count("crate"), 1u);
+    const Vec3 extents = std::get<BoxParameters>(scene.bodies.at("crate").shape.parameters).extents;
+    EXPECT_FLOAT_EQ(extents.x, 1.0f);
+    EXPECT_FLOAT_EQ(extents.y, 2.0f);
+    EXPECT_FLOAT_EQ(extents.z, 3.0f);
+}
+
+void expect_refused(const Bytes& data) {
+    EXPECT_FALSE(passes_check(data));
+    Scene scene;
+    std::string error;
+    EXPECT_FALSE(read_bullet(data.data(), data.size(), scene, error));
+    EXPECT_EQ(error, UNPARSABLE);
+}
+
+struct Case {
+    const char* what;
+    std::function<Bytes(TestFile)> make;
+};
+
+void expect_all_refused(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_refused(c.make(crate_file()));
+    }
+}
+
+// Offsets in the first chunk's header, 64-bit pointers.
+constexpr std::size_t FIRST_LEN = 16, FIRST_OLD_POINTER = 20, FIRST_DNA_NR = 28, FIRST_NR = 32;
+
+void put_int(Bytes& data, std::size_t offset, std::uint32_t value) { std::memcpy(&data[offset], &value, 4); }
+
+TEST(BulletDataCheck, RebuiltSerializerOutputIsTheSameBytesAndPasses) {
+    const Bytes original = serialized_crate();
+    Bytes rebuilt = crate_file().write();
+    // The serializer's DNA chunk keeps its own pointer and number.
+    ASSERT_EQ(rebuilt.size(), original.size());
+    const std::size_t dna_header = rebuilt.size() - DNA_SIZE - 24;
+    std::memcpy(&rebuilt[dna_header + 8], &original[dna_header + 8], 16);
+    EXPECT_EQ(rebuilt, original);
+    EXPECT_TRUE(passes_check(original));
+    expect_crate(original);
+}
+
+TEST(BulletDataCheck, AcceptedLayouts) {
+    const std::vector<Case> cases = {
+        {"chunks end at ENDB, bytes after it",
+         [](TestFile f) {
+             f.after_dna.push_back({"ENDB", 1, 0, 0, {}});
+             Bytes data = f.write();
+             data.resize(data.size() + 7, 'x');
+             return data;
+         }},
+        {"DNA1 and REND in a name before the DNA",
+         [](TestFile f) {
+             TestChunk& name = chunk_coded(f, "ARAY");
+             name.body.assign({'D', 'N', 'A', '1', 'R', 'E', 'N', 'D', 0, 0, 0, 0});
+             Bytes data = f.write();
+             return data;
+         }},
+        {"a chunk the loader keeps as it is",
+         [](TestFile f) {
+             f.chunks.push_back({"XTRA", 0x5151, -1, 3, {1, 2, 3, 4}});
+             return f.write();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes data = c.make(crate_file());
+        EXPECT_TRUE(passes_check(data));
+        Scene scene;
+        std::string error;
+        EXPECT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;
+    }
+}
+
+TEST(BulletDataCheck, HeaderAndChunkList) {
+    expect_all_refused({
+        {"version not three digits",
+         [](TestFile f) {
+             f.header[11] = 'x';
+             return f.write();
+         }},
+        {"negative len",
+         [](TestFile f) {
+             Bytes data = f.write();
+             put_int(data, FIRST_LEN, 0xffffffff);
+             return data;
+         }},
+        {"len past the end",
+         [](TestFile f) {
+             Bytes data = f.write();
+             put_int(data, FIRST_LEN, static_cast<std::uint32_t>(data.size()));
+             return data;
+         }},
+        {"bytes after the last chunk, fewer than a header",
+         [](TestFile f) {
+             Bytes data = f.write();
+             data.resize(data.size() + 10, 0);
+             return data;
+         }},
+        {"cut inside the DNA",
+         [](TestFile f) {
+             Bytes data = f.write();
+             data.resize(data.size() - 100);
+             return data;
+         }},
+        {"no DNA chunk",
+         [](TestFile f) {
+             Bytes data = f.write();
+             const std::size_t dna = data.size() - DNA_SIZE - 24;
+             data[dna] = 'X';
+             return data;
+         }},
+        {"two DNA chunks",
+         [](TestFile f) {
+             f.after_dna.push_back({"DNA1", 2, 0, 1, write_test_dna(f.dna, false, 0)});
+             return f.write();
+         }},
+        {"ENDB before the DNA",
+         [](TestFile f) {
+             f.chunks.insert(f.chunks.begin(), {"ENDB", 1, -1, 0, {}});
+             return f.write();
+         }},
+        {"a chunk coded SDNA before the DNA",
+         [](TestFile f) {
+             f.chunks.push_back({"SDNA", 0x5151, -1, 0, {}});
+             return f.write();
+         }},
+    });
+}
+
+// The loader takes its DNA from the last "SDNANAME" in the buffer, or from a
+// "DNA1" whose chunk header it reads wherever the text is.
+TEST(BulletDataCheck, DnaTheLoaderFinds) {
+    expect_all_refused({
+        {"SDNANAME after the DNA",
+         [](TestFile f) {
+             f.after_dna.push_back({"ENDB", 1, 0, 0, {'S', 'D', 'N', 'A', 'N', 'A', 'M', 'E'}});
+             return f.write();
+         }},
+        {"DNA1 in the last bytes",
+         [](TestFile f) {
+             f.after_dna.push_back({"ENDB", 1, 0, 0, {}});
+             Bytes data = f.write();
+             data.insert(data.end(), {'D', 'N', 'A', '1'});
+             return data;
+         }},
+    });
+}
+
+std::function<Bytes(TestFile)> with_dna(std::function<void(TestDna&)> change) {
+    return [change](TestFile f) {
+        change(f.dna);
+        return f.write();
+    };
+}
+
+// Each name is one no struct uses, so only the name itself is wrong.
+std::function<Bytes(TestFile)> with_name(const std::string& name) {
+    return with_dna([name](TestDna& dna) { dna.add_name(name); });
+}
+
+TEST(BulletDataCheck, DnaNames) {
+    expect_all_refused({
+        {"count past the section", with_dna([](TestDna& dna) { dna.name_count = 0x7fffffff; })},
+        {"negative count", with_dna([](TestDna& dna) { dna.name_count = -2; })},
+        {"letter in a dimension, the loader prints", with_name("m_x[4y]")},
+        {"letter in a second dimension, the loader prints", with_name("m_x[4][y2]")},
+        {"dimension overflowing an int", with_name("m_x[99999999999]")},
+        {"dimension 0", with_name("m_x[0]")},
+        {"empty name", with_name("")},
+        {"pointer mark only second", with_name("m*x")},
+        {"1024 characters", with_name(std::string(1024, 'm'))},
+    });
+}
+
+TEST(BulletDataCheck, DnaTypesAndLengths) {
+    expect_all_refused({
+        {"type named twice", with_dna([](TestDna& dna) { dna.add_type("float", 4); })},
+        {"basic type of another length", with_dna([](TestDna& dna) { dna.lengths[dna.type("long")] = 8; })},
+        {"basic types in another order", with_dna([](TestDna& dna) { std::swap(dna.types[5], dna.types[6]); })},
+        {"negative length", with_dna([](TestDna& dna) { dna.lengths[dna.type("btConstraintInfo1")] = -8; })},
+        {"no ListBase", with_dna([](TestDna& dna) { dna.types[dna.type("ListBase")] = "ListBasf"; })},
+    });
+}
+
+TEST(BulletDataCheck, DnaStructs) {
+    expect_all_refused({
+        {"struct longer than its members",
+         with_dna([](TestDna& dna) { dna.lengths[dna.type("btConstraintInfo1")] = 12; })},
+        {"struct type out of range",
+         with_dna([](TestDna& dna) { dna.structs.push_back({static_cast<int>(dna.types.size()), 0}); })},
+        {"negative member count",
+         with_dna([](TestDna& dna) { dna.structs.push_back({dna.add_type("Odd", 4), -1}); })},
+        {"member type out of range",
+         with_dna([](TestDna& dna) {
+             dna.structs.push_back({dna.add_type("Odd", 4), 1, static_cast<int>(dna.types.size()) + 1, 0});
+         })},
+        {"member name out of range",
+         with_dna([](TestDna& dna) {
+             dna.structs.push_back({dna.add_type("Odd", 4), 1, dna.type("int"), static_cast<int>(dna.names.size())});
+         })},
+        {"two structs of one type",
+         with_dna([](TestDna& dna) { dna.structs.push_back(dna.structs[dna.struct_of("btConstraintInfo1")]); })},
+        {"struct of no length", with_dna([](TestDna& dna) { dna.structs.push_back({dna.add_type("Odd", 0), 0}); })},
+        {"member by value of a type that is no struct",
+         with_dna([](TestDna& dna) {
+             const int holder = dna.add_type("Holder", 4);
+             dna.structs.push_back({holder, 2, dna.type("btRigidBodyData"), dna.add_name("m_body"), dna.type("int"),
+                                    dna.add_name("m_x")});
+         })},
+        {"struct holding itself",
+         with_dna([](TestDna& dna) {
+             const int loop = dna.add_type("Loop", 4);
+             dna.structs.push_back({loop, 1, loop, dna.add_name("m_self")});
+         })},
+        {"structs nested 40 deep",
+         with_dna([](TestDna& dna) {
+             const int name = dna.add_name("m_inner");
+             int inner = dna.type("int");
+             for (int level = 0; level < 40; ++level) {
+                 const int outer = dna.add_type("Level" + std::to_string(level), 4);
+                 dna.structs.push_back({outer, 1, inner, name});
+                 inner = outer;
+             }
+         })},
+    });
+}
+
+}  // namespace
+}  // namespace morvex
