@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <LinearMath/btSerializer.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/record_conversion.h"
@@ -56,9 +59,7 @@ struct TestDna {
     }
 };
 
-// The DNA compiled into Bullet: what its serializer writes into every file.
-inline TestDna bullet_test_dna() {
-    const Dna& dna = memory_dna();
+inline TestDna test_dna_of(const Dna& dna) {
     TestDna test;
     for (const DnaName& name : dna.names) test.names.emplace_back(name.text);
     for (std::string_view type : dna.types) test.types.emplace_back(type);
@@ -72,6 +73,18 @@ inline TestDna bullet_test_dna() {
         test.structs.push_back(written);
     }
     return test;
+}
+
+// The DNA compiled into Bullet: what its serializer writes into every file.
+inline TestDna bullet_test_dna() { return test_dna_of(memory_dna()); }
+
+// The DNA Bullet writes on machines of 32-bit pointers.
+inline TestDna bullet_test_dna_32() {
+    Dna dna;
+    const ByteRange range{reinterpret_cast<const unsigned char*>(sBulletDNAstr), static_cast<std::size_t>(sBulletDNAlen),
+                          false};
+    EXPECT_TRUE(read_dna(range, 0, range.size, 4, dna));
+    return test_dna_of(dna);
 }
 
 class ByteWriter {

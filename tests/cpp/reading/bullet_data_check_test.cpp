@@ -3,6 +3,7 @@
 // print, loop or recurse without end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -282,6 +283,107 @@ TEST(BulletDataCheck, DnaStructs) {
              }
          })},
     });
+}
+
+TEST(BulletDataCheck, ChunkRecords) {
+    expect_all_refused({
+        {"struct number out of range",
+         [](TestFile f) {
+             chunk_coded(f, "RBDY").dna_index = static_cast<int>(f.dna.structs.size());
+             return f.write();
+         }},
+        {"negative count",
+         [](TestFile f) {
+             chunk_coded(f, "RBDY").count = -1;
+             return f.write();
+         }},
+        {"two records in the length of one",
+         [](TestFile f) {
+             chunk_coded(f, "RBDY").count = 2;
+             return f.write();
+         }},
+        {"count of 2147483647",
+         [](TestFile f) {
+             chunk_coded(f, "SHAP").count = 0x7fffffff;
+             return f.write();
+         }},
+        {"old pointer of another chunk",
+         [](TestFile f) {
+             chunk_coded(f, "SHAP").old_pointer = chunk_coded(f, "RBDY").old_pointer;
+             return f.write();
+         }},
+        {"null old pointer",
+         [](TestFile f) {
+             chunk_coded(f, "ARAY").old_pointer = 0;
+             return f.write();
+         }},
+        {"converted records far longer than the chunk",
+         [](TestFile f) {
+             // One byte per record in the file, 848 in memory.
+             const int manifold = f.dna.struct_of("btPersistentManifoldFloatData");
+             f.dna.structs[manifold] = {f.dna.structs[manifold][0], 1, f.dna.type("char"), f.dna.add_name("m_x")};
+             f.dna.lengths[f.dna.structs[manifold][0]] = 1;
+             f.chunks.push_back({"ARAY", 0x5151, manifold, 100, Bytes(100, 0)});
+             return f.write();
+         }},
+        {"record with a pointer to pointers",
+         [](TestFile f) {
+             const int soft_body = f.dna.struct_of("btSoftBodyFloatData");
+             f.chunks.push_back({"SBDY", 0x5151, soft_body, 1, Bytes(f.dna.lengths[f.dna.structs[soft_body][0]], 0)});
+             return f.write();
+         }},
+    });
+}
+
+// Bullet 2.76 wrote "short int" members as a member named "int".
+TestFile with_broken_dna(TestFile file) {
+    file.header.replace(9, 3, "276");
+    file.dna.names[std::find(file.dna.names.begin(), file.dna.names.end(), "nub") - file.dna.names.begin()] = "int";
+    return file;
+}
+
+TEST(BulletDataCheck, BrokenDnaOfBullet276) {
+    expect_crate(with_broken_dna(crate_file()).write());
+    expect_all_refused({
+        {"quantized tree chunk, which the loader skips with a message",
+         [](TestFile f) {
+             f = with_broken_dna(f);
+             f.chunks.push_back({"QBVH", 0x5151, -1, 1, Bytes(16, 0)});
+             return f.write();
+         }},
+        {"short indices longer than the chunk",
+         [](TestFile f) {
+             f = with_broken_dna(f);
+             const int indices = f.dna.struct_of("btShortIntIndexData");
+             f.dna.structs[indices] = {f.dna.structs[indices][0], 1, f.dna.type("char"), f.dna.add_name("m_v")};
+             f.dna.lengths[f.dna.structs[indices][0]] = 1;
+             f.chunks.push_back({"ARAY", 0x5151, indices, 10, Bytes(10, 0)});
+             return f.write();
+         }},
+    });
+}
+
+// The records stay as the serializer wrote them; the check reads the chunk
+// headers and the DNA in the layout the header names.
+TEST(BulletDataCheck, BigEndianAndFourBytePointerLayouts) {
+    TestFile big_endian = crate_file();
+    big_endian.header[8] = 'V';
+    TestFile four_byte = crate_file();
+    four_byte.header[7] = '_';
+    four_byte.dna = bullet_test_dna_32();
+    TestFile four_byte_big_endian = four_byte;
+    four_byte_big_endian.header[8] = 'V';
+    for (const TestFile& file : {big_endian, four_byte, four_byte_big_endian}) {
+        SCOPED_TRACE(file.header);
+        const Bytes data = file.write();
+        EXPECT_TRUE(passes_check(data));
+        Scene scene;
+        std::string error;
+        read_bullet(data.data(), data.size(), scene, error);
+    }
+    TestFile mixed = four_byte;
+    mixed.header[7] = '-';
+    expect_refused(mixed.write());
 }
 
 }  // namespace
