@@ -8,6 +8,7 @@
 #include <BulletFileLoader/btBulletFile.h>
 
 #include "bullet_reading/bullet_data_check.h"
+#include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"
 #include "scene/failure.h"
@@ -52,7 +53,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
     if (!parse_bullet(buffer, length, file)) return fail(error, UNPARSABLE);
     if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
         return fail(error, "Double-precision bullet files are not supported");
-    return decode_scene(*file, coordinate_system, scene, error);
+    return decode_scene(*file, collect_loader_blocks(*file, chunks), coordinate_system, scene, error);
 }
 
 }  // namespace morvex
