@@ -88,9 +88,11 @@ $(FUZZ_BUILD)/obj/%.o: %.cpp | $(FUZZ_BULLET_SOURCE)/.unpacked
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -c $< -o $@
 
+# The loader reads numbers and pointers in place wherever the data puts them,
+# also in valid files with 4-byte pointers: alignment is not checked there.
 $(FUZZ_BUILD)/obj/loader/%.o: $(FUZZ_BULLET_SOURCE)/.unpacked
 	@mkdir -p $(@D)
-	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -c $(FUZZ_LOADER_DIR)/$*.cpp -o $@
+	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -fno-sanitize=alignment -c $(FUZZ_LOADER_DIR)/$*.cpp -o $@
 
 $(FUZZ_BINARY): $(FUZZ_OBJECTS)
 	$(FUZZ_CXX) $(FUZZ_SANITIZE) -fsanitize=fuzzer $^ -o $@ $(shell pkg-config --libs bullet)
@@ -114,6 +116,12 @@ fuzz: demo $(FUZZ_BINARY)
 # Every kept input once through the instrumented binary.
 fuzz-replay: $(FUZZ_BINARY)
 	$(FUZZ_BINARY) $(wildcard tests/corpus/*.bullet)
+
+# Cuts and small changes of every fixture and example output through the
+# module, each outcome counted; fails on any crash, hang or output.
+fuzz-sweep: demo
+	$(PYTHON) fuzzers/sweep.py --save $(BUILD)/sweep-findings $(BUILD) $(BUILD)/tests/fixtures/*.bullet \
+		$(BUILD)/demo/*.bullet
 
 clean:
 	rm -rf $(BUILD)
