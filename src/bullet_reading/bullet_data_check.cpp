@@ -24,16 +24,23 @@ bool find_dna_chunk(const std::vector<Chunk>& chunks, std::size_t& dna_chunk) {
     return found == 1;
 }
 
+// The loader's hash maps key an old pointer by the sum of its two halves,
+// and chain pointers of one key: pointers of one key would make their
+// lookups take time quadratic in the number of chunks.
+std::uint32_t loader_hash_key(std::uint64_t old_pointer) {
+    return static_cast<std::uint32_t>(old_pointer) + static_cast<std::uint32_t>(old_pointer >> 32);
+}
+
 // The loader maps old pointers to blocks: a second chunk of the same pointer
 // would be walked over with the first one's records, and a null one would
 // make every null pointer of the file lead to it.
 bool plan_blocks(const RecordConversion& conversion, const std::vector<Chunk>& walked, std::size_t dna_chunk,
                  std::vector<LoaderChunk>& chunks) {
-    std::unordered_set<std::uint64_t> old_pointers;
-    old_pointers.reserve(dna_chunk);
+    std::unordered_set<std::uint32_t> keys;
+    keys.reserve(dna_chunk);
     for (std::size_t i = 0; i < dna_chunk; ++i) {
         const Chunk& chunk = walked[i];
-        if (chunk.old_pointer == 0 || !old_pointers.insert(chunk.old_pointer).second) return false;
+        if (chunk.old_pointer == 0 || !keys.insert(loader_hash_key(chunk.old_pointer)).second) return false;
         PlannedBlock block;
         if (!plan_block(conversion, chunk, block)) return false;
         if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});

@@ -312,6 +312,12 @@ TEST(BulletDataCheck, ChunkRecords) {
              chunk_coded(f, "SHAP").old_pointer = chunk_coded(f, "RBDY").old_pointer;
              return f.write();
          }},
+        {"old pointer of the same halves' sum as another's",
+         [](TestFile f) {
+             const std::uint64_t other = chunk_coded(f, "RBDY").old_pointer;
+             chunk_coded(f, "SHAP").old_pointer = ((other >> 32) + 1) | ((other & 0xffffffff) - 1) << 32;
+             return f.write();
+         }},
         {"null old pointer",
          [](TestFile f) {
              chunk_coded(f, "ARAY").old_pointer = 0;
