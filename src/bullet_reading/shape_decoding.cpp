@@ -37,11 +37,11 @@ bool unwrap_compounds(const DecodeContext& context, const btCollisionShapeData*&
     while (record->m_shapeType == COMPOUND_SHAPE_PROXYTYPE) {
         if (!compounds.insert(record).second)
             return fail(error, format_text("Body %s (#%d) compound shape contains itself", name, context.index));
-        const auto* compound = reinterpret_cast<const btCompoundShapeData*>(record);
-        if (compound->m_numChildShapes != 1)
+        const auto& compound = *reinterpret_cast<const btCompoundShapeData*>(record);
+        if (compound.m_numChildShapes != 1)
             return fail(error, format_text("Body %s (#%d) compound shape with %d elements (!= 1) is not supported",
-                                           name, context.index, compound->m_numChildShapes));
-        const auto* child = find_records<btCompoundShapeChildData>(context.blocks, compound->m_childShapePtr,
+                                           name, context.index, compound.m_numChildShapes));
+        const auto* child = find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr,
                                                                    "btCompoundShapeChildData", 1);
         if (!child || !is_shape_record(context.blocks, child->m_childShape))
             return fail(error, format_text("Body %s (#%d) compound shape has no child shape", name, context.index));

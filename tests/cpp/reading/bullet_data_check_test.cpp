@@ -392,5 +392,35 @@ TEST(BulletDataCheck, BigEndianAndFourBytePointerLayouts) {
     expect_refused(mixed.write());
 }
 
+// Large meshes get a tree of full-precision nodes, in a chunk of their own.
+TEST(BulletDataCheck, MeshWithFullPrecisionTreeReads) {
+    int indices[] = {0, 1, 2, 2, 1, 3};
+    btScalar vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    btTriangleIndexVertexArray mesh(2, indices, 3 * sizeof(int), 4, vertices, 3 * sizeof(btScalar));
+    btBvhTriangleMeshShape shape(&mesh, false);
+    btRigidBody body(0.0f, nullptr, &shape);
+    btDefaultSerializer serializer;
+    serializer.registerNameForPointer(&body, "ground");
+    serializer.startSerialization();
+    shape.serializeSingleShape(&serializer);
+    body.serializeSingleObject(&serializer);
+    serializer.finishSerialization();
+    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    TestFile file;
+    file.chunks = read_test_chunks(data);
+    // Bullet names the nodes' struct by a name its DNA lacks, so they are a
+    // chunk the loader keeps as it is.
+    EXPECT_TRUE(std::any_of(file.chunks.begin(), file.chunks.end(), [](const TestChunk& chunk) {
+        return chunk.dna_index == -1 && !chunk.body.empty() && chunk.body.size() % sizeof(btOptimizedBvhNodeFloatData) == 0;
+    }));
+    EXPECT_TRUE(passes_check(data));
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;
+    const MeshParameters& decoded = std::get<MeshParameters>(scene.bodies.at("ground").shape.parameters);
+    EXPECT_EQ(decoded.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(decoded.vertices.size(), 4u);
+}
+
 }  // namespace
 }  // namespace morvex
