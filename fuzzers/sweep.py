@@ -131,7 +131,7 @@ def plan(paths):
 def normalised(message):
     """The message with what varies from one damaged file to the next (names, indices, addresses) masked."""
     message = re.sub(r"0x[0-9a-fA-F]+", "0x*", message)
-    message = re.sub(r"\b(Body|Constraint|body|shape) .*? \(#-?\d+\)", r"\1 * (#*)", message)
+    message = re.sub(r"\S* \(#-?\d+\)", "* (#*)", message)
     return message
 
 
