@@ -136,6 +136,7 @@ struct TestFile {
     TestDna dna = bullet_test_dna();
     std::vector<TestChunk> after_dna;
     std::uint64_t dna_old_pointer = 0x7777;
+    std::size_t dna_cut = 0;  // when not 0, the DNA chunk holds only this many bytes of the DNA
 
     int pointer_size() const { return header[7] == '-' ? 8 : 4; }
     bool big_endian() const { return header[8] == 'V'; }
@@ -155,7 +156,9 @@ struct TestFile {
         out.text(header, false);
         for (const TestChunk& chunk : chunks) write_chunk(out, chunk);
         const std::size_t dna_start = out.bytes.size() + 16 + pointer_size();
-        write_chunk(out, {"DNA1", dna_old_pointer, 0, 1, write_test_dna(dna, big_endian(), dna_start)});
+        Bytes dna_bytes = write_test_dna(dna, big_endian(), dna_start);
+        if (dna_cut) dna_bytes.resize(dna_cut);
+        write_chunk(out, {"DNA1", dna_old_pointer, 0, 1, dna_bytes});
         for (const TestChunk& chunk : after_dna) write_chunk(out, chunk);
         return out.bytes;
     }

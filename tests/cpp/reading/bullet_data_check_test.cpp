@@ -115,6 +115,12 @@ TEST(BulletDataCheck, AcceptedLayouts) {
              Bytes data = f.write();
              return data;
          }},
+        {"REND before the DNA: the loader stops at the DNA and misses a later SDNANAME",
+         [](TestFile f) {
+             chunk_coded(f, "ARAY").body.assign({'R', 'E', 'N', 'D', 0, 0, 0, 0});
+             f.after_dna.push_back({"ENDB", 1, 0, 0, {'S', 'D', 'N', 'A', 'N', 'A', 'M', 'E'}});
+             return f.write();
+         }},
         {"a chunk the loader keeps as it is",
          [](TestFile f) {
              f.chunks.push_back({"XTRA", 0x5151, -1, 3, {1, 2, 3, 4}});
@@ -196,6 +202,19 @@ TEST(BulletDataCheck, DnaTheLoaderFinds) {
              f.after_dna.push_back({"ENDB", 1, 0, 0, {'S', 'D', 'N', 'A', 'N', 'A', 'M', 'E'}});
              return f.write();
          }},
+        {"SDNANAME in a name before the DNA of Bullet 2.76, which takes the first",
+         [](TestFile f) {
+             f.header.replace(9, 3, "276");
+             chunk_coded(f, "ARAY").body.assign({'S', 'D', 'N', 'A', 'N', 'A', 'M', 'E', 0, 0, 0, 0});
+             return f.write();
+         }},
+        {"DNA1 of a len that overflows with its header",
+         [](TestFile f) {
+             Bytes text = {'D', 'N', 'A', '1', 0xf0, 0xff, 0xff, 0x7f};
+             text.resize(32, 0);
+             chunk_coded(f, "ARAY").body = text;
+             return f.write();
+         }},
         {"DNA1 in the last bytes",
          [](TestFile f) {
              f.after_dna.push_back({"ENDB", 1, 0, 0, {}});
@@ -216,6 +235,42 @@ std::function<Bytes(TestFile)> with_dna(std::function<void(TestDna&)> change) {
 // Each name is one no struct uses, so only the name itself is wrong.
 std::function<Bytes(TestFile)> with_name(const std::string& name) {
     return with_dna([name](TestDna& dna) { dna.add_name(name); });
+}
+
+// The DNA chunk ends where the loader would read on: every section must end
+// inside it.
+std::function<Bytes(TestFile)> with_dna_cut_after(const std::string& section, std::size_t extra) {
+    return [section, extra](TestFile f) {
+        const Bytes whole = write_test_dna(f.dna, false, 0);
+        const auto tag = std::search(whole.begin(), whole.end(), section.begin(), section.end());
+        f.dna_cut = static_cast<std::size_t>(tag - whole.begin()) + extra;
+        return f.write();
+    };
+}
+
+std::function<Bytes(TestFile)> with_tag_broken(const std::string& tag) {
+    return [tag](TestFile f) {
+        Bytes data = f.write();
+        *std::search(data.begin(), data.end(), tag.begin(), tag.end()) = 'X';
+        return data;
+    };
+}
+
+TEST(BulletDataCheck, DnaSections) {
+    expect_all_refused({
+        {"cut inside the names", with_dna_cut_after("NAME", 40)},
+        {"cut inside the types", with_dna_cut_after("TYPE", 40)},
+        {"cut inside the lengths", with_dna_cut_after("TLEN", 10)},
+        {"cut inside the structs", with_dna_cut_after("STRC", 40)},
+        {"cut in the last struct",
+         [](TestFile f) {
+             f.dna_cut = write_test_dna(f.dna, false, 0).size() - 2;
+             return f.write();
+         }},
+        {"no TYPE tag", with_tag_broken("TYPE")},
+        {"no TLEN tag", with_tag_broken("TLEN")},
+        {"no STRC tag", with_tag_broken("STRC")},
+    });
 }
 
 TEST(BulletDataCheck, DnaNames) {
