@@ -6,7 +6,6 @@
 
 #include "bullet_reading/serialized_transform.h"
 #include "bullet_reading/shape_decoding.h"
-#include "bullet_reading/utf8_text.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
 
@@ -49,8 +48,6 @@ bool decode_bodies(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
             find_records<btRigidBodyFloatData>(blocks, file.m_rigidBodies[i], "btRigidBodyFloatData", 1);
         if (!record) return fail(error, UNREADABLE_DATA);
         DecodeContext context{blocks, i, record_name(blocks, *record)};
-        if (!is_utf8(context.name))
-            return fail(error, format_text("Body %s (#%d) name is not UTF-8", context.name.c_str(), i));
         Body body;
         if (!decode_body(context, *record, body, error)) return false;
         insert_body(scene, std::move(context.name), std::move(body));
@@ -65,8 +62,6 @@ bool decode_constraints(const bParse::btBulletFile& file, const LoaderBlocks& bl
         const auto* record = static_cast<const btTypedConstraintData*>(pointer);
         if (!holds_constraint_head(blocks, pointer)) return fail(error, UNREADABLE_DATA);
         DecodeContext context{blocks, i, record_name(blocks, *record)};
-        if (!is_utf8(context.name))
-            return fail(error, format_text("Constraint %s (#%d) name is not UTF-8", context.name.c_str(), i));
         const auto* six_dof =
             find_records<btGeneric6DofConstraintData>(blocks, pointer, "btGeneric6DofConstraintData", 1);
         if (record->m_objectType != D6_CONSTRAINT_TYPE || !six_dof)
@@ -119,8 +114,6 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
     constraint.transform = to_scene_transform(body_a_transform * read_bt_transform(record.m_rbAFrame));
     constraint.body_a_name = record_name(context.blocks, *body_a);
     constraint.body_b_name = record_name(context.blocks, *body_b);
-    if (!is_utf8(constraint.body_a_name) || !is_utf8(constraint.body_b_name))
-        return fail(error, format_text("Constraint %s (#%d) joins a body whose name is not UTF-8", name, context.index));
     constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
     constraint.angular_limits = {to_degrees(record.m_angularUpperLimit), to_degrees(record.m_angularLowerLimit)};
     return true;

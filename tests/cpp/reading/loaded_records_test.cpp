@@ -110,23 +110,5 @@ TEST_F(Loaded, NamePointerToARecordIsTheEmptyName) {
     EXPECT_EQ(scene.constraints.at("").body_b_name, "floor");
 }
 
-TEST_F(Loaded, BodyNameMustBeUtf8) {
-    name_chunk("crate").body.assign({'c', 'r', 0xfe, 't', 'e', 0, 0, 0});
-    EXPECT_EQ(read(), "Body cr\xfete (#0) name is not UTF-8");
-}
-
-TEST_F(Loaded, ConstraintNameMustBeUtf8) {
-    name_chunk("joint").body.assign({'j', 0xc3, 0, 0});
-    EXPECT_EQ(read(), "Constraint j\xc3 (#0) name is not UTF-8");
-}
-
-// A body record in a chunk of another code is no body of the file, but a
-// constraint may still join it.
-TEST_F(Loaded, JoinedBodyNameMustBeUtf8) {
-    name_chunk("crate").body.assign({'c', 'r', 0xfe, 't', 'e', 0, 0, 0});
-    coded("RBDY")[0]->code = "ARAY";
-    EXPECT_EQ(read(), "Constraint joint (#0) joins a body whose name is not UTF-8");
-}
-
 }  // namespace
 }  // namespace morvex
