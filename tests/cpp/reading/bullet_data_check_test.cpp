@@ -447,6 +447,25 @@ TEST(BulletDataCheck, BigEndianAndFourBytePointerLayouts) {
     expect_refused(mixed.write());
 }
 
+// An older Bullet's body record without its last member: the loader converts
+// it member by member into today's layout.
+TEST(BulletDataCheck, OlderRecordLayoutIsConverted) {
+    TestFile file = crate_file();
+    TestDna& dna = file.dna;
+    TestStruct& body = dna.structs[dna.struct_of("btRigidBodyFloatData")];
+    ASSERT_EQ(dna.names[body.back()], "m_additionalDamping");
+    body.resize(body.size() - 2);
+    --body[1];
+    dna.lengths[body[0]] -= 4;
+    const Bytes data = file.write();
+    EXPECT_TRUE(passes_check(data));
+    expect_crate(data);
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;
+    EXPECT_EQ(scene.bodies.at("crate").mass, 2.0f);
+}
+
 // Large meshes get a tree of full-precision nodes, in a chunk of their own.
 TEST(BulletDataCheck, MeshWithFullPrecisionTreeReads) {
     int indices[] = {0, 1, 2, 2, 1, 3};
