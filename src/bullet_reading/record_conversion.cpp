@@ -9,8 +9,10 @@ namespace {
 
 static_assert(sizeof(void*) == 8, "the memory DNA read here is Bullet's 64-bit one");
 
-// Bullet 2.76 wrote this DNA; the loader treats some of its records apart.
+// Bullet 2.76 wrote this DNA; the loader treats some of its records apart:
+// it drops quantized tree nodes of this length and copies short indices bare.
 constexpr int BROKEN_DNA_VERSION = 276;
+constexpr int BROKEN_NODE_LENGTH = 20;
 
 // Per converted record the loader adds an entry to a hash map (up to 48
 // bytes with its growth) and one to a list per pointer member, besides the
@@ -93,6 +95,33 @@ bool plan_short_indices(const Chunk& chunk, PlannedBlock& block) {
     return true;
 }
 
+bool plan_records(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {
+    const Dna& file = conversion.file;
+    if (static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() || chunk.count < 0) return false;
+    const DnaStruct& record = file.structs[chunk.dna_index];
+    const int length = file.lengths[record.type];
+    if (static_cast<std::uint64_t>(chunk.count) * static_cast<std::uint64_t>(length) > chunk.length) return false;
+    if (conversion.equal[chunk.dna_index]) {
+        if (file.holds_double_pointer[chunk.dna_index]) return false;
+        const Dna& memory = memory_dna();
+        block = {true, memory.types[memory.structs[chunk.dna_index].type], chunk.length};
+        return true;
+    }
+    const std::string_view type = file.types[record.type];
+    if (conversion.broken_dna && type == "btQuantizedBvhNodeData" && length == BROKEN_NODE_LENGTH) {
+        block = {false, std::string_view(), 0};
+        return true;
+    }
+    if (conversion.broken_dna && type == "btShortIntIndexData") return plan_short_indices(chunk, block);
+    // "Link" records, and structs the memory DNA lacks, are copied as they are.
+    const int memory_struct = type == "Link" ? -1 : struct_named(memory_dna(), type);
+    if (memory_struct < 0) {
+        block = bytes_block(chunk.length);
+        return true;
+    }
+    return plan_converted(chunk, memory_struct, block);
+}
+
 }  // namespace
 
 const Dna& memory_dna() {
@@ -111,35 +140,11 @@ RecordConversion compare_dna(const Dna& file, int version) {
 }
 
 bool plan_block(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {
-    const Dna& file = conversion.file;
     // The loader prints a line for each of these.
     if (conversion.broken_dna && has_code(chunk, "QBVH")) return false;
-    if (chunk.dna_index < 0) {
-        block = bytes_block(chunk.length);
-        return true;
-    }
-    if (static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() || chunk.count < 0) return false;
-    const DnaStruct& record = file.structs[chunk.dna_index];
-    const int length = file.lengths[record.type];
-    if (static_cast<std::uint64_t>(chunk.count) * static_cast<std::uint64_t>(length) > chunk.length) return false;
-    const std::string_view type = file.types[record.type];
-    if (conversion.equal[chunk.dna_index]) {
-        if (file.holds_double_pointer[chunk.dna_index]) return false;
-        const Dna& memory = memory_dna();
-        block = {true, memory.types[memory.structs[chunk.dna_index].type], chunk.length};
-        return true;
-    }
-    if (conversion.broken_dna && type == "btQuantizedBvhNodeData" && length == 20) {
-        block = {false, std::string_view(), 0};
-        return true;
-    }
-    if (conversion.broken_dna && type == "btShortIntIndexData") return plan_short_indices(chunk, block);
-    const int memory_struct = type == "Link" ? -1 : struct_named(memory_dna(), type);
-    if (memory_struct < 0) {
-        block = bytes_block(chunk.length);
-        return true;
-    }
-    return plan_converted(chunk, memory_struct, block);
+    if (chunk.dna_index >= 0) return plan_records(conversion, chunk, block);
+    block = bytes_block(chunk.length);
+    return true;
 }
 
 }  // namespace morvex
