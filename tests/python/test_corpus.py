@@ -1,8 +1,7 @@
 """Every kept input in tests/corpus through convert_to_json. Each once crashed, hung, printed or tripped a
-sanitizer, found by the fuzzer or the mutation sweep; each now gives its document or its ValueError, and the
-process goes on."""
+sanitizer, found by the fuzzer or the mutation sweep; each now raises its ValueError and the process goes
+on."""
 import os
-import re
 
 import pytest
 
@@ -12,21 +11,15 @@ CORPUS_DIR = os.path.join(os.path.dirname(__file__), "..", "corpus")
 CORPUS = sorted(name for name in os.listdir(CORPUS_DIR) if name.endswith(".bullet"))
 
 UNPARSABLE = "Can't parse input as bullet data"
-UNNAMED_PLACEHOLDER = "unnamed-0x*"
 
-
-class Document:
-    """A document with these many bodies and constraints."""
-
-    def __init__(self, bodies, constraints):
-        self.bodies, self.constraints = bodies, constraints
-
-
-# The outcome of every kept input: a Document, or the ValueError's message with UNNAMED_PLACEHOLDER for a
-# made-up name.
+# The message of the ValueError each kept input raises.
 OUTCOMES = {
     "decoder_box_record_shorter_than_its_type.bullet": UNPARSABLE,
+    "decoder_constraint_body_b_not_a_body.bullet": "Constraint elbow (#0) does not have body B specified",
     "dna_tag_inside_the_header.bullet": UNPARSABLE,
+    "hang_array_chunk_count.bullet": UNPARSABLE,
+    "hang_cut_inside_dna_names.bullet": UNPARSABLE,
+    "hang_world_chunk_count.bullet": UNPARSABLE,
     "loader_chunk_dna_nr_past_structs.bullet": UNPARSABLE,
     "loader_chunk_dna_nr_segv.bullet": UNPARSABLE,
     "loader_chunk_header_past_the_data.bullet": UNPARSABLE,
@@ -44,6 +37,17 @@ OUTCOMES = {
     "loader_struct_type_index_past_types.bullet": UNPARSABLE,
     "loader_struct_type_index_segv.bullet": UNPARSABLE,
     "loader_type_text_unterminated.bullet": UNPARSABLE,
+    "output_array_parse_error.bullet": UNPARSABLE,
+    "output_pointer_size_24.bullet": UNPARSABLE,
+    "output_pointer_size_zero.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_lengths.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_names.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_struct_count.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_structs.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_types.bullet": UNPARSABLE,
+    "segv_shape_chunk_count.bullet": UNPARSABLE,
+    "segv_shape_chunk_dna_nr.bullet": UNPARSABLE,
+    "segv_shape_chunk_len.bullet": UNPARSABLE,
 }
 
 
@@ -55,13 +59,6 @@ def test_every_kept_input_has_its_outcome():
 def test_kept_input(name):
     with open(os.path.join(CORPUS_DIR, name), "rb") as source:
         data = source.read()
-    expected = OUTCOMES[name]
-    if isinstance(expected, Document):
-        document = module.convert_to_json(data)
-        assert type(document) is dict
-        assert (len(document["bodies"]), len(document["constraints"])) == (expected.bodies, expected.constraints)
-    else:
-        with pytest.raises(ValueError) as raised:
-            module.convert_to_json(data)
-        pattern = re.escape(expected).replace(re.escape(UNNAMED_PLACEHOLDER), r"unnamed-0x[0-9a-f]+")
-        assert re.fullmatch(pattern, str(raised.value)), str(raised.value)
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == OUTCOMES[name]
