@@ -65,8 +65,9 @@ FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/o
 	$(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
 # NDEBUG as in the release builds of Bullet and of the module: the loader's
-# asserts are not there to stop a bad file.
-FUZZ_CXXFLAGS := -std=c++17 -g -O1 -fno-omit-frame-pointer -DNDEBUG $(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link \
+# asserts are not there to stop a bad file. Expanded when used, once the
+# packages pkg-config asks about are installed.
+FUZZ_CXXFLAGS = -std=c++17 -g -O1 -fno-omit-frame-pointer -DNDEBUG $(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link \
 	-Isrc -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet) -MMD -MP
 FUZZ_BINARY := $(FUZZ_BUILD)/read_bullet_fuzzer
 FUZZ_FINDINGS := $(FUZZ_BUILD)/findings
@@ -74,7 +75,7 @@ FUZZ_FINDINGS := $(FUZZ_BUILD)/findings
 fuzz-deps:
 	$(call install_missing,$(FUZZ_PACKAGES))
 
-$(FUZZ_BULLET_SOURCE)/.unpacked: | fuzz-deps
+$(FUZZ_BULLET_SOURCE)/.unpacked: | deps fuzz-deps
 	rm -rf $(FUZZ_APT_DIR) $(FUZZ_BULLET_SOURCE) $(FUZZ_BUILD)/package
 	mkdir -p $(FUZZ_APT_DIR)/lists/partial $(FUZZ_APT_DIR)/cache/archives/partial $(FUZZ_BUILD)/package
 	echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
