@@ -10,8 +10,8 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool read_chunk(const ByteRange& data, const BulletHeader& header, std::size_t offset, Chunk& chunk) {
     const std::size_t pointer_end = offset + 8 + header.pointer_size;
     std::int32_t length, dna_index, count;
-    if (!read_i32(data, offset + 4, length) || !read_machine_pointer(data, offset + 8, header.pointer_size,
-                                                                     chunk.old_pointer) ||
+    if (!read_i32(data, offset + 4, length) ||
+        !read_machine_pointer(data, offset + 8, header.pointer_size, chunk.old_pointer) ||
         !read_i32(data, pointer_end, dna_index) || !read_i32(data, pointer_end + 4, count))
         return false;
     const std::size_t body = offset + chunk_header_size(header);

@@ -5,6 +5,7 @@
 #include "bullet_reading/bullet_chunks.h"
 #include "bullet_reading/bullet_dna.h"
 #include "bullet_reading/loader_dna_search.h"
+#include "bullet_reading/pointer_list_check.h"
 #include "bullet_reading/record_conversion.h"
 
 namespace morvex {
@@ -34,12 +35,10 @@ std::uint32_t loader_hash_key(std::uint64_t old_pointer) {
 // The loader maps old pointers to blocks: a second chunk of the same pointer
 // would be walked over with the first one's records, and a null one would
 // make every null pointer of the file lead to it.
-bool plan_blocks(const RecordConversion& conversion, const std::vector<Chunk>& walked, std::size_t dna_chunk,
-                 std::vector<LoaderChunk>& chunks) {
+bool plan_blocks(const RecordConversion& conversion, const std::vector<Chunk>& read, std::vector<LoaderChunk>& chunks) {
     std::unordered_set<std::uint32_t> keys;
-    keys.reserve(dna_chunk);
-    for (std::size_t i = 0; i < dna_chunk; ++i) {
-        const Chunk& chunk = walked[i];
+    keys.reserve(read.size());
+    for (const Chunk& chunk : read) {
         if (chunk.old_pointer == 0 || !keys.insert(loader_hash_key(chunk.old_pointer)).second) return false;
         PlannedBlock block;
         if (!plan_block(conversion, chunk, block)) return false;
@@ -62,7 +61,9 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, std::vecto
     if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_start) return false;
     Dna dna;
     if (!read_dna(range, dna_start, dna_start + walked[dna_chunk].length, header.pointer_size, dna)) return false;
-    return plan_blocks(compare_dna(dna, header.version), walked, dna_chunk, chunks);
+    const RecordConversion conversion = compare_dna(dna, header.version);
+    walked.resize(dna_chunk);
+    return plan_blocks(conversion, walked, chunks) && check_pointer_lists(range, header, conversion, walked);
 }
 
 }  // namespace morvex

@@ -21,8 +21,8 @@ struct BasicType {
     const char* name;
     int length;
 };
-constexpr BasicType BASIC_TYPES[] = {{"char", 1},  {"uchar", 1}, {"short", 2}, {"ushort", 2}, {"int", 4},
-                                     {"long", 4},  {"ulong", 4}, {"float", 4}, {"double", 8}};
+constexpr BasicType BASIC_TYPES[] = {{"char", 1}, {"uchar", 1}, {"short", 2}, {"ushort", 2}, {"int", 4},
+                                     {"long", 4}, {"ulong", 4}, {"float", 4}, {"double", 8}};
 
 std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t(3); }
 
@@ -232,7 +232,9 @@ bool has_bounded_nesting(const Dna& dna) {
     return true;
 }
 
-bool is_double_pointer(const DnaName& name) { return name.text.size() > 1 && name.text[0] == '*' && name.text[1] == '*'; }
+bool is_double_pointer(const DnaName& name) {
+    return name.text.size() > 1 && name.text[0] == '*' && name.text[1] == '*';
+}
 
 // Measured after the nesting, so the recursion is shallow; each struct once.
 bool find_double_pointer(const Dna& dna, int index, std::vector<signed char>& known) {
@@ -265,6 +267,23 @@ long long field_size(const Dna& dna, const DnaField& field) {
     const DnaName& name = dna.names[field.name];
     const long long element = name.pointer ? dna.pointer_size : dna.lengths[field.type];
     return element * name.array_size;
+}
+
+void double_pointer_offsets(const Dna& dna, int index, std::size_t base, std::vector<std::size_t>& offsets) {
+    const DnaStruct& record = dna.structs[index];
+    std::size_t offset = base;
+    for (std::size_t f = 0; f < record.field_count; ++f) {
+        const DnaField& field = dna.fields[record.first_field + f];
+        const DnaName& name = dna.names[field.name];
+        const int member = member_struct(dna, field);
+        if (is_double_pointer(name) && name.array_size == 1) {
+            offsets.push_back(offset);
+        } else if (member >= 0 && dna.holds_double_pointer[member]) {
+            const auto length = static_cast<std::size_t>(dna.lengths[field.type]);
+            for (int i = 0; i < name.array_size; ++i) double_pointer_offsets(dna, member, offset + i * length, offsets);
+        }
+        offset += static_cast<std::size_t>(field_size(dna, field));
+    }
 }
 
 int struct_named(const Dna& dna, std::string_view type) {

@@ -15,8 +15,8 @@ namespace morvex {
 
 struct DnaName {
     std::string_view text;
-    bool pointer;     // the loader's test: the name starts with '*'
-    int array_size;   // the product of the loader's "[a][b]" dimensions, 1 without
+    bool pointer;    // the loader's test: the name starts with '*'
+    int array_size;  // the product of the loader's "[a][b]" dimensions, 1 without
 };
 
 struct DnaField {
@@ -53,6 +53,11 @@ long long field_size(const Dna& dna, const DnaField& field);
 // The struct a member holds by value, or -1: the loader takes members of a
 // type at or after the first struct's type that are no pointers for structs.
 int member_struct(const Dna& dna, const DnaField& field);
+
+// Where a record of struct `index` holds, from `base` on, the "**" members the
+// loader resolves by walking what they point to: those of a single pointer,
+// in the record itself or in its members by value.
+void double_pointer_offsets(const Dna& dna, int index, std::size_t base, std::vector<std::size_t>& offsets);
 
 // The struct of the type of this name, or -1.
 int struct_named(const Dna& dna, std::string_view type);

@@ -1,8 +1,8 @@
 #include "bullet_reading/record_conversion.h"
 
-#include <cstdint>
-
 #include <LinearMath/btSerializer.h>
+
+#include <cstdint>
 
 namespace morvex {
 namespace {
@@ -21,6 +21,7 @@ constexpr std::uint64_t RECORD_ENTRY_BYTES = 48;
 constexpr std::uint64_t RECORD_BYTES_FACTOR = 3;
 // Memory for converted records may exceed the chunk's own length this often.
 constexpr std::uint64_t MAX_GROWTH = 32;
+constexpr std::uint64_t MATERIAL_POINTER_SIZE = 8;
 
 bool describes_alike(const Dna& file, const DnaStruct& file_struct, const Dna& memory, const DnaStruct& memory_struct) {
     if (file_struct.field_count != memory_struct.field_count ||
@@ -74,8 +75,9 @@ bool names_int(const Dna& dna) {
 
 PlannedBlock bytes_block(std::size_t size) { return {true, std::string_view(), size}; }
 
-// The loader resolves a "**" member by walking the pointers it points to
-// until one is unknown, past the end of their block: such records are refused.
+// The loader fixes up a "**" member of a converted record by reading the
+// file length of its target from the target's block, which conversion may
+// have made shorter: such records are refused.
 bool plan_converted(const Chunk& chunk, int memory_struct, PlannedBlock& block) {
     const Dna& memory = memory_dna();
     const DnaStruct& record = memory.structs[memory_struct];
@@ -100,14 +102,26 @@ bool plan_records(const RecordConversion& conversion, const Chunk& chunk, Planne
     if (static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() || chunk.count < 0) return false;
     const DnaStruct& record = file.structs[chunk.dna_index];
     const int length = file.lengths[record.type];
+    const std::string_view type = file.types[record.type];
+    const bool equal = conversion.equal[chunk.dna_index];
+    // Bullet writes a soft body's material pointers as an array of its
+    // material struct, a record for each 8-byte pointer. The loader neither
+    // swaps nor reads such an array when it copies it as it is, but steps
+    // over its count of records.
+    if (equal && has_code(chunk, "ARAY") && type == "SoftBodyMaterialData") {
+        if (static_cast<std::uint64_t>(chunk.count) * MATERIAL_POINTER_SIZE > chunk.length) return false;
+        block = bytes_block(chunk.length);
+        return true;
+    }
     if (static_cast<std::uint64_t>(chunk.count) * static_cast<std::uint64_t>(length) > chunk.length) return false;
-    if (conversion.equal[chunk.dna_index]) {
-        if (file.holds_double_pointer[chunk.dna_index]) return false;
+    if (equal) {
+        // The walk over "**" members, checked once all blocks are known,
+        // reads whole pointers of the machine's size.
+        if (file.holds_double_pointer[chunk.dna_index] && file.pointer_size != 8) return false;
         const Dna& memory = memory_dna();
         block = {true, memory.types[memory.structs[chunk.dna_index].type], chunk.length};
         return true;
     }
-    const std::string_view type = file.types[record.type];
     if (conversion.broken_dna && type == "btQuantizedBvhNodeData" && length == BROKEN_NODE_LENGTH) {
         block = {false, std::string_view(), 0};
         return true;

@@ -88,7 +88,8 @@ bool append_indices(const LoaderBlocks& blocks, const btMeshPartData& part, std:
         const auto* values =
             find_records<btShortIntIndexData>(blocks, part.m_indices16, "btShortIntIndexData", 3 * triangles);
         if (!values) return false;
-        for (std::size_t i = 0; i < 3 * triangles; ++i) indices.push_back(first_vertex + widen_index(values[i].m_value));
+        for (std::size_t i = 0; i < 3 * triangles; ++i)
+            indices.push_back(first_vertex + widen_index(values[i].m_value));
     } else if (is_block(blocks, part.m_3indices8)) {
         const auto* triplets =
             find_records<btCharIndexTripletData>(blocks, part.m_3indices8, "btCharIndexTripletData", triangles);
@@ -213,7 +214,8 @@ bool decode_mesh(const DecodeContext& context, const btStridingMeshInterfaceData
     if (part_count == 0) return true;
     if (!is_block(context.blocks, record.m_meshPartsPtr))
         return fail(error, format_text("No parts in mesh shape %s (#%d)", name, context.index));
-    const auto* parts = find_records<btMeshPartData>(context.blocks, record.m_meshPartsPtr, "btMeshPartData", part_count);
+    const auto* parts =
+        find_records<btMeshPartData>(context.blocks, record.m_meshPartsPtr, "btMeshPartData", part_count);
     if (!parts)
         return fail(error,
                     format_text("Mesh shape %s (#%d) has more parts than its part array holds", name, context.index));

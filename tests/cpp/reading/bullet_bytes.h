@@ -3,15 +3,14 @@
 // that Bullet's own serializer wrote.
 #pragma once
 
+#include <LinearMath/btSerializer.h>
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <LinearMath/btSerializer.h>
-#include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/record_conversion.h"
 
@@ -81,8 +80,8 @@ inline TestDna bullet_test_dna() { return test_dna_of(memory_dna()); }
 // The DNA Bullet writes on machines of 32-bit pointers.
 inline TestDna bullet_test_dna_32() {
     Dna dna;
-    const ByteRange range{reinterpret_cast<const unsigned char*>(sBulletDNAstr), static_cast<std::size_t>(sBulletDNAlen),
-                          false};
+    const ByteRange range{reinterpret_cast<const unsigned char*>(sBulletDNAstr),
+                          static_cast<std::size_t>(sBulletDNAlen), false};
     EXPECT_TRUE(read_dna(range, 0, range.size, 4, dna));
     return test_dna_of(dna);
 }
@@ -145,7 +144,8 @@ struct TestFile {
         out.text(chunk.code.substr(0, 4), false);
         out.number(static_cast<std::uint32_t>(chunk.body.size()), 4);
         // Old pointers travel in the machine's order, as the loader reads them.
-        for (int i = 0; i < pointer_size(); ++i) out.bytes.push_back(static_cast<unsigned char>(chunk.old_pointer >> 8 * i));
+        for (int i = 0; i < pointer_size(); ++i)
+            out.bytes.push_back(static_cast<unsigned char>(chunk.old_pointer >> 8 * i));
         out.number(static_cast<std::uint32_t>(chunk.dna_index), 4);
         out.number(static_cast<std::uint32_t>(chunk.count), 4);
         out.bytes.insert(out.bytes.end(), chunk.body.begin(), chunk.body.end());

@@ -1,15 +1,17 @@
 // The check in front of Bullet's loader, over data Bullet's serializer wrote
 // and changed where the loader would read past the data, index out of range,
 // print, loop or recurse without end.
+#include "bullet_reading/bullet_data_check.h"
+
+#include <BulletSoftBody/btSoftBodyData.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 
-#include "bullet_reading/bullet_data_check.h"
-#include "bullet_reading/bullet_reader.h"
 #include "bullet_bytes.h"
+#include "bullet_reading/bullet_reader.h"
 
 namespace morvex {
 namespace {
@@ -301,34 +303,33 @@ TEST(BulletDataCheck, DnaStructs) {
     expect_all_refused({
         {"struct longer than its members",
          with_dna([](TestDna& dna) { dna.lengths[dna.type("btConstraintInfo1")] = 12; })},
-        {"struct type out of range",
-         with_dna([](TestDna& dna) { dna.structs.push_back({static_cast<int>(dna.types.size()), 0}); })},
-        {"negative member count",
-         with_dna([](TestDna& dna) { dna.structs.push_back({dna.add_type("Odd", 4), -1}); })},
-        {"member type out of range",
-         with_dna([](TestDna& dna) {
+        {"struct type out of range", with_dna([](TestDna& dna) {
+             dna.structs.push_back({static_cast<int>(dna.types.size()), 0});
+         })},
+        {"negative member count", with_dna([](TestDna& dna) {
+             dna.structs.push_back({dna.add_type("Odd", 4), -1});
+         })},
+        {"member type out of range", with_dna([](TestDna& dna) {
              dna.structs.push_back({dna.add_type("Odd", 4), 1, static_cast<int>(dna.types.size()) + 1, 0});
          })},
-        {"member name out of range",
-         with_dna([](TestDna& dna) {
+        {"member name out of range", with_dna([](TestDna& dna) {
              dna.structs.push_back({dna.add_type("Odd", 4), 1, dna.type("int"), static_cast<int>(dna.names.size())});
          })},
         {"two structs of one type",
          with_dna([](TestDna& dna) { dna.structs.push_back(dna.structs[dna.struct_of("btConstraintInfo1")]); })},
-        {"struct of no length", with_dna([](TestDna& dna) { dna.structs.push_back({dna.add_type("Odd", 0), 0}); })},
-        {"member by value of a type that is no struct",
-         with_dna([](TestDna& dna) {
+        {"struct of no length", with_dna([](TestDna& dna) {
+             dna.structs.push_back({dna.add_type("Odd", 0), 0});
+         })},
+        {"member by value of a type that is no struct", with_dna([](TestDna& dna) {
              const int holder = dna.add_type("Holder", 4);
              dna.structs.push_back({holder, 2, dna.type("btRigidBodyData"), dna.add_name("m_body"), dna.type("int"),
                                     dna.add_name("m_x")});
          })},
-        {"struct holding itself",
-         with_dna([](TestDna& dna) {
+        {"struct holding itself", with_dna([](TestDna& dna) {
              const int loop = dna.add_type("Loop", 4);
              dna.structs.push_back({loop, 1, loop, dna.add_name("m_self")});
          })},
-        {"structs nested 40 deep",
-         with_dna([](TestDna& dna) {
+        {"structs nested 40 deep", with_dna([](TestDna& dna) {
              const int name = dna.add_name("m_inner");
              int inner = dna.type("int");
              for (int level = 0; level < 40; ++level) {
@@ -385,12 +386,6 @@ TEST(BulletDataCheck, ChunkRecords) {
              f.dna.structs[manifold] = {f.dna.structs[manifold][0], 1, f.dna.type("char"), f.dna.add_name("m_x")};
              f.dna.lengths[f.dna.structs[manifold][0]] = 1;
              f.chunks.push_back({"ARAY", 0x5151, manifold, 100, Bytes(100, 0)});
-             return f.write();
-         }},
-        {"record with a pointer to pointers",
-         [](TestFile f) {
-             const int soft_body = f.dna.struct_of("btSoftBodyFloatData");
-             f.chunks.push_back({"SBDY", 0x5151, soft_body, 1, Bytes(f.dna.lengths[f.dna.structs[soft_body][0]], 0)});
              return f.write();
          }},
     });
@@ -485,7 +480,8 @@ TEST(BulletDataCheck, MeshWithFullPrecisionTreeReads) {
     // Bullet names the nodes' struct by a name its DNA lacks, so they are a
     // chunk the loader keeps as it is.
     EXPECT_TRUE(std::any_of(file.chunks.begin(), file.chunks.end(), [](const TestChunk& chunk) {
-        return chunk.dna_index == -1 && !chunk.body.empty() && chunk.body.size() % sizeof(btOptimizedBvhNodeFloatData) == 0;
+        return chunk.dna_index == -1 && !chunk.body.empty() &&
+               chunk.body.size() % sizeof(btOptimizedBvhNodeFloatData) == 0;
     }));
     EXPECT_TRUE(passes_check(data));
     Scene scene;
@@ -494,6 +490,70 @@ TEST(BulletDataCheck, MeshWithFullPrecisionTreeReads) {
     const MeshParameters& decoded = std::get<MeshParameters>(scene.bodies.at("ground").shape.parameters);
     EXPECT_EQ(decoded.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3}));
     EXPECT_EQ(decoded.vertices.size(), 4u);
+}
+
+// A soft body as Bullet writes it beside the crate: its record points to a
+// list of material pointers, written as an array of material records with a
+// record for each pointer, which points to the material.
+constexpr std::uint64_t SOFT_BODY = 0x6100000061, MATERIAL_LIST = 0x6200000062, MATERIAL = 0x6300000063;
+
+TestFile with_soft_body(TestFile file) {
+    const TestDna& dna = file.dna;
+    Bytes body(sizeof(btSoftBodyFloatData), 0);
+    std::memcpy(&body[offsetof(btSoftBodyFloatData, m_materials)], &MATERIAL_LIST, 8);
+    Bytes list(8);
+    std::memcpy(list.data(), &MATERIAL, 8);
+    const int material = dna.struct_of("SoftBodyMaterialData");
+    file.chunks.push_back({"SBDY", SOFT_BODY, dna.struct_of("btSoftBodyFloatData"), 1, body});
+    file.chunks.push_back({"ARAY", MATERIAL_LIST, material, 1, list});
+    file.chunks.push_back({"SBMT", MATERIAL, material, 1, Bytes(sizeof(SoftBodyMaterialData), 0)});
+    return file;
+}
+
+TestChunk& chunk_at(TestFile& file, std::uint64_t old_pointer) {
+    for (TestChunk& chunk : file.chunks)
+        if (chunk.old_pointer == old_pointer) return chunk;
+    ADD_FAILURE() << "no chunk at " << old_pointer;
+    return file.chunks.front();
+}
+
+TEST(BulletDataCheck, SoftBodiesPointingToListsOfWholePointers) {
+    const Bytes data = with_soft_body(crate_file()).write();
+    EXPECT_TRUE(passes_check(data));
+    expect_crate(data);
+    expect_all_refused({
+        {"list kept in place",
+         [](TestFile f) {
+             f = with_soft_body(f);
+             chunk_at(f, MATERIAL_LIST).dna_index = -1;
+             return f.write();
+         }},
+        {"list of a pointer and a half",
+         [](TestFile f) {
+             f = with_soft_body(f);
+             chunk_at(f, MATERIAL_LIST).body.resize(12, 0);
+             return f.write();
+         }},
+        {"list counting more pointers than it holds",
+         [](TestFile f) {
+             f = with_soft_body(f);
+             chunk_at(f, MATERIAL_LIST).count = 2;
+             return f.write();
+         }},
+        {"big-endian soft body",
+         [](TestFile f) {
+             f = with_soft_body(f);
+             f.header[8] = 'V';
+             return f.write();
+         }},
+        {"soft body of another layout, which the loader converts",
+         [](TestFile f) {
+             f = with_soft_body(f);
+             std::replace(f.dna.names.begin(), f.dna.names.end(), std::string("m_numMaterials"),
+                          std::string("m_numMaterialz"));
+             return f.write();
+         }},
+    });
 }
 
 }  // namespace
