@@ -238,10 +238,12 @@ class Sweep:
         chunk = os.read(worker.pipe, 65536)
         if not chunk:
             status, text = worker.stop(selector)
-            if worker.finished() and status == 0:
+            if worker.finished():
                 worker.process = None
+                if status != 0:
+                    self.counts["%s after the last variant" % self.death(status, text)] += 1
+                    self.failures.append("worker %d: %s at exit" % (worker.index, self.death(status, text)))
                 return
-            worker.process.returncode = status
             self.end(worker, selector, self.death(status, text), stopped=True)
             return
         lines = (worker.pending + chunk).split(b"\n")
