@@ -107,7 +107,7 @@ fuzz: demo $(FUZZ_BINARY)
 	rm -rf $(FUZZ_BUILD)/seeds
 	mkdir -p $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/corpus $(FUZZ_FINDINGS)
 	cp $(BUILD)/tests/fixtures/*.bullet $(BUILD)/demo/*.bullet $(wildcard tests/corpus/*.bullet) $(FUZZ_BUILD)/seeds
-	bash -o pipefail -c '$(FUZZ_BINARY) -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+	UBSAN_OPTIONS=print_stacktrace=1 bash -o pipefail -c '$(FUZZ_BINARY) -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
 		-max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 -max_len=$(FUZZ_MAX_LEN) \
 		-dict=fuzzers/bullet.dict -artifact_prefix=$(FUZZ_FINDINGS)/ \
 		$(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds 2>&1 | tee $(FUZZ_BUILD)/fuzz.log' || status=$$?; \
@@ -116,7 +116,7 @@ fuzz: demo $(FUZZ_BINARY)
 
 # Every kept input once through the instrumented binary.
 fuzz-replay: $(FUZZ_BINARY)
-	$(FUZZ_BINARY) $(wildcard tests/corpus/*.bullet)
+	UBSAN_OPTIONS=print_stacktrace=1 $(FUZZ_BINARY) $(wildcard tests/corpus/*.bullet)
 
 # Cuts and small changes of every fixture and example output through the
 # module, each outcome counted; fails on any crash, hang or output.
