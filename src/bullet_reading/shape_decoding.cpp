@@ -67,6 +67,16 @@ std::uint32_t widen_index(short value) { return static_cast<std::uint16_t>(value
 
 std::size_t non_negative(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
+// Bullet writes the arrays of each mesh part apart; parts that shared them
+// would decode to the square of the data's size.
+bool has_own_arrays(const LoaderBlocks& blocks, const btMeshPartData& part, std::unordered_set<const void*>& arrays) {
+    for (const void* array : {static_cast<const void*>(part.m_vertices3f), static_cast<const void*>(part.m_indices32),
+                              static_cast<const void*>(part.m_3indices16), static_cast<const void*>(part.m_indices16),
+                              static_cast<const void*>(part.m_3indices8)})
+        if (is_block(blocks, array) && !arrays.insert(array).second) return false;
+    return true;
+}
+
 // Bullet has been seen to leave m_3indices8 uninitialised beside a real index
 // array, so it counts only when no other array is there. False when the
 // array does not hold the part's triangles.
@@ -220,11 +230,14 @@ bool decode_mesh(const DecodeContext& context, const btStridingMeshInterfaceData
         return fail(error,
                     format_text("Mesh shape %s (#%d) has more parts than its part array holds", name, context.index));
     const float* scaling = record.m_scaling.m_floats;
+    std::unordered_set<const void*> arrays;
     for (std::size_t i = 0; i < part_count; ++i) {
         const btMeshPartData& part = parts[i];
         if (part.m_vertices3d)
             return fail(error, format_text("Double-precision mesh shape for body %s (#%d) is not supported", name,
                                            context.index));
+        if (!has_own_arrays(context.blocks, part, arrays))
+            return fail(error, format_text("Mesh shape %s (#%d) parts share an array", name, context.index));
         if (!is_block(context.blocks, part.m_vertices3f))
             return fail(error, format_text("No vertices in mesh shape %s (#%d)", name, context.index));
         const std::size_t vertex_count = non_negative(part.m_numVertices);

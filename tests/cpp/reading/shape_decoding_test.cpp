@@ -641,5 +641,18 @@ TEST_F(MeshDecoding, CountsMustFitTheArraysTheyCount) {
     }
 }
 
+TEST_F(MeshDecoding, PartsMayNotShareAnArray) {
+    std::vector<MeshPart> sources = {part_with_vertices(3), part_with_vertices(3)};
+    sources[0].indices32 = {{0}, {1}, {2}};
+    sources[1].indices32 = {{2}, {1}, {0}};
+    lay_out(sources, 1);
+    ASSERT_EQ(decoded().indices.size(), 6u);
+    parts[1].m_vertices3f = parts[0].m_vertices3f;
+    expect_failure(&record, "Mesh shape crate (#3) parts share an array");
+    parts[1].m_vertices3f = sources[1].vertices.data();
+    parts[1].m_indices32 = parts[0].m_indices32;
+    expect_failure(&record, "Mesh shape crate (#3) parts share an array");
+}
+
 }  // namespace
 }  // namespace morvex
