@@ -75,13 +75,76 @@ bool names_int(const Dna& dna) {
 
 PlannedBlock bytes_block(std::size_t size) { return {true, std::string_view(), size}; }
 
+// The range of each basic type the loader converts between; float and double
+// hold every value of the others.
+struct ValueRange {
+    std::string_view type;
+    double lowest;
+    double highest;
+};
+constexpr double UNBOUNDED = 1e300;
+constexpr ValueRange CONVERTED_RANGES[] = {
+    {"char", -128.0, 127.0},           {"short", -32768.0, 32767.0},        {"ushort", 0.0, 65535.0},
+    {"int", -2147483648.0, 2147483647.0}, {"long", -2147483648.0, 2147483647.0}, {"float", -UNBOUNDED, UNBOUNDED},
+    {"double", -UNBOUNDED, UNBOUNDED}};
+
+const ValueRange* converted_range(std::string_view type) {
+    for (const ValueRange& range : CONVERTED_RANGES)
+        if (range.type == type) return &range;
+    return nullptr;
+}
+
+// The loader converts a member whose basic type differs in the file through
+// a double and a C cast, undefined for a value outside the new type's range:
+// only conversions that keep every value pass. Types it does not convert
+// leave the member zero.
+bool keeps_every_value(std::string_view file_type, std::string_view memory_type) {
+    const ValueRange* from = converted_range(file_type);
+    const ValueRange* to = converted_range(memory_type);
+    return !from || !to || (from->lowest >= to->lowest && from->highest <= to->highest);
+}
+
+const DnaField* field_named(const Dna& dna, const DnaStruct& record, std::string_view name) {
+    for (std::size_t f = 0; f < record.field_count; ++f) {
+        const DnaField& field = dna.fields[record.first_field + f];
+        if (dna.names[field.name].text == name) return &field;
+    }
+    return nullptr;
+}
+
+// Member by member as the loader converts a record: basic members matched by
+// name, members by value by name and type, each converted the same way.
+bool converts_every_value(const Dna& file, int file_struct, int memory_struct) {
+    const Dna& memory = memory_dna();
+    const DnaStruct& record = memory.structs[memory_struct];
+    for (std::size_t m = 0; m < record.field_count; ++m) {
+        const DnaField& member = memory.fields[record.first_field + m];
+        const DnaName& name = memory.names[member.name];
+        if (name.pointer) continue;
+        const DnaField* source = field_named(file, file.structs[file_struct], name.text);
+        if (!source) continue;
+        const std::string_view memory_type = memory.types[member.type];
+        const std::string_view file_type = file.types[source->type];
+        const int nested = member_struct(memory, member);
+        if (nested >= 0) {
+            const int file_nested = member_struct(file, *source);
+            if (file_type == memory_type && file_nested >= 0 && !converts_every_value(file, file_nested, nested))
+                return false;
+        } else if (file_type != memory_type && !keeps_every_value(file_type, memory_type)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The loader fixes up a "**" member of a converted record by reading the
 // file length of its target from the target's block, which conversion may
 // have made shorter: such records are refused.
-bool plan_converted(const Chunk& chunk, int memory_struct, PlannedBlock& block) {
+bool plan_converted(const Dna& file, const Chunk& chunk, int memory_struct, PlannedBlock& block) {
     const Dna& memory = memory_dna();
     const DnaStruct& record = memory.structs[memory_struct];
     if (memory.holds_double_pointer[memory_struct]) return false;
+    if (!converts_every_value(file, chunk.dna_index, memory_struct)) return false;
     const auto length = static_cast<std::uint64_t>(memory.lengths[record.type]);
     const auto count = static_cast<std::uint64_t>(chunk.count);
     if (count * (RECORD_BYTES_FACTOR * length + RECORD_ENTRY_BYTES) > MAX_GROWTH * chunk.length) return false;
@@ -133,7 +196,7 @@ bool plan_records(const RecordConversion& conversion, const Chunk& chunk, Planne
         block = bytes_block(chunk.length);
         return true;
     }
-    return plan_converted(chunk, memory_struct, block);
+    return plan_converted(file, chunk, memory_struct, block);
 }
 
 }  // namespace

@@ -461,6 +461,26 @@ TEST(BulletDataCheck, OlderRecordLayoutIsConverted) {
     EXPECT_EQ(scene.bodies.at("crate").mass, 2.0f);
 }
 
+// The loader converts a member of another basic type through a double and a
+// C cast: a float into an int may not fit, a short always does.
+TEST(BulletDataCheck, ConvertedMembersKeepEveryValue) {
+    struct Case {
+        const char* file_type;
+        int length_change;
+        bool passes;
+    };
+    for (const Case& c : {Case{"float", 0, false}, Case{"short", -2, true}}) {
+        TestFile file = crate_file();
+        TestDna& dna = file.dna;
+        TestStruct& body = dna.structs[dna.struct_of("btRigidBodyFloatData")];
+        ASSERT_EQ(dna.names[body.back()], "m_additionalDamping");
+        ASSERT_EQ(dna.types[body[body.size() - 2]], "int");
+        body[body.size() - 2] = dna.type(c.file_type);
+        dna.lengths[body[0]] += c.length_change;
+        EXPECT_EQ(passes_check(file.write()), c.passes) << c.file_type;
+    }
+}
+
 // Large meshes get a tree of full-precision nodes, in a chunk of their own.
 TEST(BulletDataCheck, MeshWithFullPrecisionTreeReads) {
     int indices[] = {0, 1, 2, 2, 1, 3};
