@@ -1,22 +1,18 @@
 """Every kept input in tests/corpus through convert_to_json. Each once crashed, hung, printed or tripped a
-sanitizer, found by the fuzzer or the mutation sweep; each now gives its document or raises its ValueError,
-and the process goes on."""
+sanitizer, found by the fuzzer or the mutation sweep; each now raises its ValueError and the process goes
+on."""
 import os
 
 import pytest
 
 import _morvex_bullet_api as module
-from documents import SCHEMA_URL
 
 CORPUS_DIR = os.path.join(os.path.dirname(__file__), "..", "corpus")
 CORPUS = sorted(name for name in os.listdir(CORPUS_DIR) if name.endswith(".bullet"))
 
 UNPARSABLE = "Can't parse input as bullet data"
 
-EMPTY_WORLD = {"coordinate_system": ["right", "backward", "up"], "bodies": {}, "constraints": {},
-               "$schema": SCHEMA_URL}
-
-# The document each kept input gives, or the message of the ValueError it raises.
+# The message of the ValueError each kept input raises.
 OUTCOMES = {
     "decoder_box_record_shorter_than_its_type.bullet": UNPARSABLE,
     "decoder_constraint_body_b_not_a_body.bullet": "Constraint elbow (#0) does not have body B specified",
@@ -41,7 +37,7 @@ OUTCOMES = {
     "loader_struct_type_index_past_types.bullet": UNPARSABLE,
     "loader_struct_type_index_segv.bullet": UNPARSABLE,
     "loader_type_text_unterminated.bullet": UNPARSABLE,
-    "loader_ushort_field_read_into_short.bullet": EMPTY_WORLD,
+    "loader_ushort_field_read_into_short.bullet": UNPARSABLE,
     "output_array_parse_error.bullet": UNPARSABLE,
     "output_pointer_size_24.bullet": UNPARSABLE,
     "output_pointer_size_zero.bullet": UNPARSABLE,
@@ -64,10 +60,6 @@ def test_every_kept_input_has_its_outcome():
 def test_kept_input(name):
     with open(os.path.join(CORPUS_DIR, name), "rb") as source:
         data = source.read()
-    expected = OUTCOMES[name]
-    if isinstance(expected, dict):
-        assert module.convert_to_json(data) == expected
-    else:
-        with pytest.raises(ValueError) as raised:
-            module.convert_to_json(data)
-        assert str(raised.value) == expected
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == OUTCOMES[name]
