@@ -10,22 +10,28 @@ DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy 
 	python3-jsonschema python3-ujson python3-tqdm python3-matplotlib python3-numpy python3-distributed python3-mypy \
 	python3-venv python3-pip
 
-# Only `make tsan` needs these.
-TSAN_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
+# Only the sanitizer builds need these: `make fuzz` and `make tsan`.
+CLANG_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
 
-.PHONY: all deps build test package-test demo bench tsan clean
+.PHONY: all deps clang-deps build test package-test demo bench tsan fuzz fuzz-replay fuzz-sweep clean
 
 all: build
 
-deps:
-	@missing=""; \
-	for package in $(DEBIAN_PACKAGES); do \
+# Installs the missing ones of the packages given.
+install_missing = @missing=""; \
+	for package in $(1); do \
 		dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$package"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing Debian packages:$$missing"; \
 		apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+
+deps:
+	$(call install_missing,$(DEBIAN_PACKAGES))
+
+clang-deps:
+	$(call install_missing,$(CLANG_PACKAGES))
 
 $(BUILD)/build.ninja: | deps
 	$(MESON) setup $(BUILD)
@@ -53,10 +59,91 @@ bench: build
 
 # The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
 # sources compiled in (fetched into build-tsan/ on first use).
-tsan:
-	$(MAKE) deps DEBIAN_PACKAGES='$(TSAN_PACKAGES)'
+tsan: clang-deps
 	$(MAKE) -f tests/tsan/tsan.mk build-tsan/bullet-source
 	$(MAKE) -f tests/tsan/tsan.mk -j4 tsan-run
+
+# Fuzzing the reading core with libFuzzer. Bullet's loader is compiled from
+# Debian's source package under the same sanitizers as our code (the
+# installed library is not instrumented); the package is fetched with a
+# private apt configuration into the build directory. The rest of Bullet
+# links from the installed libraries.
+FUZZ_BUILD := $(BUILD)/fuzzing
+FUZZ_SECONDS := 600
+FUZZ_JOBS := $(shell nproc)
+FUZZ_MAX_LEN := 32768
+FUZZ_CXX := clang++-14
+FUZZ_APT_DIR := $(FUZZ_BUILD)/apt
+FUZZ_APT := -o Dir::Etc::SourceList=$(abspath $(FUZZ_APT_DIR))/sources.list -o Dir::Etc::SourceParts=/dev/null \
+	-o Dir::State::Lists=$(abspath $(FUZZ_APT_DIR))/lists -o Dir::Cache=$(abspath $(FUZZ_APT_DIR))/cache \
+	-o APT::Sandbox::User=root
+FUZZ_BULLET_SOURCE := $(FUZZ_BUILD)/bullet-source
+FUZZ_LOADER_DIR := $(FUZZ_BULLET_SOURCE)/Extras/Serialize/BulletFileLoader
+FUZZ_LOADER_SOURCES := bChunk bDNA bFile btBulletFile
+FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/bullet_reading/*.cpp)
+FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/obj/fuzzers/read_bullet_fuzzer.o \
+	$(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
+FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
+# NDEBUG as in the release builds of Bullet and of the module: the loader's
+# asserts are not there to stop a bad file. Expanded when used, once the
+# packages pkg-config asks about are installed.
+FUZZ_CXXFLAGS = -std=c++17 -g -O1 -fno-omit-frame-pointer -DNDEBUG $(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link \
+	-Isrc -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet) -MMD -MP
+FUZZ_BINARY := $(FUZZ_BUILD)/read_bullet_fuzzer
+FUZZ_FINDINGS := $(FUZZ_BUILD)/findings
+
+$(FUZZ_BULLET_SOURCE)/.unpacked: | deps clang-deps
+	rm -rf $(FUZZ_APT_DIR) $(FUZZ_BULLET_SOURCE) $(FUZZ_BUILD)/package
+	mkdir -p $(FUZZ_APT_DIR)/lists/partial $(FUZZ_APT_DIR)/cache/archives/partial $(FUZZ_BUILD)/package
+	echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
+		> $(FUZZ_APT_DIR)/sources.list
+	apt-get -q $(FUZZ_APT) update
+	cd $(FUZZ_BUILD)/package && apt-get -q $(FUZZ_APT) source bullet
+	mv $(FUZZ_BUILD)/package/bullet-*/ $(FUZZ_BULLET_SOURCE)
+	touch $@
+
+$(FUZZ_BUILD)/obj/%.o: %.cpp | $(FUZZ_BULLET_SOURCE)/.unpacked
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -c $< -o $@
+
+# The loader reads numbers and pointers in place wherever the data puts them,
+# also in valid files with 4-byte pointers, and converts a basic field whose
+# type changed between versions with a plain cast (a ushort above 32767 into a
+# short): neither alignment nor those casts are checked there.
+$(FUZZ_BUILD)/obj/loader/%.o: $(FUZZ_BULLET_SOURCE)/.unpacked
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -fno-sanitize=alignment,float-cast-overflow -c $(FUZZ_LOADER_DIR)/$*.cpp -o $@
+
+$(FUZZ_OBJECTS): Makefile
+
+$(FUZZ_BINARY): $(FUZZ_OBJECTS)
+	$(FUZZ_CXX) $(FUZZ_SANITIZE) -fsanitize=fuzzer $^ -o $@ $(shell pkg-config --libs bullet)
+
+-include $(wildcard $(FUZZ_OBJECTS:.o=.d))
+
+# Seeds: the fixtures, the example outputs and the kept inputs. New inputs go
+# to the working corpus, anything that crashes, hangs or trips a sanitizer to
+# the findings.
+fuzz: demo $(FUZZ_BINARY)
+	rm -rf $(FUZZ_BUILD)/seeds
+	mkdir -p $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/corpus $(FUZZ_FINDINGS)
+	cp $(BUILD)/tests/fixtures/*.bullet $(BUILD)/demo/*.bullet $(wildcard tests/corpus/*.bullet) $(FUZZ_BUILD)/seeds
+	UBSAN_OPTIONS=print_stacktrace=1 bash -o pipefail -c '$(FUZZ_BINARY) -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+		-max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 -max_len=$(FUZZ_MAX_LEN) \
+		-dict=fuzzers/bullet.dict -artifact_prefix=$(FUZZ_FINDINGS)/ \
+		$(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds 2>&1 | tee $(FUZZ_BUILD)/fuzz.log' || status=$$?; \
+	findings=$$(ls $(FUZZ_FINDINGS) | wc -l); echo "$$findings findings in $(FUZZ_FINDINGS)"; \
+	[ -z "$$status" ] && [ $$findings -eq 0 ]
+
+# Every kept input once through the instrumented binary.
+fuzz-replay: $(FUZZ_BINARY)
+	UBSAN_OPTIONS=print_stacktrace=1 $(FUZZ_BINARY) $(wildcard tests/corpus/*.bullet)
+
+# Cuts and small changes of every fixture and example output through the
+# module, each outcome counted; fails on any crash, hang or output.
+fuzz-sweep: demo
+	$(PYTHON) fuzzers/sweep.py --save $(BUILD)/sweep-findings $(BUILD) $(BUILD)/tests/fixtures/*.bullet \
+		$(BUILD)/demo/*.bullet
 
 clean:
 	rm -rf $(BUILD)

@@ -7,6 +7,8 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "bullet_reading/bullet_data_check.h"
+#include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/loader_guard.h"
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"
@@ -17,9 +19,6 @@ namespace {
 
 // The loader takes the data's length as an int.
 constexpr std::size_t MAX_BULLET_DATA = std::size_t(1) << 31;
-// The header the loader reads without looking at the length.
-constexpr std::size_t BULLET_HEADER_SIZE = 12;
-
 const char* const UNPARSABLE = "Can't parse input as bullet data";
 
 // Loads the buffer, which the loader writes into and refers to for its whole
@@ -46,16 +45,19 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
         length -= FOOTER_SIZE;
     }
     if (length >= MAX_BULLET_DATA) return fail(error, "Bullet data of 2147483648 bytes or more is not supported");
-    if (length < BULLET_HEADER_SIZE) return fail(error, UNPARSABLE);
     // The loader keeps chunks it does not know in this buffer, names among
     // them: the zero byte behind the data ends a text that runs to its end.
+    // The buffer starts aligned, as the check's alignment of offsets assumes.
     std::vector<char> buffer(length + 1, '\0');
     std::memcpy(buffer.data(), data, length);
+    std::vector<LoaderChunk> chunks;
+    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.data()), length, chunks))
+        return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
     if (!parse_bullet(buffer, length, file)) return fail(error, UNPARSABLE);
     if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
         return fail(error, "Double-precision bullet files are not supported");
-    return decode_scene(*file, coordinate_system, scene, error);
+    return decode_scene(*file, collect_loader_blocks(*file, chunks), coordinate_system, scene, error);
 }
 
 }  // namespace morvex

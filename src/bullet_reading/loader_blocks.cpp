@@ -4,13 +4,13 @@
 
 namespace morvex {
 
-LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file) {
-    const bParse::bPtrMap& pointers = file.getLibPointers();
+LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, const std::vector<LoaderChunk>& chunks) {
     LoaderBlocks blocks;
-    blocks.reserve(static_cast<std::size_t>(pointers.size()));
-    for (int i = 0; i < pointers.size(); ++i) {
-        const bParse::bStructHandle* block = *pointers.getAtIndex(i);
-        if (block) blocks.insert(block);
+    blocks.reserve(chunks.size());
+    for (const LoaderChunk& chunk : chunks) {
+        void* old_pointer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(chunk.old_pointer));
+        if (const void* block = file.findLibPointer(old_pointer))
+            blocks.emplace(block, LoaderBlock{chunk.type, chunk.size});
     }
     return blocks;
 }

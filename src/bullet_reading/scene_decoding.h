@@ -19,7 +19,8 @@ namespace morvex {
 constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 
 // The record's own name, or "unnamed-0x" and its address when it has none.
-// A name pointer that is no block of the loader reads as the empty name.
+// A name pointer that is no block of bytes reads as the empty name; the name
+// ends at a zero byte or at the end of its block.
 std::string record_name(const LoaderBlocks& blocks, const btRigidBodyFloatData& record);
 std::string record_name(const LoaderBlocks& blocks, const btTypedConstraintData& record);
 
@@ -30,7 +31,7 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
 
 // Every rigid body in file order, then every constraint; the first element of
 // a name wins.
-bool decode_scene(bParse::btBulletFile& file, const CoordinateSystem& coordinate_system, Scene& scene,
-                  std::string& error);
+bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
+                  const CoordinateSystem& coordinate_system, Scene& scene, std::string& error);
 
 }  // namespace morvex

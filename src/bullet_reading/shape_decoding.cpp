@@ -11,6 +11,23 @@
 namespace morvex {
 namespace {
 
+// The record Bullet writes for each shape type the decoder reads.
+struct ShapeRecord {
+    int shape_type;
+    const char* type;
+    std::size_t size;
+};
+constexpr ShapeRecord SHAPE_RECORDS[] = {
+    {BOX_SHAPE_PROXYTYPE, "btConvexInternalShapeData", sizeof(btConvexInternalShapeData)},
+    {BOX_2D_SHAPE_PROXYTYPE, "btConvexInternalShapeData", sizeof(btConvexInternalShapeData)},
+    {SPHERE_SHAPE_PROXYTYPE, "btConvexInternalShapeData", sizeof(btConvexInternalShapeData)},
+    {CYLINDER_SHAPE_PROXYTYPE, "btCylinderShapeData", sizeof(btCylinderShapeData)},
+    {CAPSULE_SHAPE_PROXYTYPE, "btCapsuleShapeData", sizeof(btCapsuleShapeData)},
+    {CONVEX_HULL_SHAPE_PROXYTYPE, "btConvexHullShapeData", sizeof(btConvexHullShapeData)},
+    {TRIANGLE_MESH_SHAPE_PROXYTYPE, "btTriangleMeshShapeData", sizeof(btTriangleMeshShapeData)},
+    {COMPOUND_SHAPE_PROXYTYPE, "btCompoundShapeData", sizeof(btCompoundShapeData)},
+};
+
 // Follows compounds of one child down to the shape they hold, multiplying
 // their child placements from the outermost inwards.
 bool unwrap_compounds(const DecodeContext& context, const btCollisionShapeData*& record, btTransform& placement,
@@ -24,8 +41,9 @@ bool unwrap_compounds(const DecodeContext& context, const btCollisionShapeData*&
         if (compound.m_numChildShapes != 1)
             return fail(error, format_text("Body %s (#%d) compound shape with %d elements (!= 1) is not supported",
                                            name, context.index, compound.m_numChildShapes));
-        const btCompoundShapeChildData* child = compound.m_childShapePtr;
-        if (!is_block(context.blocks, child) || !is_block(context.blocks, child->m_childShape))
+        const auto* child = find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr,
+                                                                   "btCompoundShapeChildData", 1);
+        if (!child || !is_shape_record(context.blocks, child->m_childShape))
             return fail(error, format_text("Body %s (#%d) compound shape has no child shape", name, context.index));
         placement = placement * read_bt_transform(child->m_transform);
         record = child->m_childShape;
@@ -47,26 +65,49 @@ SphereParameters decode_sphere(const btConvexInternalShapeData& record) {
 // Bullet writes unsigned 16-bit indices into these signed fields.
 std::uint32_t widen_index(short value) { return static_cast<std::uint16_t>(value); }
 
+std::size_t non_negative(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+// Bullet writes the arrays of each mesh part apart; parts that shared them
+// would decode to the square of the data's size.
+bool has_own_arrays(const LoaderBlocks& blocks, const btMeshPartData& part, std::unordered_set<const void*>& arrays) {
+    for (const void* array : {static_cast<const void*>(part.m_vertices3f), static_cast<const void*>(part.m_indices32),
+                              static_cast<const void*>(part.m_3indices16), static_cast<const void*>(part.m_indices16),
+                              static_cast<const void*>(part.m_3indices8)})
+        if (is_block(blocks, array) && !arrays.insert(array).second) return false;
+    return true;
+}
+
 // Bullet has been seen to leave m_3indices8 uninitialised beside a real index
-// array, so it counts only when no other array is there.
-void append_indices(const LoaderBlocks& blocks, const btMeshPartData& part, std::uint32_t first_vertex,
+// array, so it counts only when no other array is there. False when the
+// array does not hold the part's triangles.
+bool append_indices(const LoaderBlocks& blocks, const btMeshPartData& part, std::uint32_t first_vertex,
                     std::vector<std::uint32_t>& indices) {
-    const int triangles = std::max(part.m_numTriangles, 0);
-    const std::size_t values = 3 * static_cast<std::size_t>(triangles);
+    const std::size_t triangles = non_negative(part.m_numTriangles);
     if (is_block(blocks, part.m_3indices16)) {
-        for (int triangle = 0; triangle < triangles; ++triangle)
-            for (short value : part.m_3indices16[triangle].m_values)
-                indices.push_back(first_vertex + widen_index(value));
+        const auto* triplets = find_records<btShortIntIndexTripletData>(blocks, part.m_3indices16,
+                                                                        "btShortIntIndexTripletData", triangles);
+        if (!triplets) return false;
+        for (std::size_t triangle = 0; triangle < triangles; ++triangle)
+            for (short value : triplets[triangle].m_values) indices.push_back(first_vertex + widen_index(value));
     } else if (is_block(blocks, part.m_indices32)) {
-        for (std::size_t i = 0; i < values; ++i)
-            indices.push_back(first_vertex + static_cast<std::uint32_t>(part.m_indices32[i].m_value));
+        const auto* values = find_records<btIntIndexData>(blocks, part.m_indices32, "btIntIndexData", 3 * triangles);
+        if (!values) return false;
+        for (std::size_t i = 0; i < 3 * triangles; ++i)
+            indices.push_back(first_vertex + static_cast<std::uint32_t>(values[i].m_value));
     } else if (is_block(blocks, part.m_indices16)) {
-        for (std::size_t i = 0; i < values; ++i)
-            indices.push_back(first_vertex + widen_index(part.m_indices16[i].m_value));
+        const auto* values =
+            find_records<btShortIntIndexData>(blocks, part.m_indices16, "btShortIntIndexData", 3 * triangles);
+        if (!values) return false;
+        for (std::size_t i = 0; i < 3 * triangles; ++i)
+            indices.push_back(first_vertex + widen_index(values[i].m_value));
     } else if (is_block(blocks, part.m_3indices8)) {
-        for (int triangle = 0; triangle < triangles; ++triangle)
-            for (unsigned char value : part.m_3indices8[triangle].m_values) indices.push_back(first_vertex + value);
+        const auto* triplets =
+            find_records<btCharIndexTripletData>(blocks, part.m_3indices8, "btCharIndexTripletData", triangles);
+        if (!triplets) return false;
+        for (std::size_t triangle = 0; triangle < triangles; ++triangle)
+            for (unsigned char value : triplets[triangle].m_values) indices.push_back(first_vertex + value);
     }
+    return true;
 }
 
 bool decode_parameters(const DecodeContext& context, const btCollisionShapeData& record, ShapeParameters& parameters,
@@ -117,6 +158,14 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
 
 }  // namespace
 
+bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* record) {
+    const LoaderBlock* block = find_block(blocks, record);
+    if (!block || block->type.empty() || block->size < sizeof(btCollisionShapeData)) return false;
+    for (const ShapeRecord& known : SHAPE_RECORDS)
+        if (known.shape_type == record->m_shapeType) return block->type == known.type && block->size >= known.size;
+    return true;
+}
+
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error) {
     btTransform placement = btTransform::getIdentity();
     if (!unwrap_compounds(context, record, placement, error)) return false;
@@ -155,12 +204,18 @@ bool decode_hull(const DecodeContext& context, const btConvexHullShapeData& reco
         return fail(error,
                     format_text("Double-precision hull shape for body %s (#%d) is not supported", name, context.index));
     const int count = std::max(record.m_numUnscaledPoints, 0);
-    if (count > 0 && !is_block(context.blocks, record.m_unscaledPointsFloatPtr))
+    if (count == 0) return true;
+    if (!is_block(context.blocks, record.m_unscaledPointsFloatPtr))
         return fail(error, format_text("No points in hull shape %s (#%d)", name, context.index));
+    const auto* array = find_records<btVector3FloatData>(context.blocks, record.m_unscaledPointsFloatPtr,
+                                                         "btVector3FloatData", static_cast<std::size_t>(count));
+    if (!array)
+        return fail(error, format_text("Hull shape %s (#%d) has more points than its point array holds", name,
+                                       context.index));
     const float* scaling = record.m_convexInternalShapeData.m_localScaling.m_floats;
     points.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const float* point = record.m_unscaledPointsFloatPtr[i].m_floats;
+        const float* point = array[i].m_floats;
         points.push_back({point[0] * scaling[0], point[1] * scaling[1], point[2] * scaling[2]});
     }
     return true;
@@ -169,23 +224,40 @@ bool decode_hull(const DecodeContext& context, const btConvexHullShapeData& reco
 bool decode_mesh(const DecodeContext& context, const btStridingMeshInterfaceData& record, MeshParameters& mesh,
                  std::string& error) {
     const char* name = context.name.c_str();
-    const int part_count = std::max(record.m_numMeshParts, 0);
-    if (part_count > 0 && !is_block(context.blocks, record.m_meshPartsPtr))
+    const std::size_t part_count = non_negative(record.m_numMeshParts);
+    if (part_count == 0) return true;
+    if (!is_block(context.blocks, record.m_meshPartsPtr))
         return fail(error, format_text("No parts in mesh shape %s (#%d)", name, context.index));
+    const auto* parts =
+        find_records<btMeshPartData>(context.blocks, record.m_meshPartsPtr, "btMeshPartData", part_count);
+    if (!parts)
+        return fail(error,
+                    format_text("Mesh shape %s (#%d) has more parts than its part array holds", name, context.index));
     const float* scaling = record.m_scaling.m_floats;
-    for (int i = 0; i < part_count; ++i) {
-        const btMeshPartData& part = record.m_meshPartsPtr[i];
+    std::unordered_set<const void*> arrays;
+    for (std::size_t i = 0; i < part_count; ++i) {
+        const btMeshPartData& part = parts[i];
         if (part.m_vertices3d)
             return fail(error, format_text("Double-precision mesh shape for body %s (#%d) is not supported", name,
                                            context.index));
+        if (!has_own_arrays(context.blocks, part, arrays))
+            return fail(error, format_text("Mesh shape %s (#%d) parts share an array", name, context.index));
         if (!is_block(context.blocks, part.m_vertices3f))
             return fail(error, format_text("No vertices in mesh shape %s (#%d)", name, context.index));
+        const std::size_t vertex_count = non_negative(part.m_numVertices);
+        const auto* vertices =
+            find_records<btVector3FloatData>(context.blocks, part.m_vertices3f, "btVector3FloatData", vertex_count);
+        if (!vertices)
+            return fail(error, format_text("Mesh shape %s (#%d) has more vertices than its vertex array holds", name,
+                                           context.index));
         const auto first_vertex = static_cast<std::uint32_t>(mesh.vertices.size());
-        for (int v = 0; v < part.m_numVertices; ++v) {
-            const float* vertex = part.m_vertices3f[v].m_floats;
+        for (std::size_t v = 0; v < vertex_count; ++v) {
+            const float* vertex = vertices[v].m_floats;
             mesh.vertices.push_back({vertex[0] * scaling[0], vertex[1] * scaling[1], vertex[2] * scaling[2]});
         }
-        append_indices(context.blocks, part, first_vertex, mesh.indices);
+        if (!append_indices(context.blocks, part, first_vertex, mesh.indices))
+            return fail(error, format_text("Mesh shape %s (#%d) has more triangles than its index array holds", name,
+                                           context.index));
     }
     return true;
 }

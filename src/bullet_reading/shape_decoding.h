@@ -13,7 +13,11 @@
 
 namespace morvex {
 
-// The record must be a block of the loader. On failure returns false with the
+// A block of the loader holding the head all shape records share and, for a
+// shape type the decoder reads, the record Bullet writes for that type.
+bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* record);
+
+// The record must be a shape record. On failure returns false with the
 // message in `error`.
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error);
 

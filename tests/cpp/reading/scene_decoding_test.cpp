@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bullet_reading/scene_decoding.h"
+#include "loader_test_blocks.h"
 
 namespace morvex {
 namespace {
@@ -44,7 +45,7 @@ struct Records : ::testing::Test {
         sphere.m_collisionShapeData.m_shapeType = SPHERE_SHAPE_PROXYTYPE;
         set_vector(sphere.m_implicitShapeDimensions, 0.5f, 0.0f, 0.0f);
         set_vector(sphere.m_localScaling, 1.0f, 1.0f, 1.0f);
-        blocks.insert(&sphere);
+        add_records(blocks, &sphere, "btConvexInternalShapeData");
         btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
         object.m_collisionShape = &sphere;
         object.m_worldTransform = serialized(btTransform::getIdentity());
@@ -63,10 +64,10 @@ TEST_F(Records, NamesComeFromResolvedTextOrTheRecordsAddress) {
 
     object.m_name = name;
     EXPECT_EQ(record_name(blocks, body_record), "") << "an unresolved name pointer reads as the empty name";
-    blocks.insert(name);
+    add_text(blocks, name);
     EXPECT_EQ(record_name(blocks, body_record), "cr\xc3\xa4te");
     object.m_name = empty;
-    blocks.insert(empty);
+    add_text(blocks, empty);
     EXPECT_EQ(record_name(blocks, body_record), "");
 
     btTypedConstraintData constraint{};
@@ -154,7 +155,9 @@ struct ConstraintRecords : Records {
         body_record.m_collisionObjectData.m_name = name_a;
         body_record.m_collisionObjectData.m_worldTransform =
             serialized(btTransform(btQuaternion::getIdentity(), btVector3(1, 0, 0)));
-        blocks.insert({name_a, &body_record, &body_b});
+        add_text(blocks, name_a);
+        add_records(blocks, &body_record, "btRigidBodyFloatData");
+        add_records(blocks, &body_b, "btRigidBodyFloatData");
         record.m_typeConstraintData.m_objectType = D6_CONSTRAINT_TYPE;
         record.m_typeConstraintData.m_rbA = &body_record;
         record.m_typeConstraintData.m_rbB = &body_b;
@@ -219,13 +222,49 @@ TEST_F(ConstraintRecords, MissingBodiesFail) {
         SCOPED_TRACE(c.message);
         record.m_typeConstraintData.m_rbA = c.a ? &body_record : nullptr;
         record.m_typeConstraintData.m_rbB = c.b ? &body_b : nullptr;
-        blocks = {name_a};
-        if (c.a_block) blocks.insert(&body_record);
-        if (c.b_block) blocks.insert(&body_b);
+        blocks.clear();
+        add_text(blocks, name_a);
+        if (c.a_block) add_records(blocks, &body_record, "btRigidBodyFloatData");
+        if (c.b_block) add_records(blocks, &body_b, "btRigidBodyFloatData");
         Constraint constraint;
         EXPECT_FALSE(decode(constraint));
         EXPECT_EQ(error, c.message);
     }
+}
+
+TEST_F(Records, NamesAreTextBlocksReadUpToTheirEnd) {
+    char unterminated[5] = {'c', 'r', 'a', 't', 'e'};
+    btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
+    object.m_name = unterminated;
+    blocks[unterminated] = {"", 3};
+    EXPECT_EQ(record_name(blocks, body_record), "cra");
+    blocks[unterminated] = {"btVector3FloatData", sizeof unterminated};
+    EXPECT_EQ(record_name(blocks, body_record), "") << "a record is no name";
+}
+
+TEST_F(Records, ShapePointerMustLeadToTheShapeRecordOfItsType) {
+    const std::string message = "Body crate (#2) has no collision shape";
+    for (const LoaderBlock& block : {LoaderBlock{"btCapsuleShapeData", sizeof sphere}, LoaderBlock{"", sizeof sphere},
+                                     LoaderBlock{"btConvexInternalShapeData", 12}}) {
+        SCOPED_TRACE(std::string(block.type));
+        blocks[&sphere] = block;
+        Body body;
+        EXPECT_FALSE(decode(body));
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST_F(ConstraintRecords, BodiesMustBeRigidBodyRecords) {
+    const std::string no_a = "Constraint hinge (#4) does not have body A specified";
+    const std::string no_b = "Constraint hinge (#4) does not have body B specified";
+    blocks[&body_record] = {"btCollisionObjectFloatData", sizeof body_record};
+    Constraint constraint;
+    EXPECT_FALSE(decode(constraint));
+    EXPECT_EQ(error, no_a);
+    add_records(blocks, &body_record, "btRigidBodyFloatData");
+    blocks[&body_b] = {"btRigidBodyFloatData", sizeof body_b - 4};
+    EXPECT_FALSE(decode(constraint));
+    EXPECT_EQ(error, no_b);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bullet_reading/shape_decoding.h"
+#include "loader_test_blocks.h"
 
 namespace morvex {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(ShapeDecoding, HullPointsAreScaled) {
     set_vector(record.m_convexInternalShapeData.m_localScaling, 2.0f, 3.0f, 4.0f);
     record.m_unscaledPointsFloatPtr = points;
     record.m_numUnscaledPoints = 2;
-    blocks = {points};
+    add_records(blocks, points, "btVector3FloatData", 2);
     ASSERT_TRUE(decode(&record)) << error;
     const auto& hull = std::get<HullParameters>(shape.parameters).points;
     ASSERT_EQ(hull.size(), 2u);
@@ -261,9 +262,9 @@ TEST_F(ShapeDecoding, HullPointArrays) {
         record.m_numUnscaledPoints = c.count;
         blocks.clear();
         if (c.float_points) record.m_unscaledPointsFloatPtr = points;
-        if (c.float_block) blocks.insert(points);
+        if (c.float_block) add_records(blocks, points, "btVector3FloatData");
         if (c.double_points) record.m_unscaledPointsDoublePtr = double_points;
-        if (c.double_block) blocks.insert(double_points);
+        if (c.double_block) add_records(blocks, double_points, "btVector3DoubleData");
         if (c.message.empty()) {
             ASSERT_TRUE(decode(&record)) << error;
             EXPECT_EQ(std::get<HullParameters>(shape.parameters).points.size(), c.points);
@@ -282,7 +283,8 @@ TEST_F(ShapeDecoding, CompoundOfOneChildBecomesTheChildsPlacement) {
     compound.m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
     compound.m_childShapePtr = &child;
     compound.m_numChildShapes = 1;
-    blocks = {&child, &sphere};
+    add_records(blocks, &child, "btCompoundShapeChildData");
+    add_records(blocks, &sphere, "btConvexInternalShapeData");
     ASSERT_TRUE(decode(&compound)) << error;
     EXPECT_EQ(std::get<SphereParameters>(shape.parameters).radius, 0.5f);
     expect_vec3(shape.transform.translation, {0.0f, 1.0f, 0.0f});
@@ -304,7 +306,10 @@ TEST_F(ShapeDecoding, NestedCompoundsMultiplyFromTheOutside) {
         compounds[i].m_childShapePtr = &children[i];
         compounds[i].m_numChildShapes = 1;
     }
-    blocks = {&children[0], &children[1], &compounds[1], &box};
+    add_records(blocks, children, "btCompoundShapeChildData", 2);
+    add_records(blocks, &children[1], "btCompoundShapeChildData");
+    add_records(blocks, &compounds[1], "btCompoundShapeData");
+    add_records(blocks, &box, "btConvexInternalShapeData");
     ASSERT_TRUE(decode(&compounds[0])) << error;
     ASSERT_EQ(shape_type(shape), ShapeType::box);
     EXPECT_NEAR(shape.transform.translation.x, -1.0f, 1e-6f);
@@ -348,8 +353,8 @@ TEST_F(ShapeDecoding, CompoundsThatCannotBeUnwrappedFail) {
         compound.m_numChildShapes = c.children;
         if (c.child_array) compound.m_childShapePtr = &child;
         blocks.clear();
-        if (c.child_array_block) blocks.insert(&child);
-        if (c.child_shape_block) blocks.insert(&sphere);
+        if (c.child_array_block) add_records(blocks, &child, "btCompoundShapeChildData");
+        if (c.child_shape_block) add_records(blocks, &sphere, "btConvexInternalShapeData");
         expect_failure(&compound, c.message);
     }
 }
@@ -362,8 +367,8 @@ TEST_F(ShapeDecoding, CompoundsThatContainThemselvesFail) {
         compounds[i].m_childShapePtr = &children[i];
         compounds[i].m_numChildShapes = 1;
         children[i].m_transform = serialized(btTransform::getIdentity());
-        blocks.insert(&children[i]);
-        blocks.insert(&compounds[i]);
+        add_records(blocks, &children[i], "btCompoundShapeChildData");
+        add_records(blocks, &compounds[i], "btCompoundShapeData");
     }
     const std::string message = "Body crate (#3) compound shape contains itself";
     children[0].m_childShape = &compounds[0].m_collisionShapeData;
@@ -396,6 +401,18 @@ struct MeshDecoding : ShapeDecoding {
     btTriangleMeshShapeData record{};
     std::vector<btMeshPartData> parts;
 
+    template <typename Record>
+    void add_array(const std::vector<Record>& records, const char* type) {
+        if (!records.empty()) add_records(blocks, records.data(), type, records.size());
+    }
+    void add_arrays(const MeshPart& source) {
+        add_array(source.vertices, "btVector3FloatData");
+        add_array(source.indices32, "btIntIndexData");
+        add_array(source.indices3x16, "btShortIntIndexTripletData");
+        add_array(source.indices16, "btShortIntIndexData");
+        add_array(source.indices3x8, "btCharIndexTripletData");
+    }
+
     // Lays the parts out as records; every array that is present is a block.
     void lay_out(std::vector<MeshPart>& sources, int triangles) {
         parts.assign(sources.size(), btMeshPartData{});
@@ -409,18 +426,14 @@ struct MeshDecoding : ShapeDecoding {
             if (!source.indices3x16.empty()) part.m_3indices16 = source.indices3x16.data();
             if (!source.indices16.empty()) part.m_indices16 = source.indices16.data();
             if (!source.indices3x8.empty()) part.m_3indices8 = source.indices3x8.data();
-            for (const void* array :
-                 {static_cast<const void*>(part.m_vertices3f), static_cast<const void*>(part.m_indices32),
-                  static_cast<const void*>(part.m_3indices16), static_cast<const void*>(part.m_indices16),
-                  static_cast<const void*>(part.m_3indices8)})
-                if (array) blocks.insert(array);
+            add_arrays(source);
         }
         record.m_collisionShapeData.m_shapeType = TRIANGLE_MESH_SHAPE_PROXYTYPE;
         set_vector(record.m_meshInterface.m_scaling, 1.0f, 1.0f, 1.0f);
         record.m_meshInterface.m_numMeshParts = static_cast<int>(parts.size());
         if (!parts.empty()) {
             record.m_meshInterface.m_meshPartsPtr = parts.data();
-            blocks.insert(parts.data());
+            add_records(blocks, parts.data(), "btMeshPartData", parts.size());
         }
     }
     const MeshParameters& decoded() {
@@ -560,7 +573,7 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
 
     parts[1].m_vertices3d = double_vertices;
     expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
-    blocks.insert(double_vertices);
+    add_records(blocks, double_vertices, "btVector3DoubleData", 3);
     expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
 
     parts[1].m_vertices3d = nullptr;
@@ -573,6 +586,135 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
     expect_failure(&record, "No parts in mesh shape crate (#3)");
     record.m_meshInterface.m_meshPartsPtr = nullptr;
     expect_failure(&record, "No parts in mesh shape crate (#3)");
+}
+
+TEST_F(ShapeDecoding, HullPointsMustFitTheirArray) {
+    btVector3FloatData points[2] = {};
+    btConvexHullShapeData record{};
+    record.m_convexInternalShapeData = convex_record(CONVEX_HULL_SHAPE_PROXYTYPE, {1, 1, 1}, 0.04f);
+    record.m_unscaledPointsFloatPtr = points;
+    record.m_numUnscaledPoints = 3;
+    const std::string message = "Hull shape crate (#3) has more points than its point array holds";
+    add_records(blocks, points, "btVector3FloatData", 2);
+    expect_failure(&record, message);
+    add_records(blocks, points, "btQuaternionFloatData", 3);
+    expect_failure(&record, message);
+    add_records(blocks, points, "btVector3FloatData", 3);
+    EXPECT_TRUE(decode(&record)) << error;
+}
+
+TEST_F(ShapeDecoding, CompoundChildrenMustBeRecordsOfTheirKind) {
+    auto sphere = convex_record(SPHERE_SHAPE_PROXYTYPE, {0.5f, 0, 0}, 0.04f);
+    btCompoundShapeChildData child{};
+    child.m_childShape = &sphere.m_collisionShapeData;
+    btCompoundShapeData compound{};
+    compound.m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
+    compound.m_childShapePtr = &child;
+    compound.m_numChildShapes = 1;
+    struct Case {
+        const char* what;
+        const char* child_type;
+        const char* shape_type;
+        std::size_t shape_size;
+    };
+    const Case cases[] = {
+        {"child array of another kind", "btTransformFloatData", "btConvexInternalShapeData", sizeof sphere},
+        {"sphere in a cylinder record", "btCompoundShapeChildData", "btCylinderShapeData", sizeof sphere},
+        {"sphere record cut short", "btCompoundShapeChildData", "btConvexInternalShapeData", sizeof sphere - 1},
+        {"shape head cut short", "btCompoundShapeChildData", "btConvexInternalShapeData", 8},
+        {"shape of bytes", "btCompoundShapeChildData", "", sizeof sphere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        blocks.clear();
+        blocks[&child] = {c.child_type, sizeof child};
+        blocks[&sphere] = {c.shape_type, c.shape_size};
+        expect_failure(&compound, "Body crate (#3) compound shape has no child shape");
+    }
+}
+
+TEST_F(ShapeDecoding, ShapeRecordsAreTheRecordsBulletWritesForTheirType) {
+    const auto sphere = convex_record(SPHERE_SHAPE_PROXYTYPE, {0.5f, 0, 0}, 0.04f);
+    const auto capsule = axial_record(CAPSULE_SHAPE_PROXYTYPE, 1, {0.5f, 1.0f, 0.5f}, 0.04f);
+    const auto plane_type = convex_record(STATIC_PLANE_PROXYTYPE, {}, 0.0f);
+    blocks[&sphere] = {"btConvexInternalShapeData", sizeof sphere};
+    blocks[&capsule] = {"btCapsuleShapeData", sizeof capsule};
+    blocks[&plane_type] = {"btStaticPlaneShapeData", sizeof plane_type};
+    const auto head = [](const auto& record) { return reinterpret_cast<const btCollisionShapeData*>(&record); };
+    EXPECT_TRUE(is_shape_record(blocks, head(sphere)));
+    EXPECT_TRUE(is_shape_record(blocks, head(capsule)));
+    EXPECT_TRUE(is_shape_record(blocks, head(plane_type))) << "types the decoder does not read need only the head";
+    blocks[&capsule] = {"btCylinderShapeData", sizeof capsule};
+    EXPECT_FALSE(is_shape_record(blocks, head(capsule)));
+    blocks[&sphere] = {"btConvexInternalShapeData", sizeof sphere - 4};
+    EXPECT_FALSE(is_shape_record(blocks, head(sphere)));
+    EXPECT_FALSE(is_shape_record(blocks, nullptr));
+}
+
+TEST_F(MeshDecoding, CountsMustFitTheArraysTheyCount) {
+    struct Case {
+        const char* what;
+        void (*fill)(MeshPart&);
+        void (*change)(MeshDecoding&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"more parts", [](MeshPart&) {}, [](MeshDecoding& m) { m.record.m_meshInterface.m_numMeshParts = 2; },
+         "Mesh shape crate (#3) has more parts than its part array holds"},
+        {"parts of another kind", [](MeshPart&) {},
+         [](MeshDecoding& m) { m.blocks[m.parts.data()].type = "btMeshPartDatb"; },
+         "Mesh shape crate (#3) has more parts than its part array holds"},
+        {"more vertices", [](MeshPart&) {}, [](MeshDecoding& m) { m.parts[0].m_numVertices = 4; },
+         "Mesh shape crate (#3) has more vertices than its vertex array holds"},
+        {"more 32-bit indices",
+         [](MeshPart& p) {
+             p.indices32 = {{0}, {1}, {2}, {0}, {1}};
+         },
+         [](MeshDecoding&) {}, "Mesh shape crate (#3) has more triangles than its index array holds"},
+        {"more 16-bit triplets",
+         [](MeshPart& p) {
+             p.indices3x16 = {{{0, 1, 2}, {}}};
+         },
+         [](MeshDecoding&) {}, "Mesh shape crate (#3) has more triangles than its index array holds"},
+        {"more 16-bit indices",
+         [](MeshPart& p) {
+             p.indices16 = {{0, {}}, {1, {}}, {2, {}}, {0, {}}, {1, {}}};
+         },
+         [](MeshDecoding&) {}, "Mesh shape crate (#3) has more triangles than its index array holds"},
+        {"more 8-bit triplets",
+         [](MeshPart& p) {
+             p.indices3x8 = {{{0, 1, 2}, 0}};
+         },
+         [](MeshDecoding&) {}, "Mesh shape crate (#3) has more triangles than its index array holds"},
+        {"indices of another kind",
+         [](MeshPart& p) {
+             p.indices32 = {{0}, {1}, {2}, {0}, {1}, {2}};
+         },
+         [](MeshDecoding& m) { m.blocks[m.parts[0].m_indices32].type = "btShortIntIndexData"; },
+         "Mesh shape crate (#3) has more triangles than its index array holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeshPart> sources = {part_with_vertices(3)};
+        c.fill(sources[0]);
+        blocks.clear();
+        lay_out(sources, 2);
+        c.change(*this);
+        expect_failure(&record, c.message);
+    }
+}
+
+TEST_F(MeshDecoding, PartsMayNotShareAnArray) {
+    std::vector<MeshPart> sources = {part_with_vertices(3), part_with_vertices(3)};
+    sources[0].indices32 = {{0}, {1}, {2}};
+    sources[1].indices32 = {{2}, {1}, {0}};
+    lay_out(sources, 1);
+    ASSERT_EQ(decoded().indices.size(), 6u);
+    parts[1].m_vertices3f = parts[0].m_vertices3f;
+    expect_failure(&record, "Mesh shape crate (#3) parts share an array");
+    parts[1].m_vertices3f = sources[1].vertices.data();
+    parts[1].m_indices32 = parts[0].m_indices32;
+    expect_failure(&record, "Mesh shape crate (#3) parts share an array");
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// libFuzzer target: arbitrary bytes through the Python-free reading core, the
+// path convert_to_json takes from the caller's bytes to a Scene. Built with
+// Bullet's file loader compiled in under the same sanitizers (make fuzz); run
+// with files as arguments it replays them (make fuzz-replay). Any exception
+// escaping read_bullet stops the run: under the sanitizers an allocation too
+// large for the input is reported before std::bad_alloc could be thrown.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "bullet_reading/bullet_reader.h"
+#include "scene/scene.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    morvex::Scene scene;
+    std::string error;
+    morvex::read_bullet(data, size, scene, error);
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include "bullet_reading/bullet_data_check.h"
+
+#include <unordered_set>
+
+#include "bullet_reading/bullet_chunks.h"
+#include "bullet_reading/bullet_dna.h"
+#include "bullet_reading/loader_dna_search.h"
+#include "bullet_reading/pointer_list_check.h"
+#include "bullet_reading/record_conversion.h"
+
+namespace morvex {
+namespace {
+
+// The loader reads chunks up to the first "DNA1" chunk, or up to one coded
+// "SDNA"; there must be one "DNA1" chunk and no "SDNA" one before it.
+bool find_dna_chunk(const std::vector<Chunk>& chunks, std::size_t& dna_chunk) {
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (has_code(chunks[i], "SDNA") && found == 0) return false;
+        if (has_code(chunks[i], "DNA1")) {
+            dna_chunk = i;
+            ++found;
+        }
+    }
+    return found == 1;
+}
+
+// The loader's hash maps key an old pointer by the sum of its two halves,
+// and chain pointers of one key: pointers of one key would make their
+// lookups take time quadratic in the number of chunks.
+std::uint32_t loader_hash_key(std::uint64_t old_pointer) {
+    return static_cast<std::uint32_t>(old_pointer) + static_cast<std::uint32_t>(old_pointer >> 32);
+}
+
+// The loader maps old pointers to blocks: a second chunk of the same pointer
+// would be walked over with the first one's records, and a null one would
+// make every null pointer of the file lead to it.
+bool plan_blocks(const RecordConversion& conversion, const std::vector<Chunk>& read, std::vector<LoaderChunk>& chunks) {
+    std::unordered_set<std::uint32_t> keys;
+    keys.reserve(read.size());
+    for (const Chunk& chunk : read) {
+        if (chunk.old_pointer == 0 || !keys.insert(loader_hash_key(chunk.old_pointer)).second) return false;
+        PlannedBlock block;
+        if (!plan_block(conversion, chunk, block)) return false;
+        if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool check_bullet_data(const unsigned char* data, std::size_t length, std::vector<LoaderChunk>& chunks) {
+    BulletHeader header;
+    if (!read_bullet_header(data, length, header)) return false;
+    const ByteRange range{data, length, header.big_endian};
+    std::vector<Chunk> walked;
+    std::size_t dna_chunk = 0;
+    if (!walk_chunks(range, header, walked) || !find_dna_chunk(walked, dna_chunk)) return false;
+    const std::size_t dna_start = walked[dna_chunk].offset + chunk_header_size(header);
+    std::size_t loader_dna;
+    if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_start) return false;
+    Dna dna;
+    if (!read_dna(range, dna_start, dna_start + walked[dna_chunk].length, header.pointer_size, dna)) return false;
+    const RecordConversion conversion = compare_dna(dna, header.version);
+    walked.resize(dna_chunk);
+    return plan_blocks(conversion, walked, chunks) && check_pointer_lists(range, header, conversion, walked);
+}
+
+}  // namespace morvex

@@ -1,0 +1,65 @@
+"""Every kept input in tests/corpus through convert_to_json. Each once crashed, hung, printed or tripped a
+sanitizer, found by the fuzzer or the mutation sweep; each now raises its ValueError and the process goes
+on."""
+import os
+
+import pytest
+
+import _morvex_bullet_api as module
+
+CORPUS_DIR = os.path.join(os.path.dirname(__file__), "..", "corpus")
+CORPUS = sorted(name for name in os.listdir(CORPUS_DIR) if name.endswith(".bullet"))
+
+UNPARSABLE = "Can't parse input as bullet data"
+
+# The message of the ValueError each kept input raises.
+OUTCOMES = {
+    "decoder_box_record_shorter_than_its_type.bullet": UNPARSABLE,
+    "decoder_constraint_body_b_not_a_body.bullet": "Constraint elbow (#0) does not have body B specified",
+    "dna_tag_inside_the_header.bullet": UNPARSABLE,
+    "hang_array_chunk_count.bullet": UNPARSABLE,
+    "hang_cut_inside_dna_names.bullet": UNPARSABLE,
+    "hang_world_chunk_count.bullet": UNPARSABLE,
+    "loader_chunk_dna_nr_past_structs.bullet": UNPARSABLE,
+    "loader_chunk_dna_nr_segv.bullet": UNPARSABLE,
+    "loader_chunk_header_past_the_data.bullet": UNPARSABLE,
+    "loader_chunk_len_past_the_data.bullet": UNPARSABLE,
+    "loader_dna_at_unaligned_offset.bullet": UNPARSABLE,
+    "loader_dna_read_past_the_data.bullet": UNPARSABLE,
+    "loader_dna_scan_segv.bullet": UNPARSABLE,
+    "loader_dna_struct_count_past_the_data.bullet": UNPARSABLE,
+    "loader_field_name_index_past_names.bullet": UNPARSABLE,
+    "loader_field_name_index_segv.bullet": UNPARSABLE,
+    "loader_file_field_name_index_segv.bullet": UNPARSABLE,
+    "loader_null_text_argument.bullet": UNPARSABLE,
+    "loader_offset_from_null_array.bullet": UNPARSABLE,
+    "loader_pointer_resolution_past_a_block.bullet": UNPARSABLE,
+    "loader_struct_type_index_past_types.bullet": UNPARSABLE,
+    "loader_struct_type_index_segv.bullet": UNPARSABLE,
+    "loader_type_text_unterminated.bullet": UNPARSABLE,
+    "loader_ushort_field_read_into_short.bullet": UNPARSABLE,
+    "output_array_parse_error.bullet": UNPARSABLE,
+    "output_pointer_size_24.bullet": UNPARSABLE,
+    "output_pointer_size_zero.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_lengths.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_names.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_struct_count.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_structs.bullet": UNPARSABLE,
+    "segv_cut_inside_dna_types.bullet": UNPARSABLE,
+    "segv_shape_chunk_count.bullet": UNPARSABLE,
+    "segv_shape_chunk_dna_nr.bullet": UNPARSABLE,
+    "segv_shape_chunk_len.bullet": UNPARSABLE,
+}
+
+
+def test_every_kept_input_has_its_outcome():
+    assert sorted(OUTCOMES) == CORPUS
+
+
+@pytest.mark.parametrize("name", CORPUS)
+def test_kept_input(name):
+    with open(os.path.join(CORPUS_DIR, name), "rb") as source:
+        data = source.read()
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == OUTCOMES[name]
