@@ -107,12 +107,10 @@ $(FUZZ_BUILD)/obj/%.o: %.cpp | $(FUZZ_BULLET_SOURCE)/.unpacked
 	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -c $< -o $@
 
 # The loader reads numbers and pointers in place wherever the data puts them,
-# also in valid files with 4-byte pointers, and converts a basic field whose
-# type changed between versions with a plain cast (a ushort above 32767 into a
-# short): neither alignment nor those casts are checked there.
+# also in valid files with 4-byte pointers: alignment is not checked there.
 $(FUZZ_BUILD)/obj/loader/%.o: $(FUZZ_BULLET_SOURCE)/.unpacked
 	@mkdir -p $(@D)
-	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -fno-sanitize=alignment,float-cast-overflow -c $(FUZZ_LOADER_DIR)/$*.cpp -o $@
+	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -fno-sanitize=alignment -c $(FUZZ_LOADER_DIR)/$*.cpp -o $@
 
 $(FUZZ_OBJECTS): Makefile
 
