@@ -75,17 +75,15 @@ bool check_type(DocumentReader& reader, PyTypeObject* type) {
 }
 
 // PyDict_GetItemString would swallow an exception raised by a key's __eq__.
-PyObject* lookup(DocumentReader& reader, const char* key) {
+PyObject* lookup(DocumentReader& reader, const PyRef& key) {
     if (!check_type(reader, &PyDict_Type)) return nullptr;
-    PyRef key_object(PyUnicode_FromString(key));
-    if (!key_object) {
-        fail_with_exception(reader);
-        return nullptr;
-    }
-    PyObject* value = PyDict_GetItemWithError(reader.current, key_object.get());
+    PyObject* value = PyDict_GetItemWithError(reader.current, key.get());
     if (!value && PyErr_Occurred()) fail_with_exception(reader);
     return value;
 }
+
+// The keys are ASCII: their UTF-8 text is their own data and cannot fail.
+const char* key_text(const PyRef& key) { return PyUnicode_AsUTF8(key.get()); }
 
 bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text) {
     Py_ssize_t size = 0;
