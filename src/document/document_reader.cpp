@@ -102,7 +102,8 @@ std::string cut_name(std::string_view text) { return std::string(text.substr(0, 
 bool read_float(DocumentReader& reader, float& value) {
     if (!check_type(reader, &PyFloat_Type)) return false;
     // Narrowed to the nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
-    value = static_cast<float>(PyFloat_AsDouble(reader.current));
+    // A float subclass keeps its value in the float part, as PyFloat_AsDouble reads it.
+    value = static_cast<float>(PyFloat_AS_DOUBLE(reader.current));
     return true;
 }
 
