@@ -1,6 +1,7 @@
-// The keys of a written document, made once per document and interned: each
-// dict insertion then reuses the key's cached hash instead of making, hashing
-// and interning a new string.
+// The keys of a document, made once per conversion and interned: each dict
+// insertion or look-up then reuses the key's cached hash instead of making and
+// hashing a new string, and a look-up in a dict whose keys are the same
+// interned strings (literals of Python source) matches them by identity.
 #pragma once
 
 #include "module/py_ref.h"

@@ -18,6 +18,20 @@ bool check_triple(DocumentReader& reader) {
                 format_text("Expected list of exactly %d floats", static_cast<int>(TRIPLE_LENGTH)));
 }
 
+// The nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
+float narrow(double value) { return static_cast<float>(value); }
+
+// The common triple of exact floats, read without the per-item machinery;
+// false leaves any other triple to the checked reading.
+bool read_exact_floats(PyObject* triple, float (&components)[TRIPLE_LENGTH]) {
+    for (Py_ssize_t index = 0; index < TRIPLE_LENGTH; ++index) {
+        PyObject* item = PyList_GET_ITEM(triple, index);
+        if (!PyFloat_CheckExact(item)) return false;
+        components[index] = narrow(PyFloat_AS_DOUBLE(item));
+    }
+    return true;
+}
+
 bool read_text(DocumentReader& reader, std::string_view& text) {
     return check_type(reader, &PyUnicode_Type) && read_utf8(reader, reader.current, text);
 }
@@ -75,17 +89,15 @@ bool check_type(DocumentReader& reader, PyTypeObject* type) {
 }
 
 // PyDict_GetItemString would swallow an exception raised by a key's __eq__.
-PyObject* lookup(DocumentReader& reader, const char* key) {
+PyObject* lookup(DocumentReader& reader, const PyRef& key) {
     if (!check_type(reader, &PyDict_Type)) return nullptr;
-    PyRef key_object(PyUnicode_FromString(key));
-    if (!key_object) {
-        fail_with_exception(reader);
-        return nullptr;
-    }
-    PyObject* value = PyDict_GetItemWithError(reader.current, key_object.get());
+    PyObject* value = PyDict_GetItemWithError(reader.current, key.get());
     if (!value && PyErr_Occurred()) fail_with_exception(reader);
     return value;
 }
+
+// The keys are ASCII: their UTF-8 text is their own data and cannot fail.
+const char* key_text(const PyRef& key) { return PyUnicode_AsUTF8(key.get()); }
 
 bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text) {
     Py_ssize_t size = 0;
@@ -103,8 +115,8 @@ std::string cut_name(std::string_view text) { return std::string(text.substr(0, 
 
 bool read_float(DocumentReader& reader, float& value) {
     if (!check_type(reader, &PyFloat_Type)) return false;
-    // Narrowed to the nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
-    value = static_cast<float>(PyFloat_AsDouble(reader.current));
+    // A float subclass keeps its value in the float part, as PyFloat_AsDouble reads it.
+    value = narrow(PyFloat_AS_DOUBLE(reader.current));
     return true;
 }
 
@@ -117,7 +129,8 @@ bool read_string(DocumentReader& reader, std::string& value) {
 
 bool read_float3(DocumentReader& reader, Vec3& value) {
     float components[TRIPLE_LENGTH];
-    if (!check_triple(reader) || !read_items(reader, read_float, components)) return false;
+    if (!check_triple(reader)) return false;
+    if (!read_exact_floats(reader.current, components) && !read_items(reader, read_float, components)) return false;
     value = {components[0], components[1], components[2]};
     return true;
 }

@@ -5,7 +5,8 @@
 // Every operation returns false once a failure is recorded. A dict look-up
 // may run Python code (the __eq__ of a key of a str subclass) that changes the
 // document and drops what the reader stands on, so the reader holds a
-// reference to each value for the span of its reading.
+// reference to each value for the span of its reading. Keys are looked up
+// through the interned key strings of DocumentKeys.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/document_keys.h"
 #include "module/py_ref.h"
 #include "scene/format_text.h"
 #include "scene/scene.h"
@@ -21,9 +23,10 @@
 namespace morvex {
 
 struct DocumentReader {
-    explicit DocumentReader(PyObject* document) : current(document) {}
+    DocumentReader(PyObject* document, const DocumentKeys& keys) : current(document), keys(keys) {}
 
     PyObject* current;               // the value under reading, held by read_value
+    const DocumentKeys& keys;
     PyObject* error_type = nullptr;  // PyExc_TypeError or PyExc_ValueError once failed
     std::deque<std::string> path;    // outermost element first
     std::string message;
@@ -55,7 +58,10 @@ bool check_type(DocumentReader& reader, PyTypeObject* type);
 // The value under the key of the dict under reader.current, or nullptr. An
 // absent key records nothing: error_type tells absence from failure. The
 // value is borrowed from the dict and must be held before Python code runs.
-PyObject* lookup(DocumentReader& reader, const char* key);
+PyObject* lookup(DocumentReader& reader, const PyRef& key);
+
+// The text of one of the reader's keys, for paths and messages.
+const char* key_text(const PyRef& key);
 
 // The whole UTF-8 text of a str, NULs included; fails with ValueError for a
 // str that has none (lone surrogates). The text lives as long as the str.
@@ -78,26 +84,26 @@ bool read_value(DocumentReader& reader, PyObject* value, ValueReader<Value> read
 
 // A key that was found: it joins the path when its value fails.
 template <typename Value>
-bool read_element(DocumentReader& reader, const char* key, PyObject* value, ValueReader<Value> read,
+bool read_element(DocumentReader& reader, const PyRef& key, PyObject* value, ValueReader<Value> read,
                   Value& destination) {
     if (read_value(reader, value, read, destination)) return true;
-    push_key(reader, key);
+    push_key(reader, key_text(key));
     return false;
 }
 
 // A key of the dict under reader.current that must be present.
 template <typename Value>
-bool read_required(DocumentReader& reader, const char* key, ValueReader<Value> read, Value& destination) {
+bool read_required(DocumentReader& reader, const PyRef& key, ValueReader<Value> read, Value& destination) {
     PyObject* value = lookup(reader, key);
     if (value) return read_element(reader, key, value, read, destination);
     if (reader.error_type) return false;
-    return fail(reader, PyExc_ValueError, format_text("Required element '%s' not found", key));
+    return fail(reader, PyExc_ValueError, format_text("Required element '%s' not found", key_text(key)));
 }
 
 // A key that may be absent, which stands for the default. A key present with
 // None is present, and None fails the reader's type check.
 template <typename Value>
-bool read_optional(DocumentReader& reader, const char* key, ValueReader<Value> read, Value& destination,
+bool read_optional(DocumentReader& reader, const PyRef& key, ValueReader<Value> read, Value& destination,
                    const Value& default_value) {
     PyObject* value = lookup(reader, key);
     if (value) return read_element(reader, key, value, read, destination);

@@ -47,10 +47,10 @@ bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryIn
 
 bool read_scene(DocumentReader& reader, Scene& scene) {
     return check_type(reader, &PyDict_Type) &&
-           read_optional(reader, "coordinate_system", read_coordinate_system, scene.coordinate_system,
+           read_optional(reader, reader.keys.coordinate_system, read_coordinate_system, scene.coordinate_system,
                          DEFAULT_COORDINATE_SYSTEM) &&
-           read_required(reader, "bodies", read_bodies, scene) &&
-           read_required(reader, "constraints", read_constraints, scene);
+           read_required(reader, reader.keys.bodies, read_bodies, scene) &&
+           read_required(reader, reader.keys.constraints, read_constraints, scene);
 }
 
 bool read_bodies(DocumentReader& reader, Scene& scene) { return read_entries(reader, read_body, insert_body, scene); }
@@ -60,54 +60,54 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 }
 
 bool read_body(DocumentReader& reader, Body& body) {
-    return read_required(reader, "type", read_body_type, body.type) &&
-           read_required(reader, "mass", read_float, body.mass) &&
-           read_required(reader, "friction", read_float, body.friction) &&
-           read_required(reader, "restitution", read_float, body.restitution) &&
-           read_required(reader, "transform", read_transform, body.transform) &&
-           read_required(reader, "shape", read_shape, body.shape);
+    return read_required(reader, reader.keys.type, read_body_type, body.type) &&
+           read_required(reader, reader.keys.mass, read_float, body.mass) &&
+           read_required(reader, reader.keys.friction, read_float, body.friction) &&
+           read_required(reader, reader.keys.restitution, read_float, body.restitution) &&
+           read_required(reader, reader.keys.transform, read_transform, body.transform) &&
+           read_required(reader, reader.keys.shape, read_shape, body.shape);
 }
 
 bool read_constraint(DocumentReader& reader, Constraint& constraint) {
-    return read_required(reader, "body_a_name", read_string, constraint.body_a_name) &&
-           read_required(reader, "body_b_name", read_string, constraint.body_b_name) &&
-           read_required(reader, "transform", read_transform, constraint.transform) &&
-           read_required(reader, "linear_limits", read_limits, constraint.linear_limits) &&
-           read_required(reader, "angular_limits", read_limits, constraint.angular_limits);
+    return read_required(reader, reader.keys.body_a_name, read_string, constraint.body_a_name) &&
+           read_required(reader, reader.keys.body_b_name, read_string, constraint.body_b_name) &&
+           read_required(reader, reader.keys.transform, read_transform, constraint.transform) &&
+           read_required(reader, reader.keys.linear_limits, read_limits, constraint.linear_limits) &&
+           read_required(reader, reader.keys.angular_limits, read_limits, constraint.angular_limits);
 }
 
 bool read_transform(DocumentReader& reader, Transform& transform) {
-    return read_required(reader, "translation", read_float3, transform.translation) &&
-           read_required(reader, "basis", read_basis, transform.basis);
+    return read_required(reader, reader.keys.translation, read_float3, transform.translation) &&
+           read_required(reader, reader.keys.basis, read_basis, transform.basis);
 }
 
 bool read_limits(DocumentReader& reader, Limits& limits) {
-    return read_required(reader, "upper", read_float3, limits.upper) &&
-           read_required(reader, "lower", read_float3, limits.lower);
+    return read_required(reader, reader.keys.upper, read_float3, limits.upper) &&
+           read_required(reader, reader.keys.lower, read_float3, limits.lower);
 }
 
 bool read_shape(DocumentReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
-    if (!read_required(reader, "type", read_shape_type, type) ||
-        !read_optional(reader, "transform", read_transform, shape.transform, Transform{})) {
+    if (!read_required(reader, reader.keys.type, read_shape_type, type) ||
+        !read_optional(reader, reader.keys.transform, read_transform, shape.transform, Transform{})) {
         return false;
     }
     // The parameters of the type start empty; keys of other types are ignored.
     switch (type) {
     case ShapeType::box:
-        return read_required(reader, "extents", read_float3, shape.parameters.emplace<BoxParameters>().extents);
+        return read_required(reader, reader.keys.extents, read_float3, shape.parameters.emplace<BoxParameters>().extents);
     case ShapeType::sphere:
-        return read_required(reader, "radius", read_float, shape.parameters.emplace<SphereParameters>().radius);
+        return read_required(reader, reader.keys.radius, read_float, shape.parameters.emplace<SphereParameters>().radius);
     case ShapeType::cylinder:
         return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>());
     case ShapeType::capsule:
         return read_axial_shape(reader, shape.parameters.emplace<CapsuleParameters>());
     case ShapeType::hull:
-        return read_required(reader, "points", read_float3_list, shape.parameters.emplace<HullParameters>().points);
+        return read_required(reader, reader.keys.points, read_float3_list, shape.parameters.emplace<HullParameters>().points);
     case ShapeType::mesh: {
         MeshParameters& mesh = shape.parameters.emplace<MeshParameters>();
-        return read_required(reader, "indices", read_index_list, mesh.indices) &&
-               read_required(reader, "vertices", read_float3_list, mesh.vertices);
+        return read_required(reader, reader.keys.indices, read_index_list, mesh.indices) &&
+               read_required(reader, reader.keys.vertices, read_float3_list, mesh.vertices);
     }
     case ShapeType::none:
         break;
@@ -117,9 +117,9 @@ bool read_shape(DocumentReader& reader, Shape& shape) {
 }
 
 bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters) {
-    return read_optional(reader, "axis", read_axis, parameters.axis, Axis::y) &&
-           read_required(reader, "radius", read_float, parameters.radius) &&
-           read_required(reader, "length", read_float, parameters.length);
+    return read_optional(reader, reader.keys.axis, read_axis, parameters.axis, Axis::y) &&
+           read_required(reader, reader.keys.radius, read_float, parameters.radius) &&
+           read_required(reader, reader.keys.length, read_float, parameters.length);
 }
 
 }  // namespace morvex

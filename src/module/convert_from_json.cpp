@@ -12,8 +12,10 @@ namespace morvex {
 
 PyObject* convert_from_json(PyObject* document) {
     try {
+        DocumentKeys keys;
+        if (!make_document_keys(keys)) return nullptr;
         Scene scene;
-        DocumentReader reader(document);
+        DocumentReader reader(document, keys);
         if (!read_scene(reader, scene)) {
             if (!reader.exception_set) raise_error(reader.error_type, error_text(reader));
             return nullptr;

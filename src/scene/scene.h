@@ -109,13 +109,22 @@ struct Scene {
     ConstraintMap constraints;
 };
 
+// Names mostly arrive in order: placed at the end, such a name is inserted in
+// constant time, and any other name takes the usual search.
+template <typename Map>
+bool insert_named(Map& map, std::string name, typename Map::mapped_type&& element) {
+    const std::size_t size = map.size();
+    map.try_emplace(map.end(), std::move(name), std::move(element));
+    return map.size() != size;
+}
+
 // The first element of a name stays; a later one is dropped. Returns whether
 // the element was added. The element is moved only when it is added.
 inline bool insert_body(Scene& scene, std::string name, Body&& body) {
-    return scene.bodies.try_emplace(std::move(name), std::move(body)).second;
+    return insert_named(scene.bodies, std::move(name), std::move(body));
 }
 inline bool insert_constraint(Scene& scene, std::string name, Constraint&& constraint) {
-    return scene.constraints.try_emplace(std::move(name), std::move(constraint)).second;
+    return insert_named(scene.constraints, std::move(name), std::move(constraint));
 }
 
 }  // namespace morvex
