@@ -4,7 +4,7 @@
 // tracked, so the finished document is collected as usual.
 #pragma once
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 
 namespace morvex {
 

@@ -4,7 +4,7 @@
 // interned strings (literals of Python source) matches them by identity.
 #pragma once
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 
 namespace morvex {
 

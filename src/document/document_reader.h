@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "document/document_keys.h"
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 #include "scene/format_text.h"
 #include "scene/scene.h"
 

@@ -1,7 +1,7 @@
 // Scene -> the Python document.
 #pragma once
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 #include "scene/scene.h"
 
 namespace morvex {

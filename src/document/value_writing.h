@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 #include "scene/enum_names.h"
 #include "scene/scene.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 
 namespace morvex {
 

@@ -6,7 +6,7 @@
 // object is touched again.
 #pragma once
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 
 namespace morvex {
 

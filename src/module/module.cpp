@@ -2,7 +2,7 @@
 // argument (METH_O), so the interpreter itself rejects other calls.
 #include "module/convert_from_json.h"
 #include "module/convert_to_json.h"
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 
 namespace {
 

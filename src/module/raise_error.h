@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "module/py_ref.h"
+#include "document/py_ref.h"
 
 namespace morvex {
 
