@@ -9,7 +9,7 @@ import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
 from .document_files import document_from_data, is_bullet, replacing
-from .schema import read_schema, schema_errors
+from .schema import read_schema, schema_errors, shortened
 
 DESCRIPTION = """\
 Converts rigid-body physics scenes between JSON documents and the binary .bullet
@@ -33,6 +33,11 @@ CONVERSION_HELP = {
     "json": ("convert .bullet files to JSON documents",
              "Converts each .bullet file to a JSON scene document."),
 }
+
+
+# validate reports a file's first schema errors only: one fault in a large mesh is often
+# thousands of them.
+SCHEMA_ERRORS_SHOWN = 20
 
 
 class UsageError(Exception):
@@ -240,10 +245,12 @@ def validation_errors(path: str, schema: Any) -> List[str]:
     except FILE_ERRORS as error:
         return [error_message(error)]
     lines = schema_errors(document, schema)
+    if len(lines) > SCHEMA_ERRORS_SHOWN:
+        lines[SCHEMA_ERRORS_SHOWN:] = ["... and %d more schema errors" % (len(lines) - SCHEMA_ERRORS_SHOWN)]
     try:
         _morvex_bullet_api.convert_from_json(document)
     except FILE_ERRORS as error:
-        lines.append(error_message(error))
+        lines.append(shortened(error_message(error)))
     return lines
 
 

@@ -6,6 +6,8 @@ import shutil
 import subprocess
 import sys
 
+import pytest
+
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
@@ -186,6 +188,36 @@ def test_validate_gives_the_schemas_errors_then_the_modules(tmp_path):
         "%s: /bodies/ball/mass: Object of type float expected, but got str" % source,
         "%s: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)" % broken,
     ]
+
+
+X = "x" * 1000
+TYPES = "['static', 'dynamic', 'kinematic']"
+
+
+@pytest.mark.parametrize("place, value_text, expected", [
+    # Too deep for the schema's checks to describe: one line, then the module's complaint.
+    ("type", "[" * 990 + '"box"' + "]" * 990,
+     ["$: nested too deeply to check against the schema",
+      "/bodies/ball/type: Object of type str expected, but got list"]),
+    # A long value is cut in its middle, the complaint at the end kept.
+    ("type", json.dumps(X),
+     ["$.bodies.ball.type: '%s ... %s' is not one of %s" % ("x" * 133, "x" * 16, TYPES),
+      "/bodies/ball/type: Unknown enum value '%s ... %s'" % ("x" * 95, "x" * 65)]),
+    # Only the first schema errors, then how many more.
+    ("shape", json.dumps({"type": "mesh", "indices": [[0, 1, 2]] * 30, "vertices": [[0.0, 0.0, 0.0]] * 3}),
+     ["$.bodies.ball.shape.indices[%d]: [0, 1, 2] is not of type 'integer'" % index for index in range(20)]
+     + ["... and 10 more schema errors",
+        "/bodies/ball/shape/indices/0: Object of type int expected, but got list"]),
+])
+def test_validate_reports_a_bounded_line_per_error(tmp_path, place, value_text, expected):
+    """value_text: JSON text, written into the document by hand (json.dumps cannot nest so deep)."""
+    document = morvex_bullet.load(STACK)
+    document["bodies"]["ball"][place] = "VALUE"
+    path = tmp_path / "faulty.json"
+    path.write_text(json.dumps(document).replace('"VALUE"', value_text))
+    result = run("validate", str(path))
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode().splitlines() == ["%s: %s" % (path, line) for line in expected]
 
 
 def test_usage_errors_exit_with_2():
