@@ -8,7 +8,7 @@ from typing import Any, Iterator, List, Optional, Sequence, Tuple
 import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
-from .document_files import document_from_data, is_bullet, replacing
+from .document_files import document_from_data, replacing
 from .schema import read_schema, schema_errors, shortened
 
 DESCRIPTION = """\
@@ -190,16 +190,15 @@ def report(source: str, message: str) -> None:
     print("%s: %s" % (source, message), file=sys.stderr)
 
 
-def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
-    """Each file's path, document and size. A document of JSON text has been converted by the
-    module, so it is one the module takes; a file that fails is reported and its document is None."""
+def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
+    """Each file's path, document and size; a file that cannot be read is reported and its
+    document is None. Documents of JSON text are not checked by the module here: converting a
+    large scene costs seconds, so `failure` checks only those that describing or drawing fails on."""
     for path in paths:
         try:
             with open(path, "rb") as source:
                 data = source.read()
             document = document_from_data(data)
-            if not is_bullet(data):
-                _morvex_bullet_api.convert_from_json(document)
         except FILE_ERRORS as error:
             report(path, error_message(error))
             yield path, None, 0
@@ -207,18 +206,34 @@ def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
         yield path, document, len(data)
 
 
+def failure(document: Any, error: Exception) -> str:
+    """What to report for a document that describing or drawing raised error on: the module's
+    message when it refuses the document, which names the faulty value, else error's own."""
+    try:
+        _morvex_bullet_api.convert_from_json(document)
+    except FILE_ERRORS as refusal:
+        return error_message(refusal)
+    return error_message(error) or type(error).__name__
+
+
 def run_info(arguments: argparse.Namespace) -> int:
     from .summary import describe_scene
     failed = False
     shown = 0
-    for path, document, size in checked_documents(arguments.files):
+    for path, document, size in loaded_documents(arguments.files):
         if document is None:
+            failed = True
+            continue
+        try:
+            table = describe_scene(document, size)
+        except Exception as error:
+            report(path, failure(document, error))
             failed = True
             continue
         if shown:
             print()
         print(path)
-        print(describe_scene(document, size))
+        print(table)
         shown += 1
     return 1 if failed else 0
 
@@ -257,7 +272,7 @@ def validation_errors(path: str, schema: Any) -> List[str]:
 def run_preview(arguments: argparse.Namespace) -> int:
     from .preview import render_preview
     output = arguments.output or default_output(arguments.file, ".png")
-    for path, document, _ in checked_documents([arguments.file]):
+    for path, document, _ in loaded_documents([arguments.file]):
         if document is None:
             return 1
         try:
@@ -266,7 +281,7 @@ def run_preview(arguments: argparse.Namespace) -> int:
         except OSError as error:
             report(path, "cannot write %s: %s" % (output, error_message(error)))
             return 1
-        except FILE_ERRORS as error:
-            report(path, error_message(error))
+        except Exception as error:
+            report(path, failure(document, error))
             return 1
     return 0

@@ -11,6 +11,7 @@ import pytest
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
+from morvex_bullet.summary import describe_scene
 from scene_files import EXAMPLES, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
@@ -243,7 +244,6 @@ def test_help_explains_the_commands():
 
 
 def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
-    from morvex_bullet.summary import describe_scene
     refused = fixture_path(fixture_names("error")[0])
     result = run("info", STACK, refused, fixture_path("one_box"))
     assert result.returncode == 1
@@ -257,11 +257,21 @@ def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
     assert result.stderr.decode() == "%s: %s\n" % (refused, message)
 
 
-def test_info_of_a_document_the_module_refuses(tmp_path):
-    source = refused_document(tmp_path)
-    result = run("info", source)
-    assert (result.returncode, result.stdout) == (1, b"")
-    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+def shapeless_document(tmp_path, name="shapeless.json"):
+    """A document that describing and drawing fail on, and the module refuses."""
+    document = morvex_bullet.load(STACK)
+    del document["bodies"]["ball"]["shape"]
+    path = tmp_path / name
+    path.write_text(json.dumps(document))
+    return str(path)
+
+
+def test_info_of_a_document_it_cannot_describe_gives_the_modules_message(tmp_path):
+    source = shapeless_document(tmp_path)
+    result = run("info", source, STACK)
+    assert result.returncode == 1
+    assert result.stdout.decode() == "%s\n%s\n" % (STACK, describe_scene(morvex_bullet.load(STACK), os.path.getsize(STACK)))
+    assert result.stderr.decode() == "%s: /bodies/ball: Required element 'shape' not found\n" % source
 
 
 def test_preview_draws_the_picture_render_preview_draws(tmp_path):
@@ -283,12 +293,12 @@ def test_preview_of_a_bullet_file_writes_beside_it_by_default(tmp_path):
     assert (tmp_path / "one_box.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
 
 
-def test_preview_of_a_refused_file_leaves_no_picture(tmp_path):
-    source = refused_document(tmp_path)
-    result = run("preview", source, "-o", str(tmp_path / "heavy.png"))
+def test_preview_of_a_document_it_cannot_draw_leaves_no_picture(tmp_path):
+    source = shapeless_document(tmp_path)
+    result = run("preview", source, "-o", str(tmp_path / "shapeless.png"))
     assert result.returncode == 1
-    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
-    assert os.listdir(str(tmp_path)) == ["heavy.json"]
+    assert result.stderr.decode() == "%s: /bodies/ball: Required element 'shape' not found\n" % source
+    assert os.listdir(str(tmp_path)) == ["shapeless.json"]
 
 
 def test_preview_into_a_missing_directory(tmp_path):
