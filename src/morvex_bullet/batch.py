@@ -54,7 +54,9 @@ def error_message(error: BaseException) -> str:
         return error.strerror
     if isinstance(error, MemoryError):
         return "out of memory"
-    return str(error)
+    text = str(error)
+    # The module puts the JSON path of the faulty value first, empty for the document itself.
+    return text[2:] if text.startswith(": ") else text
 
 
 def output_path(source: str, out_dir: str, to: str) -> str:

@@ -3,7 +3,7 @@ describes, checks and draws them."""
 import argparse
 import os
 import sys
-from typing import Any, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
@@ -34,6 +34,9 @@ CONVERSION_HELP = {
              "Converts each .bullet file to a JSON scene document."),
 }
 
+
+# How messages name standard input.
+STDIN_NAME = "<stdin>"
 
 # validate reports a file's first schema errors only: one fault in a large mesh is often
 # thousands of them.
@@ -70,10 +73,10 @@ def build_parser() -> argparse.ArgumentParser:
                                   "default: beside each input, its name with the suffix %s" % SUFFIXES[to])
         outputs.add_argument("-d", "--directory", metavar="DIR",
                              help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
-        command.add_argument("-j", "--jobs", type=positive_int, default=1, metavar="N",
+        command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N processes (default 1)")
         if to == "json":
-            command.add_argument("--indent", type=non_negative_int, default=0, metavar="N",
+            command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
@@ -99,18 +102,17 @@ def build_parser() -> argparse.ArgumentParser:
     return parser
 
 
-def positive_int(text: str) -> int:
-    value = int(text)
-    if value < 1:
-        raise argparse.ArgumentTypeError("must be 1 or more: %s" % text)
-    return value
-
-
-def non_negative_int(text: str) -> int:
-    value = int(text)
-    if value < 0:
-        raise argparse.ArgumentTypeError("must be 0 or more: %s" % text)
-    return value
+def count(minimum: int) -> Callable[[str], int]:
+    """The argument type of a whole number of at least minimum."""
+    def parse(text: str) -> int:
+        try:
+            value = int(text)
+        except ValueError:
+            raise argparse.ArgumentTypeError("not a whole number: %s" % text) from None
+        if value < minimum:
+            raise argparse.ArgumentTypeError("must be %d or more: %s" % (minimum, text))
+        return value
+    return parse
 
 
 def run_conversion(arguments: argparse.Namespace) -> int:
@@ -122,10 +124,12 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         outcome = convert_file(inputs[0], output, arguments.to, indent)
         if outcome.error is not None:
-            report(outcome.source, outcome.error)
+            report(STDIN_NAME if outcome.source == "-" else outcome.source, outcome.error)
             return 1
         return 0
     if "-" in inputs:
+        if arguments.directory is not None:
+            raise UsageError("-d takes named inputs; convert standard input with -o")
         raise UsageError("standard input can only be converted alone")
     if arguments.directory is None:
         jobs = [(source, default_output(source, SUFFIXES[arguments.to])) for source in inputs]

@@ -92,6 +92,21 @@ def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
     assert os.listdir(str(tmp_path)) == ["heavy.json"]
 
 
+@pytest.mark.parametrize("arguments, stdin, expected", [
+    # A message about the document itself has no JSON path before it.
+    (("to-bullet", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
+    (("info", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
+    (("to-bullet", "-"), b"{}", "<stdin>: Required element 'bodies' not found\n"),
+    (("to-json", "-", "-o", "-"), b"BULLET", "<stdin>: Can't parse input as bullet data\n"),
+])
+def test_messages_name_the_input_then_say_what_is_wrong(tmp_path, arguments, stdin, expected):
+    listing = tmp_path / "list.json"
+    listing.write_text("[1]")
+    result = run(*[str(listing) if argument == "LIST" else argument for argument in arguments], stdin=stdin)
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode() == expected.replace("LIST", str(listing))
+
+
 def test_files_that_cannot_be_read_or_written(tmp_path):
     missing = str(tmp_path / "missing.json")
     result = run("to-bullet", missing)
@@ -227,8 +242,15 @@ def test_usage_errors_exit_with_2():
     assert result.returncode == 2
     assert result.stderr.decode().splitlines()[0].startswith("usage: morvex-bullet to-bullet [-h]")
     assert result.stderr.decode().splitlines()[-1] == "morvex-bullet to-bullet: error: -o takes one input; use -d DIR for several"
-    assert run("to-json", "--indent", "-1", "x.bullet").returncode == 2
-    assert run("to-json", "-j", "0", "x.bullet").returncode == 2
+    for arguments, message in [
+            (("to-json", "--indent", "-1", "x.bullet"), "to-json: error: argument --indent: must be 0 or more: -1"),
+            (("to-json", "--indent", "x", "x.bullet"), "to-json: error: argument --indent: not a whole number: x"),
+            (("to-json", "-j", "0", "x.bullet"), "to-json: error: argument -j/--jobs: must be 1 or more: 0"),
+            (("to-bullet", "-d", "out", "-"), "to-bullet: error: -d takes named inputs; convert standard input with -o"),
+            (("to-bullet", "a.json", "-"), "to-bullet: error: standard input can only be converted alone")]:
+        result = run(*arguments)
+        assert result.returncode == 2
+        assert result.stderr.decode().splitlines()[-1] == "morvex-bullet " + message
     assert run("frobnicate").returncode == 2
 
 
@@ -283,6 +305,16 @@ def test_preview_draws_the_picture_render_preview_draws(tmp_path):
     assert picture.startswith(b"\x89PNG\r\n\x1a\n")
     assert picture == (tmp_path / "direct.png").read_bytes()
     assert sorted(os.listdir(str(tmp_path))) == ["direct.png", "stack.png"]
+
+
+def test_preview_is_quiet_about_names_its_font_cannot_draw(tmp_path):
+    document = morvex_bullet.load(STACK)
+    document["bodies"]["\u7bb1\U0001f4e6"] = document["bodies"].pop("ball")
+    source = tmp_path / "odd.json"
+    source.write_text(json.dumps(document))
+    result = run("preview", str(source))
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    assert (tmp_path / "odd.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
 
 
 def test_preview_of_a_bullet_file_writes_beside_it_by_default(tmp_path):
