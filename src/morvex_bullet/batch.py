@@ -54,7 +54,9 @@ def error_message(error: BaseException) -> str:
         return error.strerror
     if isinstance(error, MemoryError):
         return "out of memory"
-    return str(error)
+    text = str(error)
+    # The module puts the JSON path of the faulty value first, empty for the document itself.
+    return text[2:] if text.startswith(": ") else text
 
 
 def output_path(source: str, out_dir: str, to: str) -> str:
@@ -71,11 +73,27 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
     for source, output in jobs:
         if output in outputs:
             pending.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
-        else:
-            outputs.add(output)
-            pending.append(executor.submit(convert_file, source, output, to, indent))
+            continue
+        outputs.add(output)
+        try:
+            pending.append((source, executor.submit(convert_file, source, output, to, indent)))
+        except Exception as error:
+            pending.append(unfinished(source, error))
     for item in pending:
-        yield item if isinstance(item, Outcome) else item.result()
+        if isinstance(item, Outcome):
+            yield item
+            continue
+        source, future = item
+        try:
+            yield future.result()
+        except Exception as error:
+            yield unfinished(source, error)
+
+
+def unfinished(source: str, error: Exception) -> Outcome:
+    """The outcome of a file whose conversion the executor did not carry out, such as one
+    whose worker died (a broken process pool, dask's KilledWorker)."""
+    return Outcome(source, None, "conversion did not finish: %s" % (error_message(error) or type(error).__name__), 0)
 
 
 def local_pool(workers: int) -> concurrent.futures.Executor:
@@ -96,6 +114,8 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     thread pool or a dask.distributed Client's get_executor()."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
+    if isinstance(paths, str):
+        raise TypeError("paths must be a list of paths, not one path as a str")
     os.makedirs(out_dir, exist_ok=True)
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:

@@ -3,13 +3,13 @@ describes, checks and draws them."""
 import argparse
 import os
 import sys
-from typing import Any, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
-from .document_files import document_from_data, is_bullet, replacing
-from .schema import read_schema, schema_errors
+from .document_files import document_from_data, replacing
+from .schema import read_schema, schema_errors, shortened
 
 DESCRIPTION = """\
 Converts rigid-body physics scenes between JSON documents and the binary .bullet
@@ -33,6 +33,14 @@ CONVERSION_HELP = {
     "json": ("convert .bullet files to JSON documents",
              "Converts each .bullet file to a JSON scene document."),
 }
+
+
+# How messages name standard input.
+STDIN_NAME = "<stdin>"
+
+# validate reports a file's first schema errors only: one fault in a large mesh is often
+# thousands of them.
+SCHEMA_ERRORS_SHOWN = 20
 
 
 class UsageError(Exception):
@@ -65,10 +73,10 @@ def build_parser() -> argparse.ArgumentParser:
                                   "default: beside each input, its name with the suffix %s" % SUFFIXES[to])
         outputs.add_argument("-d", "--directory", metavar="DIR",
                              help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
-        command.add_argument("-j", "--jobs", type=positive_int, default=1, metavar="N",
+        command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N processes (default 1)")
         if to == "json":
-            command.add_argument("--indent", type=non_negative_int, default=0, metavar="N",
+            command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
@@ -94,18 +102,17 @@ def build_parser() -> argparse.ArgumentParser:
     return parser
 
 
-def positive_int(text: str) -> int:
-    value = int(text)
-    if value < 1:
-        raise argparse.ArgumentTypeError("must be 1 or more: %s" % text)
-    return value
-
-
-def non_negative_int(text: str) -> int:
-    value = int(text)
-    if value < 0:
-        raise argparse.ArgumentTypeError("must be 0 or more: %s" % text)
-    return value
+def count(minimum: int) -> Callable[[str], int]:
+    """The argument type of a whole number of at least minimum."""
+    def parse(text: str) -> int:
+        try:
+            value = int(text)
+        except ValueError:
+            raise argparse.ArgumentTypeError("not a whole number: %s" % text) from None
+        if value < minimum:
+            raise argparse.ArgumentTypeError("must be %d or more: %s" % (minimum, text))
+        return value
+    return parse
 
 
 def run_conversion(arguments: argparse.Namespace) -> int:
@@ -117,10 +124,12 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         outcome = convert_file(inputs[0], output, arguments.to, indent)
         if outcome.error is not None:
-            report(outcome.source, outcome.error)
+            report(STDIN_NAME if outcome.source == "-" else outcome.source, outcome.error)
             return 1
         return 0
     if "-" in inputs:
+        if arguments.directory is not None:
+            raise UsageError("-d takes named inputs; convert standard input with -o")
         raise UsageError("standard input can only be converted alone")
     if arguments.directory is None:
         jobs = [(source, default_output(source, SUFFIXES[arguments.to])) for source in inputs]
@@ -185,16 +194,15 @@ def report(source: str, message: str) -> None:
     print("%s: %s" % (source, message), file=sys.stderr)
 
 
-def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
-    """Each file's path, document and size. A document of JSON text has been converted by the
-    module, so it is one the module takes; a file that fails is reported and its document is None."""
+def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
+    """Each file's path, document and size; a file that cannot be read is reported and its
+    document is None. Documents of JSON text are not checked by the module here: converting a
+    large scene costs seconds, so `failure` checks only those that describing or drawing fails on."""
     for path in paths:
         try:
             with open(path, "rb") as source:
                 data = source.read()
             document = document_from_data(data)
-            if not is_bullet(data):
-                _morvex_bullet_api.convert_from_json(document)
         except FILE_ERRORS as error:
             report(path, error_message(error))
             yield path, None, 0
@@ -202,18 +210,34 @@ def checked_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
         yield path, document, len(data)
 
 
+def failure(document: Any, error: Exception) -> str:
+    """What to report for a document that describing or drawing raised error on: the module's
+    message when it refuses the document, which names the faulty value, else error's own."""
+    try:
+        _morvex_bullet_api.convert_from_json(document)
+    except FILE_ERRORS as refusal:
+        return error_message(refusal)
+    return error_message(error) or type(error).__name__
+
+
 def run_info(arguments: argparse.Namespace) -> int:
     from .summary import describe_scene
     failed = False
     shown = 0
-    for path, document, size in checked_documents(arguments.files):
+    for path, document, size in loaded_documents(arguments.files):
         if document is None:
+            failed = True
+            continue
+        try:
+            table = describe_scene(document, size)
+        except Exception as error:
+            report(path, failure(document, error))
             failed = True
             continue
         if shown:
             print()
         print(path)
-        print(describe_scene(document, size))
+        print(table)
         shown += 1
     return 1 if failed else 0
 
@@ -240,17 +264,19 @@ def validation_errors(path: str, schema: Any) -> List[str]:
     except FILE_ERRORS as error:
         return [error_message(error)]
     lines = schema_errors(document, schema)
+    if len(lines) > SCHEMA_ERRORS_SHOWN:
+        lines[SCHEMA_ERRORS_SHOWN:] = ["... and %d more schema errors" % (len(lines) - SCHEMA_ERRORS_SHOWN)]
     try:
         _morvex_bullet_api.convert_from_json(document)
     except FILE_ERRORS as error:
-        lines.append(error_message(error))
+        lines.append(shortened(error_message(error)))
     return lines
 
 
 def run_preview(arguments: argparse.Namespace) -> int:
     from .preview import render_preview
     output = arguments.output or default_output(arguments.file, ".png")
-    for path, document, _ in checked_documents([arguments.file]):
+    for path, document, _ in loaded_documents([arguments.file]):
         if document is None:
             return 1
         try:
@@ -259,7 +285,7 @@ def run_preview(arguments: argparse.Namespace) -> int:
         except OSError as error:
             report(path, "cannot write %s: %s" % (output, error_message(error)))
             return 1
-        except FILE_ERRORS as error:
-            report(path, error_message(error))
+        except Exception as error:
+            report(path, failure(document, error))
             return 1
     return 0

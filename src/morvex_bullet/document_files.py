@@ -2,7 +2,8 @@
 their suffix when written. Files are written whole or not at all."""
 import contextlib
 import os
-import tempfile
+import secrets
+import stat
 from typing import Any, Dict, Iterator, Optional, Union
 
 import _morvex_bullet_api
@@ -73,26 +74,44 @@ def write_whole(path: str, data: bytes) -> None:
 
 @contextlib.contextmanager
 def replacing(path: str, suffix: str = ".part") -> Iterator[str]:
-    """A temporary name in the target's directory for the body to write; renamed over the
-    target once the body has finished, removed when it fails, so no partly written file
-    is ever left."""
-    handle, temporary = tempfile.mkstemp(dir=os.path.dirname(os.path.abspath(path)), prefix=".", suffix=suffix)
-    os.close(handle)
+    """A name for the body to write path's new contents to. For a regular file (or a new one)
+    that is a temporary file beside it, renamed over it once the body has finished and removed
+    when it fails, so no partly written file is ever left; the new file keeps an existing file's
+    permissions. A link is followed to its target; a device or pipe is written directly."""
+    target = os.path.realpath(path)
+    try:
+        existing: Optional[os.stat_result] = os.stat(target)
+    except FileNotFoundError:
+        existing = None
+    if existing is not None and not stat.S_ISREG(existing.st_mode):
+        yield target
+        return
+    temporary = _new_file_beside(target, suffix, existing)
     try:
         yield temporary
-        os.chmod(temporary, 0o666 & ~_UMASK)
-        os.replace(temporary, path)
+        os.replace(temporary, target)
     except BaseException:
         if os.path.exists(temporary):
             os.unlink(temporary)
         raise
 
 
-def _current_umask() -> int:
-    mask = os.umask(0)
-    os.umask(mask)
-    return mask
-
-
-# Read once: setting it to read it is not safe while other threads create files.
-_UMASK = _current_umask()
+def _new_file_beside(target: str, suffix: str, existing: Optional[os.stat_result]) -> str:
+    """An empty file of a fresh name in target's directory, with existing's permissions or,
+    for a new file, those the umask leaves of rw-rw-rw- (applied by the kernel)."""
+    directory, name = os.path.split(target)
+    while True:
+        temporary = os.path.join(directory, ".%s.%s%s" % (name, secrets.token_hex(4), suffix))
+        try:
+            handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+        except FileExistsError:
+            continue
+        try:
+            if existing is not None:
+                os.fchmod(handle, stat.S_IMODE(existing.st_mode))
+        except BaseException:
+            os.unlink(temporary)
+            raise
+        finally:
+            os.close(handle)
+        return temporary

@@ -10,6 +10,7 @@ import contextlib
 import gc
 import json
 import re
+import threading
 from typing import Any, Iterator, Optional, Union
 
 try:
@@ -40,14 +41,27 @@ def loads(text: Union[str, bytes]) -> Any:
 @contextlib.contextmanager
 def _collector_paused() -> Iterator[None]:
     """Parsing creates containers by the million, none in a cycle: the cycle collector, which
-    runs again and again as they pile up, would take more than half of the time."""
-    was_enabled = gc.isenabled()
-    gc.disable()
+    runs again and again as they pile up, would take more than half of the time. The switch is
+    the whole process's: threads parsing at once share one pause, the first in turns the
+    collector off and the last out puts it back as the first found it."""
+    global _pauses, _was_enabled
+    with _pause_lock:
+        if _pauses == 0:
+            _was_enabled = gc.isenabled()
+            gc.disable()
+        _pauses += 1
     try:
         yield
     finally:
-        if was_enabled:
-            gc.enable()
+        with _pause_lock:
+            _pauses -= 1
+            if _pauses == 0 and _was_enabled:
+                gc.enable()
+
+
+_pause_lock = threading.Lock()
+_pauses = 0
+_was_enabled = True
 
 
 def dumps(value: Any, indent: Optional[int] = None) -> str:

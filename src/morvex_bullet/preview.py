@@ -6,6 +6,7 @@ all bodies of a kind at once; matplotlib draws it. Both are imported only when a
 picture is made, so the package works without them.
 """
 import math
+import warnings
 
 from .summary import AXIS_ROWS, BODY_TYPES, DEFAULT_COORDINATE_SYSTEM, IDENTITY_TRANSFORM, SHAPE_KINDS
 
@@ -34,13 +35,16 @@ AXIS_NAMES = "XYZ"
 
 
 def render_preview(document, path):
-    """Writes a PNG picture of the scene document to `path`."""
+    """Writes a PNG picture of the scene document to `path`. Quiet: numpy's warnings about
+    degenerate shapes and matplotlib's about glyphs its font lacks are not written out."""
     np, plotting = _import_plotting()
-    scene = _SceneArrays(np, document)
-    roles = _axis_roles(document.get("coordinate_system", DEFAULT_COORDINATE_SYSTEM))
-    views = [_View(np, scene, *view_axes) for view_axes in _view_axes(roles)]
-    figure = _draw(np, plotting, scene, views, roles)
-    figure.savefig(path, format="png", dpi=DPI)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        scene = _SceneArrays(np, document)
+        roles = _axis_roles(document.get("coordinate_system", DEFAULT_COORDINATE_SYSTEM))
+        views = [_View(np, scene, *view_axes) for view_axes in _view_axes(roles)]
+        figure = _draw(np, plotting, scene, views, roles)
+        figure.savefig(path, format="png", dpi=DPI)
 
 
 def _import_plotting():

@@ -20,8 +20,20 @@ def schema_errors(document: Any, schema: Dict[str, Any]) -> List[str]:
     except ImportError:
         raise ImportError("validating a document needs the jsonschema package (Debian: python3-jsonschema)") from None
     validator = jsonschema.Draft202012Validator(schema)
-    errors = sorted(validator.iter_errors(document), key=lambda error: [_path_order(part) for part in error.absolute_path])
-    return ["%s: %s" % (error.json_path, error.message) for error in errors]
+    try:
+        errors = list(validator.iter_errors(document))
+    except RecursionError:
+        return ["$: nested too deeply to check against the schema"]
+    errors.sort(key=lambda error: [_path_order(part) for part in error.absolute_path])
+    return ["%s: %s" % (error.json_path, shortened(error.message)) for error in errors]
+
+
+def shortened(message: str, limit: int = 200) -> str:
+    """A message that quotes a long value, cut in its middle so the complaint at its end stays."""
+    if len(message) <= limit:
+        return message
+    tail = limit // 3
+    return "%s ... %s" % (message[:limit - tail], message[-tail:])
 
 
 def _path_order(part: Any) -> Any:

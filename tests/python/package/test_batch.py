@@ -95,3 +95,51 @@ def test_a_batch_on_a_dask_cluster_of_two_worker_processes(tmp_path):
     assert len(worker_pids) == 2 and os.getpid() not in worker_pids
     assert outcomes == expected_outcomes(paths, out_dir)
     assert_converted(outcomes, out_dir)
+
+
+class FailingFor(concurrent.futures.Executor):
+    """Runs each conversion on pool, but for the source `fatal` runs `fatal_call` instead."""
+
+    def __init__(self, pool, fatal, fatal_call):
+        self.pool, self.fatal, self.fatal_call = pool, fatal, fatal_call
+
+    def submit(self, fn, *args, **kwargs):
+        if args[0] == self.fatal:
+            return self.pool.submit(*self.fatal_call)
+        return self.pool.submit(fn, *args, **kwargs)
+
+
+class KilledWorker(Exception):
+    """What dask raises for a task whose workers kept dying."""
+
+
+def kill_worker():
+    raise KilledWorker("worker lost")
+
+
+def test_a_conversion_that_raises_in_the_executor_fails_that_file_only(tmp_path):
+    paths = EXAMPLES[:3]
+    out_dir = str(tmp_path)
+    with concurrent.futures.ThreadPoolExecutor(1) as pool:
+        executor = FailingFor(pool, paths[1], (kill_worker,))
+        outcomes = morvex_bullet.convert_files(paths, out_dir, executor=executor)
+    expected = expected_outcomes(paths, out_dir)
+    assert outcomes == [expected[0], Outcome(paths[1], None, "conversion did not finish: worker lost", 0), expected[2]]
+    assert_converted(outcomes, out_dir)
+
+
+def test_a_worker_process_that_dies_fails_its_file_and_those_after_it(tmp_path):
+    paths = EXAMPLES[:3]
+    with concurrent.futures.ProcessPoolExecutor(1) as pool:
+        executor = FailingFor(pool, paths[0], (os._exit, 1))
+        outcomes = morvex_bullet.convert_files(paths, str(tmp_path), executor=executor)
+    message = ("conversion did not finish: A process in the process pool was terminated abruptly "
+               "while the future was running or pending.")
+    assert outcomes == [Outcome(path, None, message, 0) for path in paths]
+    assert os.listdir(str(tmp_path)) == []
+
+
+def test_one_path_as_a_str_is_refused():
+    with pytest.raises(TypeError) as raised:
+        morvex_bullet.convert_files(EXAMPLES[0], ".")
+    assert str(raised.value) == "paths must be a list of paths, not one path as a str"

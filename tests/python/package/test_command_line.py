@@ -6,9 +6,12 @@ import shutil
 import subprocess
 import sys
 
+import pytest
+
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
+from morvex_bullet.summary import describe_scene
 from scene_files import EXAMPLES, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
@@ -87,6 +90,21 @@ def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
     assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
     assert result.stdout == b""
     assert os.listdir(str(tmp_path)) == ["heavy.json"]
+
+
+@pytest.mark.parametrize("arguments, stdin, expected", [
+    # A message about the document itself has no JSON path before it.
+    (("to-bullet", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
+    (("info", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
+    (("to-bullet", "-"), b"{}", "<stdin>: Required element 'bodies' not found\n"),
+    (("to-json", "-", "-o", "-"), b"BULLET", "<stdin>: Can't parse input as bullet data\n"),
+])
+def test_messages_name_the_input_then_say_what_is_wrong(tmp_path, arguments, stdin, expected):
+    listing = tmp_path / "list.json"
+    listing.write_text("[1]")
+    result = run(*[str(listing) if argument == "LIST" else argument for argument in arguments], stdin=stdin)
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode() == expected.replace("LIST", str(listing))
 
 
 def test_files_that_cannot_be_read_or_written(tmp_path):
@@ -188,14 +206,51 @@ def test_validate_gives_the_schemas_errors_then_the_modules(tmp_path):
     ]
 
 
+X = "x" * 1000
+TYPES = "['static', 'dynamic', 'kinematic']"
+
+
+@pytest.mark.parametrize("place, value_text, expected", [
+    # Too deep for the schema's checks to describe: one line, then the module's complaint.
+    ("type", "[" * 990 + '"box"' + "]" * 990,
+     ["$: nested too deeply to check against the schema",
+      "/bodies/ball/type: Object of type str expected, but got list"]),
+    # A long value is cut in its middle, the complaint at the end kept.
+    ("type", json.dumps(X),
+     ["$.bodies.ball.type: '%s ... %s' is not one of %s" % ("x" * 133, "x" * 16, TYPES),
+      "/bodies/ball/type: Unknown enum value '%s ... %s'" % ("x" * 95, "x" * 65)]),
+    # Only the first schema errors, then how many more.
+    ("shape", json.dumps({"type": "mesh", "indices": [[0, 1, 2]] * 30, "vertices": [[0.0, 0.0, 0.0]] * 3}),
+     ["$.bodies.ball.shape.indices[%d]: [0, 1, 2] is not of type 'integer'" % index for index in range(20)]
+     + ["... and 10 more schema errors",
+        "/bodies/ball/shape/indices/0: Object of type int expected, but got list"]),
+])
+def test_validate_reports_a_bounded_line_per_error(tmp_path, place, value_text, expected):
+    """value_text: JSON text, written into the document by hand (json.dumps cannot nest so deep)."""
+    document = morvex_bullet.load(STACK)
+    document["bodies"]["ball"][place] = "VALUE"
+    path = tmp_path / "faulty.json"
+    path.write_text(json.dumps(document).replace('"VALUE"', value_text))
+    result = run("validate", str(path))
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode().splitlines() == ["%s: %s" % (path, line) for line in expected]
+
+
 def test_usage_errors_exit_with_2():
     assert run().returncode == 2
     result = run("to-bullet", STACK, STACK, "-o", "x.bullet")
     assert result.returncode == 2
     assert result.stderr.decode().splitlines()[0].startswith("usage: morvex-bullet to-bullet [-h]")
     assert result.stderr.decode().splitlines()[-1] == "morvex-bullet to-bullet: error: -o takes one input; use -d DIR for several"
-    assert run("to-json", "--indent", "-1", "x.bullet").returncode == 2
-    assert run("to-json", "-j", "0", "x.bullet").returncode == 2
+    for arguments, message in [
+            (("to-json", "--indent", "-1", "x.bullet"), "to-json: error: argument --indent: must be 0 or more: -1"),
+            (("to-json", "--indent", "x", "x.bullet"), "to-json: error: argument --indent: not a whole number: x"),
+            (("to-json", "-j", "0", "x.bullet"), "to-json: error: argument -j/--jobs: must be 1 or more: 0"),
+            (("to-bullet", "-d", "out", "-"), "to-bullet: error: -d takes named inputs; convert standard input with -o"),
+            (("to-bullet", "a.json", "-"), "to-bullet: error: standard input can only be converted alone")]:
+        result = run(*arguments)
+        assert result.returncode == 2
+        assert result.stderr.decode().splitlines()[-1] == "morvex-bullet " + message
     assert run("frobnicate").returncode == 2
 
 
@@ -211,7 +266,6 @@ def test_help_explains_the_commands():
 
 
 def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
-    from morvex_bullet.summary import describe_scene
     refused = fixture_path(fixture_names("error")[0])
     result = run("info", STACK, refused, fixture_path("one_box"))
     assert result.returncode == 1
@@ -225,11 +279,21 @@ def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
     assert result.stderr.decode() == "%s: %s\n" % (refused, message)
 
 
-def test_info_of_a_document_the_module_refuses(tmp_path):
-    source = refused_document(tmp_path)
-    result = run("info", source)
-    assert (result.returncode, result.stdout) == (1, b"")
-    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
+def shapeless_document(tmp_path, name="shapeless.json"):
+    """A document that describing and drawing fail on, and the module refuses."""
+    document = morvex_bullet.load(STACK)
+    del document["bodies"]["ball"]["shape"]
+    path = tmp_path / name
+    path.write_text(json.dumps(document))
+    return str(path)
+
+
+def test_info_of_a_document_it_cannot_describe_gives_the_modules_message(tmp_path):
+    source = shapeless_document(tmp_path)
+    result = run("info", source, STACK)
+    assert result.returncode == 1
+    assert result.stdout.decode() == "%s\n%s\n" % (STACK, describe_scene(morvex_bullet.load(STACK), os.path.getsize(STACK)))
+    assert result.stderr.decode() == "%s: /bodies/ball: Required element 'shape' not found\n" % source
 
 
 def test_preview_draws_the_picture_render_preview_draws(tmp_path):
@@ -243,6 +307,30 @@ def test_preview_draws_the_picture_render_preview_draws(tmp_path):
     assert sorted(os.listdir(str(tmp_path))) == ["direct.png", "stack.png"]
 
 
+def test_preview_is_quiet_about_names_its_font_cannot_draw(tmp_path):
+    document = morvex_bullet.load(STACK)
+    document["bodies"]["\u7bb1\U0001f4e6"] = document["bodies"].pop("ball")
+    source = tmp_path / "odd.json"
+    source.write_text(json.dumps(document))
+    result = run("preview", str(source))
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    assert (tmp_path / "odd.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
+
+
+def test_preview_of_a_scene_the_module_takes_but_it_cannot_draw_gives_its_own_error_only(tmp_path):
+    """Bodies 2e308 apart: the extent overflows, and numpy's warnings about it are not shown."""
+    document = morvex_bullet.load(STACK)
+    document["bodies"]["ball"]["transform"]["translation"] = [1e308, 0.0, 0.0]
+    document["bodies"]["pill"]["transform"]["translation"] = [-1e308, 0.0, 0.0]
+    module.convert_from_json(document)
+    source = tmp_path / "far.json"
+    source.write_text(json.dumps(document))
+    result = run("preview", str(source))
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode() == "%s: cannot convert float NaN to integer\n" % source
+    assert os.listdir(str(tmp_path)) == ["far.json"]
+
+
 def test_preview_of_a_bullet_file_writes_beside_it_by_default(tmp_path):
     source = tmp_path / "one_box.bullet"
     shutil.copy(fixture_path("one_box"), str(source))
@@ -251,12 +339,12 @@ def test_preview_of_a_bullet_file_writes_beside_it_by_default(tmp_path):
     assert (tmp_path / "one_box.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
 
 
-def test_preview_of_a_refused_file_leaves_no_picture(tmp_path):
-    source = refused_document(tmp_path)
-    result = run("preview", source, "-o", str(tmp_path / "heavy.png"))
+def test_preview_of_a_document_it_cannot_draw_leaves_no_picture(tmp_path):
+    source = shapeless_document(tmp_path)
+    result = run("preview", source, "-o", str(tmp_path / "shapeless.png"))
     assert result.returncode == 1
-    assert result.stderr.decode() == "%s: /bodies/ball/mass: Object of type float expected, but got str\n" % source
-    assert os.listdir(str(tmp_path)) == ["heavy.json"]
+    assert result.stderr.decode() == "%s: /bodies/ball: Required element 'shape' not found\n" % source
+    assert os.listdir(str(tmp_path)) == ["shapeless.json"]
 
 
 def test_preview_into_a_missing_directory(tmp_path):

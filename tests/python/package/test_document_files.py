@@ -134,3 +134,44 @@ def test_a_failing_writer_leaves_no_temporary_file(tmp_path):
                 output.write(b"half")
             raise RuntimeError("drawing failed")
     assert os.listdir(str(tmp_path)) == []
+
+
+EMPTY_SCENE_TEXT = b'{"bodies":{},"constraints":{}}\n'
+
+
+def test_saving_over_a_file_keeps_its_permissions(tmp_path):
+    path = tmp_path / "scene.json"
+    path.write_bytes(b"old contents")
+    os.chmod(str(path), 0o600)
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, str(path))
+    assert path.read_bytes() == EMPTY_SCENE_TEXT
+    assert os.stat(str(path)).st_mode & 0o777 == 0o600
+
+
+def test_saving_through_a_link_writes_its_target_and_keeps_the_link(tmp_path):
+    target = tmp_path / "real.json"
+    target.write_bytes(b"old contents")
+    link = tmp_path / "link.json"
+    link.symlink_to("real.json")
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, str(link))
+    assert os.readlink(str(link)) == "real.json"
+    assert target.read_bytes() == EMPTY_SCENE_TEXT
+    assert sorted(os.listdir(str(tmp_path))) == ["link.json", "real.json"]
+
+
+def test_saving_to_a_pipe_writes_into_the_pipe(tmp_path):
+    import threading
+    pipe = str(tmp_path / "pipe.json")
+    os.mkfifo(pipe)
+    received = []
+
+    def read_pipe():
+        with open(pipe, "rb") as stream:
+            received.append(stream.read())
+    reader = threading.Thread(target=read_pipe, daemon=True)
+    reader.start()
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, pipe)
+    reader.join(timeout=10)
+    assert received == [EMPTY_SCENE_TEXT]
+    assert os.path.exists(pipe) and not os.path.isfile(pipe)
+    assert os.listdir(str(tmp_path)) == ["pipe.json"]

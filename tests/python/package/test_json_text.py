@@ -112,3 +112,42 @@ def test_reading_leaves_the_cycle_collector_as_it_found_it():
         assert not gc.isenabled()
     finally:
         gc.enable()
+
+
+def test_overlapping_reads_in_threads_keep_the_collector_off_until_the_last_ends():
+    """Thread one starts, thread two starts, thread one ends, thread two ends."""
+    import gc
+    import threading
+    from morvex_bullet.json_text import _collector_paused
+    steps = [threading.Event() for _ in range(4)]
+    seen = []
+
+    def one():
+        with _collector_paused():
+            steps[0].set()
+            steps[1].wait(10)
+        steps[2].set()
+
+    def two():
+        steps[0].wait(10)
+        with _collector_paused():
+            steps[1].set()
+            steps[2].wait(10)
+            seen.append(gc.isenabled())
+        steps[3].set()
+
+    for was_enabled in (True, False):
+        (gc.enable if was_enabled else gc.disable)()
+        try:
+            for step in steps:
+                step.clear()
+            seen.clear()
+            threads = [threading.Thread(target=one), threading.Thread(target=two)]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join(10)
+            assert seen == [False] and steps[3].is_set()
+            assert gc.isenabled() == was_enabled
+        finally:
+            gc.enable()
