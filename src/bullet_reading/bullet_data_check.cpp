@@ -1,5 +1,8 @@
 #include "bullet_reading/bullet_data_check.h"
 
+#include <LinearMath/btSerializer.h>
+
+#include <cstring>
 #include <unordered_set>
 
 #include "bullet_reading/bullet_chunks.h"
@@ -47,9 +50,20 @@ bool plan_blocks(const RecordConversion& conversion, const std::vector<Chunk>& r
     return true;
 }
 
+// Given its own DNA for the file's, the loader reads the same structs as from
+// a chunk that opens with its own DNA's bytes: it reads a DNA only up to the
+// end of its structs, so what the chunk holds after them, such as padding, is
+// never read. Little-endian is the machine's order, as the check assumes.
+bool is_native_layout(const BulletHeader& header, const ByteRange& range, std::size_t dna_start,
+                      std::size_t dna_length) {
+    const auto native_length = static_cast<std::size_t>(sBulletDNAlen64);
+    return header.pointer_size == 8 && !header.big_endian && header.version == BT_BULLET_VERSION &&
+           dna_length >= native_length && std::memcmp(range.data + dna_start, sBulletDNAstr64, native_length) == 0;
+}
+
 }  // namespace
 
-bool check_bullet_data(const unsigned char* data, std::size_t length, std::vector<LoaderChunk>& chunks) {
+bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan) {
     BulletHeader header;
     if (!read_bullet_header(data, length, header)) return false;
     const ByteRange range{data, length, header.big_endian};
@@ -59,11 +73,13 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, std::vecto
     const std::size_t dna_start = walked[dna_chunk].offset + chunk_header_size(header);
     std::size_t loader_dna;
     if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_start) return false;
+    const std::size_t dna_length = walked[dna_chunk].length;
     Dna dna;
-    if (!read_dna(range, dna_start, dna_start + walked[dna_chunk].length, header.pointer_size, dna)) return false;
+    if (!read_dna(range, dna_start, dna_start + dna_length, header.pointer_size, dna)) return false;
     const RecordConversion conversion = compare_dna(dna, header.version);
     walked.resize(dna_chunk);
-    return plan_blocks(conversion, walked, chunks) && check_pointer_lists(range, header, conversion, walked);
+    plan.native_layout = is_native_layout(header, range, dna_start, dna_length);
+    return plan_blocks(conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked);
 }
 
 }  // namespace morvex

@@ -19,8 +19,17 @@ struct LoaderChunk {
     std::size_t size;       // bytes of the block
 };
 
-// True when the loader can read the data safely; `chunks` then lists the
-// blocks it makes.
-bool check_bullet_data(const unsigned char* data, std::size_t length, std::vector<LoaderChunk>& chunks);
+// What the loader will do with data that passed the check.
+struct LoaderPlan {
+    std::vector<LoaderChunk> chunks;  // the blocks it makes
+    // The header names 8-byte pointers, little-endian order and this build's
+    // Bullet version, and the one DNA is the loader's own byte for byte: the
+    // loader may then take its own DNA for the file's, finds every struct
+    // equal to its own and converts nothing.
+    bool native_layout = false;
+};
+
+// True when the loader can read the data safely; `plan` then says how.
+bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan);
 
 }  // namespace morvex

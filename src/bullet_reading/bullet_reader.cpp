@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -9,7 +10,6 @@
 
 #include "bullet_reading/bullet_data_check.h"
 #include "bullet_reading/loader_blocks.h"
-#include "bullet_reading/loader_guard.h"
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"
 #include "scene/failure.h"
@@ -21,10 +21,23 @@ namespace {
 constexpr std::size_t MAX_BULLET_DATA = std::size_t(1) << 31;
 const char* const UNPARSABLE = "Can't parse input as bullet data";
 
+// Bullet's loader counts the records it converts in a global int without
+// synchronisation (bFile.cpp's numallocs, in readStruct). Data in this
+// build's own layout converts nothing and is parsed by many threads at once;
+// other data is parsed as Bullet parses any file, one thread at a time.
+std::mutex converting_loader;
+
+// Held for the whole parse.
+std::unique_lock<std::mutex> loader_turn(bool native_layout) {
+    if (native_layout) return std::unique_lock<std::mutex>(converting_loader, std::defer_lock);
+    return std::unique_lock<std::mutex>(converting_loader);
+}
+
 // Loads the buffer, which the loader writes into and refers to for its whole
-// life. The loader throws on some corrupt files.
-bool parse_bullet(std::vector<char>& buffer, std::size_t length, std::unique_ptr<bParse::btBulletFile>& file) {
-    const bool native_layout = has_native_layout(buffer.data(), length);
+// life. The loader throws on some corrupt files. Native data is parsed with
+// the loader's own DNA, which spares its search of every byte for the file's.
+bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_layout,
+                  std::unique_ptr<bParse::btBulletFile>& file) {
     const auto turn = loader_turn(native_layout);
     try {
         file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
@@ -50,14 +63,14 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
     // The buffer starts aligned, as the check's alignment of offsets assumes.
     std::vector<char> buffer(length + 1, '\0');
     std::memcpy(buffer.data(), data, length);
-    std::vector<LoaderChunk> chunks;
-    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.data()), length, chunks))
+    LoaderPlan plan;
+    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.data()), length, plan))
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
-    if (!parse_bullet(buffer, length, file)) return fail(error, UNPARSABLE);
+    if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
     if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
         return fail(error, "Double-precision bullet files are not supported");
-    return decode_scene(*file, collect_loader_blocks(*file, chunks), coordinate_system, scene, error);
+    return decode_scene(*file, collect_loader_blocks(*file, plan.chunks), coordinate_system, scene, error);
 }
 
 }  // namespace morvex

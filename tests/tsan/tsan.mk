@@ -35,7 +35,7 @@ $(TSAN_BUILD)/bullet/%.o: $(TSAN_BULLET)/%.cpp
 
 $(TSAN_BUILD)/core/%.o: %.cpp
 	@mkdir -p $(dir $@)
-	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -Isrc -Itests/cpp/writing -I$(TSAN_BULLET)/src -I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
+	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -MP -Isrc -Itests/cpp/writing -I$(TSAN_BULLET)/src -I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
 
 $(TSAN_BUILD)/parallel_core: $(TSAN_OBJECTS)
 	$(TSAN_CXX) -fsanitize=thread $^ -o $@ -lpthread

@@ -48,8 +48,8 @@ TestChunk& chunk_coded(TestFile& file, const std::string& code) {
 }
 
 bool passes_check(const Bytes& data) {
-    std::vector<LoaderChunk> chunks;
-    return check_bullet_data(data.data(), data.size(), chunks);
+    LoaderPlan plan;
+    return check_bullet_data(data.data(), data.size(), plan);
 }
 
 // The crate, read back through Bullet's loader.
