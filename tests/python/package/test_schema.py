@@ -103,15 +103,7 @@ def fault(edit):
 def at(*keys):
     """An edit that sets the value at a path of keys and indices; a value of DELETE removes the key."""
     def setter(value):
-        def edit(document):
-            target = document
-            for key in keys[:-1]:
-                target = target[key]
-            if value is DELETE:
-                del target[keys[-1]]
-            else:
-                target[keys[-1]] = value
-        return edit
+        return lambda document: edited(document, keys, value)
     return setter
 
 
