@@ -47,10 +47,35 @@ void make_hull(const HullParameters& hull, BuiltShape& built) {
         static_cast<int>(sizeof(btVector3)));
 }
 
+// Bullet's full-precision BVH leaves its quantization and the last node of
+// its node array unset, yet writes both into the file: cleared here, the file
+// holds no leftover memory and the same mesh always gives the same bytes.
+class FullPrecisionBvh : public btOptimizedBvh {
+public:
+    FullPrecisionBvh(btStridingMeshInterface* mesh, const btVector3& aabb_min, const btVector3& aabb_max) {
+        m_bvhQuantization.setZero();
+        build(mesh, false, aabb_min, aabb_max);
+        for (int i = m_curNodeIndex; i < m_contiguousNodes.size(); ++i) {
+            btOptimizedBvhNode& spare = m_contiguousNodes[i];
+            spare.m_aabbMinOrg.setZero();
+            spare.m_aabbMaxOrg.setZero();
+            spare.m_escapeIndex = spare.m_subPart = spare.m_triangleIndex = 0;
+        }
+    }
+};
+
+// Full-precision nodes number every triangle in a whole int, at three times
+// the size of a quantized node in the file.
+std::unique_ptr<btCollisionShape> make_full_precision_mesh_shape(BuiltShape& built) {
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), false, false);
+    built.full_precision_bvh = std::make_unique<FullPrecisionBvh>(built.mesh_interface.get(), shape->getLocalAabbMin(),
+                                                                  shape->getLocalAabbMax());
+    shape->setOptimizedBvh(built.full_precision_bvh.get());
+    return shape;
+}
+
 // The mesh interface reads the vertex storage and the Shape's own indices in
-// place, now for the BVH and later for serialization. Beyond the quantized
-// BVH's reach the BVH keeps full-precision nodes, which number every triangle
-// in a whole int at three times the size in the file.
+// place, now for the BVH and later for serialization.
 void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
     store_points(mesh.vertices, built.vertex_storage);
     const std::size_t triangles = mesh.indices.size() / 3;
@@ -65,8 +90,10 @@ void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
     part.m_vertexType = PHY_FLOAT;
     built.mesh_interface = std::make_unique<btTriangleIndexVertexArray>();
     built.mesh_interface->addIndexedMesh(part, PHY_INTEGER);
-    const bool quantized = triangles <= QUANTIZED_BVH_TRIANGLES;
-    built.collision_shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), quantized, true);
+    if (triangles <= QUANTIZED_BVH_TRIANGLES)
+        built.collision_shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), true, true);
+    else
+        built.collision_shape = make_full_precision_mesh_shape(built);
 }
 
 void make_collision_shape(const Shape& shape, BuiltShape& built) {

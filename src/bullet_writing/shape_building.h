@@ -18,6 +18,7 @@ namespace morvex {
 struct BuiltShape {
     std::vector<btVector3> vertex_storage;  // hull points or mesh vertices, 16 bytes each
     std::unique_ptr<btTriangleIndexVertexArray> mesh_interface;
+    std::unique_ptr<btOptimizedBvh> full_precision_bvh;  // a mesh's BVH beyond the quantized one's reach
     std::unique_ptr<btCollisionShape> collision_shape;  // the shape itself, or the compound that offsets it
     std::unique_ptr<btCollisionShape> child_shape;      // the shape inside the compound, if any
 };

@@ -2,11 +2,13 @@
 // written by write_bullet, loaded by Bullet's world importer and simulated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "scene_parts.h"
 #include "written_file.h"
@@ -56,6 +58,22 @@ struct Simulation {
     }
 };
 
+// Bullet writes the quantization of a BVH that does not quantize, and every
+// node of its node array, of which the last is never built: both are zero in
+// the file, not what memory held.
+void expect_no_leftover_bytes(const std::vector<char>& bytes) {
+    ParsedFile parsed(bytes);
+    ASSERT_TRUE(parsed.ok());
+    ASSERT_EQ(parsed.file().m_bvhs.size(), 1);
+    const auto* bvh = reinterpret_cast<const btQuantizedBvhFloatData*>(parsed.file().m_bvhs[0]);
+    EXPECT_EQ(bvh->m_useQuantization, 0);
+    for (float component : bvh->m_bvhQuantization.m_floats) EXPECT_EQ(component, 0.0f);
+    ASSERT_GT(bvh->m_numContiguousLeafNodes, bvh->m_curNodeIndex);
+    const auto* first_spare = reinterpret_cast<const unsigned char*>(bvh->m_contiguousNodesPtr + bvh->m_curNodeIndex);
+    const auto* end = reinterpret_cast<const unsigned char*>(bvh->m_contiguousNodesPtr + bvh->m_numContiguousLeafNodes);
+    EXPECT_TRUE(std::all_of(first_spare, end, [](unsigned char byte) { return byte == 0; }));
+}
+
 btOptimizedBvh* imported_bvh(ImportedWorld& imported, const std::string& name) {
     btRigidBody* body = imported.rigid_body(name);
     auto* mesh = body ? dynamic_cast<btBvhTriangleMeshShape*>(body->getCollisionShape()) : nullptr;
@@ -87,7 +105,10 @@ TEST(WriterLargeMesh, BallComesToRestOnTheLastTriangleBeyondTheQuantizedLimit) {
     ball.transform.translation = {0.5f, 1.0f, last_row + 0.5f};
     insert_body(scene, "ball", std::move(ball));
 
-    auto imported = std::make_unique<ImportedWorld>(write_scene(scene));
+    const std::vector<char> bytes = write_scene(scene);
+    expect_no_leftover_bytes(bytes);
+
+    auto imported = std::make_unique<ImportedWorld>(bytes);
     ASSERT_TRUE(imported->loaded());
     btRigidBody* imported_ball = imported->rigid_body("ball");
     ASSERT_NE(imported_ball, nullptr);
