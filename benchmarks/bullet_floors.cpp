@@ -18,6 +18,8 @@
 #include <BulletWorldImporter/btBulletWorldImporter.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "bullet_writing/full_precision_bvh.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -224,23 +226,6 @@ double floor_write_chain(int count, int shuffled, int colocated, int defer_pairs
     return *size < 0 ? -1.0 : seconds;
 }
 
-// Bullet's full-precision BVH leaves its quantization and the last node of
-// its node array unset, yet writes both; the module clears them, and so does
-// this floor, so that the bytes compare.
-class FullPrecisionBvh : public btOptimizedBvh {
-public:
-    FullPrecisionBvh(btStridingMeshInterface* mesh, const btVector3& aabb_min, const btVector3& aabb_max) {
-        m_bvhQuantization.setZero();
-        build(mesh, false, aabb_min, aabb_max);
-        for (int i = m_curNodeIndex; i < m_contiguousNodes.size(); ++i) {
-            btOptimizedBvhNode& spare = m_contiguousNodes[i];
-            spare.m_aabbMinOrg.setZero();
-            spare.m_aabbMaxOrg.setZero();
-            spare.m_escapeIndex = spare.m_subPart = spare.m_triangleIndex = 0;
-        }
-    }
-};
-
 // One static body "ground" with bench_scenes.py's grid mesh of `triangles`.
 double floor_write_mesh(long long triangles, char** data, long long* size) {
     MeshData mesh = grid_mesh(triangles);
@@ -258,10 +243,13 @@ double floor_write_mesh(long long triangles, char** data, long long* size) {
     mesh_interface->addIndexedMesh(part, PHY_INTEGER);
     const bool quantized = triangles <= QUANTIZED_TRIANGLE_LIMIT;
     auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh_interface.get(), quantized, quantized);
+    // Bullet's own full-precision BVH writes memory it never set; built as
+    // the module builds it, its bytes compare.
     std::unique_ptr<btOptimizedBvh> full_precision_bvh;
     if (!quantized) {
-        full_precision_bvh = std::make_unique<FullPrecisionBvh>(mesh_interface.get(), shape->getLocalAabbMin(),
-                                                                shape->getLocalAabbMax());
+        full_precision_bvh = std::make_unique<morvex::FullPrecisionBvh>(mesh_interface.get(),
+                                                                        shape->getLocalAabbMin(),
+                                                                        shape->getLocalAabbMax());
         shape->setOptimizedBvh(full_precision_bvh.get());
     }
     auto body = std::make_unique<btRigidBody>(0.0f, nullptr, shape.get(), btVector3(0.0f, 0.0f, 0.0f));

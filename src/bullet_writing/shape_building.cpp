@@ -1,5 +1,7 @@
 #include "bullet_writing/shape_building.h"
 
+#include "bullet_writing/full_precision_bvh.h"
+
 #include <cmath>
 
 namespace morvex {
@@ -46,23 +48,6 @@ void make_hull(const HullParameters& hull, BuiltShape& built) {
         reinterpret_cast<const btScalar*>(built.vertex_storage.data()), static_cast<int>(built.vertex_storage.size()),
         static_cast<int>(sizeof(btVector3)));
 }
-
-// Bullet's full-precision BVH leaves its quantization and the last node of
-// its node array unset, yet writes both into the file: cleared here, the file
-// holds no leftover memory and the same mesh always gives the same bytes.
-class FullPrecisionBvh : public btOptimizedBvh {
-public:
-    FullPrecisionBvh(btStridingMeshInterface* mesh, const btVector3& aabb_min, const btVector3& aabb_max) {
-        m_bvhQuantization.setZero();
-        build(mesh, false, aabb_min, aabb_max);
-        for (int i = m_curNodeIndex; i < m_contiguousNodes.size(); ++i) {
-            btOptimizedBvhNode& spare = m_contiguousNodes[i];
-            spare.m_aabbMinOrg.setZero();
-            spare.m_aabbMaxOrg.setZero();
-            spare.m_escapeIndex = spare.m_subPart = spare.m_triangleIndex = 0;
-        }
-    }
-};
 
 // Full-precision nodes number every triangle in a whole int, at three times
 // the size of a quantized node in the file.
