@@ -7,7 +7,7 @@ visit only the parts of a document that can hold numbers.
 """
 from typing import Any, Callable, Dict, Optional, Tuple
 
-from .schema_parts import Schema, branches, resolved
+from .schema_parts import Schema, SchemaCompiler, branches
 
 Converter = Callable[[Any], Any]
 
@@ -21,22 +21,9 @@ def number_converter(schema: Schema) -> Converter:
     return _Compiler(schema).compile(schema) or (lambda value: value)
 
 
-class _Compiler:
-    def __init__(self, root: Schema) -> None:
-        self.root = root
-        self.compiled: Dict[int, Optional[Converter]] = {}
-
-    def resolved(self, schema: Schema) -> Schema:
-        return resolved(self.root, schema)
-
-    def compile(self, schema: Schema) -> Optional[Converter]:
-        """The converter of a schema, None when no number can sit below it."""
-        schema = self.resolved(schema)
-        if id(schema) not in self.compiled:
-            self.compiled[id(schema)] = self.compile_new(schema)
-        return self.compiled[id(schema)]
-
+class _Compiler(SchemaCompiler[Converter]):
     def compile_new(self, schema: Schema) -> Optional[Converter]:
+        """The converter of a schema, None when no number can sit below it."""
         kind = schema.get("type")
         if kind == "number":
             return _as_float

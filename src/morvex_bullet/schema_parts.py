@@ -1,8 +1,30 @@
 """The parts of the document's schema that walks of a document follow: $ref into $defs, and the
 if/then branches that pick an object's keys by the value of one of them (a shape's "type")."""
-from typing import Any, Dict, List, Tuple
+from typing import Any, Dict, Generic, List, Optional, Tuple, TypeVar
 
 Schema = Dict[str, Any]
+Compiled = TypeVar("Compiled")
+
+
+class SchemaCompiler(Generic[Compiled]):
+    """Compiles the schemas below a root, each once, into what compile_new makes of one: None
+    where the walk it serves has nothing to do."""
+
+    def __init__(self, root: Schema) -> None:
+        self.root = root
+        self.compiled: Dict[int, Optional[Compiled]] = {}
+
+    def resolved(self, schema: Schema) -> Schema:
+        return resolved(self.root, schema)
+
+    def compile(self, schema: Schema) -> Optional[Compiled]:
+        schema = self.resolved(schema)
+        if id(schema) not in self.compiled:
+            self.compiled[id(schema)] = self.compile_new(schema)
+        return self.compiled[id(schema)]
+
+    def compile_new(self, schema: Schema) -> Optional[Compiled]:
+        raise NotImplementedError
 
 
 def resolved(root: Schema, schema: Schema) -> Schema:

@@ -5,7 +5,7 @@ import difflib
 from typing import Any, Callable, Dict, FrozenSet, List, Optional
 
 from .findings import finding_line
-from .schema_parts import Schema, branches, resolved
+from .schema_parts import Schema, SchemaCompiler, branches
 
 # A walk of the value at a path, adding a line per unknown key to the list given.
 Walk = Callable[[Any, str, List[str]], None]
@@ -33,19 +33,9 @@ def unknown_key_line(path: str, key: Any, known: FrozenSet[str]) -> str:
     return finding_line(path, "unknown key '%s'%s" % (text, suggestion))
 
 
-class _Compiler:
-    def __init__(self, root: Schema) -> None:
-        self.root = root
-        self.compiled: Dict[int, Optional[Walk]] = {}
-
-    def compile(self, schema: Schema) -> Optional[Walk]:
-        """The walk of a schema, None when no object can sit below it."""
-        schema = resolved(self.root, schema)
-        if id(schema) not in self.compiled:
-            self.compiled[id(schema)] = self.compile_new(schema)
-        return self.compiled[id(schema)]
-
+class _Compiler(SchemaCompiler[Walk]):
     def compile_new(self, schema: Schema) -> Optional[Walk]:
+        """The walk of a schema, None when no object can sit below it."""
         kind = schema.get("type")
         if kind == "object":
             return self.object_walk(schema) if "additionalProperties" not in schema else self.names_walk(schema)
