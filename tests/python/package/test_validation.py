@@ -1,12 +1,18 @@
 """validate and check: the faults of a document, each once, in the converter's path style, and
-the warnings of what the converter takes but is likely a mistake."""
+the warnings of what the converter takes but is likely a mistake; files checked in batches."""
+import concurrent.futures
+import json
+import sys
+
 import pytest
 
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet.number_types import number_converter
-from morvex_bullet.validation import document_errors
+from morvex_bullet.validation import FileReport, document_errors, validate_file, validate_files
 from documents import transform
+from scene_files import EXAMPLES
+from test_batch import FailingFor, kill_worker
 from test_schema import DELETE, at, crate, fault, ground_shape, hinge, reader_error, scene, schema_lines, single_edits
 
 ground = ("bodies", "ground")
@@ -140,3 +146,25 @@ def test_warnings_come_with_the_errors_of_a_refused_document():
                                       {"bodies": {"a": {"shape": {"type": ["box"], "extents": "long"}}}}])
 def test_warnings_of_documents_of_the_wrong_shape_are_none(document):
     assert morvex_bullet.check(document).warnings == []
+
+
+def test_a_file_whose_check_the_executor_does_not_carry_out_fails_alone():
+    paths = EXAMPLES[:3]
+    with concurrent.futures.ThreadPoolExecutor(1) as pool:
+        reports = list(validate_files(paths, FailingFor(pool, paths[1], (kill_worker,))))
+    bodies = [len(morvex_bullet.load(path)["bodies"]) for path in paths]
+    assert reports == [FileReport(paths[0], [], [], bodies[0]),
+                       FileReport(paths[1], ["validation did not finish: worker lost"], [], 0),
+                       FileReport(paths[2], [], [], bodies[2])]
+
+
+def test_a_batch_without_jsonschema_stops_at_the_first_file_that_needs_it(tmp_path, monkeypatch):
+    refused = tmp_path / "refused.json"
+    refused.write_text(json.dumps({"bodies": []}))
+    monkeypatch.setitem(sys.modules, "jsonschema", None)
+    assert validate_file(EXAMPLES[0]).errors == []
+    with concurrent.futures.ThreadPoolExecutor(1) as pool:
+        reports = validate_files([EXAMPLES[0], str(refused), EXAMPLES[1]], pool)
+        assert next(reports).source == EXAMPLES[0]
+        with pytest.raises(ImportError):
+            next(reports)
