@@ -6,7 +6,8 @@ from typing import Any, List, Optional
 from .findings import finding_line
 
 UNIT_RANGE_KEYS = ("friction", "restitution")
-SIZE_KEYS = {"box": ("extents",), "sphere": ("radius",), "cylinder": ("radius", "length"), "capsule": ("radius", "length")}
+SIZE_KEYS = {"box": ("extents",), "sphere": ("radius",),
+             "cylinder": ("radius", "length"), "capsule": ("radius", "length")}
 
 
 def suspect_value_lines(document: Any) -> List[str]:

@@ -2,9 +2,9 @@
 
 The converter reads a document in one fast walk and the schema says what that walk accepts, so a
 document the converter takes is valid without the schema's own walk, which costs many times the
-conversion. The schema's full report runs for a document the converter refuses, where it lists
-every fault where the converter names its first; the converter then adds what only it checks (a
-constraint naming a missing body, a mesh on a moving body).
+conversion. The schema's full report runs only for a document the converter refuses: it lists
+every fault where the converter names the first it meets. The converter's message is kept when it
+names a fault the schema does not see (a constraint naming a missing body, a mesh on a moving body).
 """
 import concurrent.futures
 import copy
@@ -93,15 +93,21 @@ def validate_files(paths: Sequence[str], executor: concurrent.futures.Executor,
         except Exception as error:
             pending.append((path, error))
     for path, job in pending:
+        if isinstance(job, Exception):
+            yield _unfinished(path, job)
+            continue
         try:
-            if isinstance(job, Exception):
-                raise job
-            yield job.result()
+            report = job.result()
         except ImportError:
             raise
         except Exception as error:
-            yield FileReport(path, ["validation did not finish: %s" % (error_message(error) or type(error).__name__)],
-                             [], 0)
+            report = _unfinished(path, error)
+        yield report
+
+
+def _unfinished(path: str, error: Exception) -> FileReport:
+    """The report of a file whose check the executor did not carry out (a dead worker)."""
+    return FileReport(path, ["validation did not finish: %s" % (error_message(error) or type(error).__name__)], [], 0)
 
 
 def _read_schema() -> Dict[str, Any]:
@@ -150,7 +156,7 @@ def _located(message: str, document: Any) -> str:
         if "" in entries and message.startswith(kind + " with an empty name"):
             return finding_line("/%s/" % group, message)
         names = [name for name in entries if isinstance(name, str) and name
-                 and message.startswith("%s %s" % (kind, name)) and message[len(kind) + 1 + len(name):][:1] in (" ", ":")]
+                 and message.startswith(("%s %s " % (kind, name), "%s %s:" % (kind, name)))]
         if names:
             return finding_line("/%s/%s" % (group, max(names, key=len)), message)
     return message

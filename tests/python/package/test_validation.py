@@ -19,7 +19,8 @@ ground = ("bodies", "ground")
 
 # Faults the schema cannot describe: the converter's message, after the path of the entry it names.
 BUILD_FAULTS = [
-    (at(*ground_shape, "indices")([0, 1]), "/bodies/ground: Rigid body ground has mesh collision shape without triangles"),
+    (at(*ground_shape, "indices")([0, 1]),
+     "/bodies/ground: Rigid body ground has mesh collision shape without triangles"),
     (at(*ground_shape, "indices")([]), "/bodies/ground: Rigid body ground has mesh collision shape without triangles"),
     (at(*ground_shape, "vertices")([]), "/bodies/ground: Rigid body ground has mesh index 0, but only 0 vertices"),
     (at(*ground_shape, "indices", 2)(5), "/bodies/ground: Rigid body ground has mesh index 5, but only 3 vertices"),
@@ -108,7 +109,8 @@ WARNINGS = [
      ["/bodies/crate/transform: unknown key 'translaton' (did you mean 'translation'?)",
       "/constraints/hinge: unknown key 'body_a_nmae' (did you mean 'body_a_name'?)",
       "/constraints/hinge/angular_limits: unknown key 'uper' (did you mean 'upper'?)"]),
-    (at(*crate, "friction")(1.5), ["/bodies/crate/friction: 1.5 is outside 0..1 (a round trip through .bullet clamps it)"]),
+    (at(*crate, "friction")(1.5),
+     ["/bodies/crate/friction: 1.5 is outside 0..1 (a round trip through .bullet clamps it)"]),
     (at(*crate, "restitution")(-0.25),
      ["/bodies/crate/restitution: -0.25 is outside 0..1 (a round trip through .bullet clamps it)"]),
     (at(*crate, "shape", "extents", 2)(-1.0), ["/bodies/crate/shape/extents/2: negative size -1.0"]),
