@@ -9,6 +9,7 @@ import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
 from .document_files import document_from_data, replacing
+from .output_writing import STDOUT_NAME, write_standard_text
 from .schema import read_schema, schema_errors, shortened
 
 DESCRIPTION = """\
@@ -234,10 +235,11 @@ def run_info(arguments: argparse.Namespace) -> int:
             report(path, failure(document, error))
             failed = True
             continue
-        if shown:
-            print()
-        print(path)
-        print(table)
+        try:
+            write_standard_text("%s%s\n%s\n" % ("\n" if shown else "", path, table))
+        except OSError as error:
+            report(path, "cannot write %s: %s" % (STDOUT_NAME, error_message(error)))
+            return 1
         shown += 1
     return 1 if failed else 0
 
