@@ -282,8 +282,8 @@ def run_preview(arguments: argparse.Namespace) -> int:
         if document is None:
             return 1
         try:
-            with replacing(output, suffix=".png") as temporary:
-                render_preview(document, temporary)
+            with replacing(output) as picture:
+                render_preview(document, picture)
         except OSError as error:
             report(path, "cannot write %s: %s" % (output, error_message(error)))
             return 1

@@ -1,10 +1,11 @@
 """Scene files: .bullet bytes or JSON text, told apart by their content when read and by
 their suffix when written. Files are written whole or not at all."""
 import contextlib
+import errno
 import os
 import secrets
 import stat
-from typing import Any, Dict, Iterator, Optional, Union
+from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
 
 import _morvex_bullet_api
 
@@ -16,6 +17,12 @@ Document = Dict[str, Any]
 
 # Every Bullet file starts with this tag (then "-" or "d" and the version).
 BULLET_TAG = b"BULLET"
+
+# Where a process's open files have names that linkat can follow.
+PROCESS_DESCRIPTORS = "/proc/self/fd"
+
+# How much of the target's name, in characters, its temporary file's name repeats.
+TEMPORARY_NAME_PREFIX = 24
 
 _typed_numbers: Optional[Converter] = None
 
@@ -67,51 +74,118 @@ def save(value: Union[Document, bytes], path: str, indent: Optional[int] = None)
 
 
 def write_whole(path: str, data: bytes) -> None:
-    with replacing(path) as temporary:
-        with open(temporary, "wb") as output:
-            output.write(data)
+    with replacing(path) as output:
+        output.write(data)
 
 
 @contextlib.contextmanager
-def replacing(path: str, suffix: str = ".part") -> Iterator[str]:
-    """A name for the body to write path's new contents to. For a regular file (or a new one)
-    that is a temporary file beside it, renamed over it once the body has finished and removed
-    when it fails, so no partly written file is ever left; the new file keeps an existing file's
-    permissions. A link is followed to its target; a device or pipe is written directly."""
+def replacing(path: str) -> Iterator[BinaryIO]:
+    """A stream for path's new contents. For a regular file (or a new one) that is a new file in
+    its directory, which takes path's name once the body has finished and never when it fails, so
+    no partly written file is ever seen; the file reaches the disk before it takes the name and the
+    name after, so a crash of the machine leaves the old file or the new one. The new file keeps an
+    existing file's permissions. A link is followed to its target; a device or pipe is written
+    directly."""
     target = os.path.realpath(path)
     try:
         existing: Optional[os.stat_result] = os.stat(target)
     except FileNotFoundError:
         existing = None
     if existing is not None and not stat.S_ISREG(existing.st_mode):
-        yield target
+        with open(target, "wb") as direct:
+            yield direct
         return
-    temporary = _new_file_beside(target, suffix, existing)
+    directory = os.path.dirname(target)
+    temporary, output = _new_file(target, existing)
     try:
-        yield temporary
-        os.replace(temporary, target)
+        with output:
+            yield output
+            output.flush()
+            os.fsync(output.fileno())
+            if temporary is None:
+                temporary = _linked_name(output.fileno(), target)
+            os.replace(temporary, target)
     except BaseException:
-        if os.path.exists(temporary):
+        if temporary is not None and os.path.lexists(temporary):
+            os.unlink(temporary)
+        raise
+    _sync_directory(directory)
+
+
+def _new_file(target: str, existing: Optional[os.stat_result]) -> Tuple[Optional[str], BinaryIO]:
+    """An empty file in target's directory, open for writing, and its name: None for a file
+    without one, which a killed process leaves nothing of. It has existing's permissions or,
+    for a new file, those the umask leaves of rw-rw-rw- (applied by the kernel)."""
+    directory = os.path.dirname(target)
+    temporary = None
+    handle = _unnamed_file(directory)
+    if handle is None:
+        temporary, handle = _named_file(target)
+    try:
+        if existing is not None:
+            os.fchmod(handle, stat.S_IMODE(existing.st_mode))
+        return temporary, open(handle, "wb")
+    except BaseException:
+        os.close(handle)
+        if temporary is not None:
             os.unlink(temporary)
         raise
 
 
-def _new_file_beside(target: str, suffix: str, existing: Optional[os.stat_result]) -> str:
-    """An empty file of a fresh name in target's directory, with existing's permissions or,
-    for a new file, those the umask leaves of rw-rw-rw- (applied by the kernel)."""
-    directory, name = os.path.split(target)
+def _unnamed_file(directory: str) -> Optional[int]:
+    """A file of directory's file system that has no name yet (O_TMPFILE), or None where the
+    file system or the kernel has no such files, or no /proc to name one through."""
+    if not hasattr(os, "O_TMPFILE") or not os.path.isdir(PROCESS_DESCRIPTORS):
+        return None
+    try:
+        return os.open(directory, os.O_TMPFILE | os.O_WRONLY, 0o666)
+    except OSError as error:
+        if error.errno in (errno.EOPNOTSUPP, errno.EISDIR, errno.EINVAL):
+            return None
+        raise
+
+
+def _named_file(target: str) -> Tuple[str, int]:
     while True:
-        temporary = os.path.join(directory, ".%s.%s%s" % (name, secrets.token_hex(4), suffix))
+        temporary = _temporary_name(target)
         try:
-            handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+            return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
         except FileExistsError:
             continue
-        try:
-            if existing is not None:
-                os.fchmod(handle, stat.S_IMODE(existing.st_mode))
-        except BaseException:
-            os.unlink(temporary)
-            raise
-        finally:
-            os.close(handle)
-        return temporary
+
+
+def _linked_name(handle: int, target: str) -> str:
+    """Gives the unnamed file open at handle a fresh temporary name beside target: linkat cannot
+    replace a file, rename can. The link goes through /proc, which any user may do, where linking
+    the descriptor itself (AT_EMPTY_PATH) needs a capability."""
+    descriptors = os.open(PROCESS_DESCRIPTORS, os.O_PATH | os.O_DIRECTORY)
+    try:
+        while True:
+            temporary = _temporary_name(target)
+            try:
+                os.link(str(handle), temporary, src_dir_fd=descriptors)
+                return temporary
+            except FileExistsError:
+                continue
+    finally:
+        os.close(descriptors)
+
+
+def _temporary_name(target: str) -> str:
+    """A fresh hidden name beside target that names it, short whatever target's length: a name
+    the file system takes must not fail for its temporary name."""
+    directory, name = os.path.split(target)
+    return os.path.join(directory, ".%s.%s.part" % (name[:TEMPORARY_NAME_PREFIX], secrets.token_hex(4)))
+
+
+def _sync_directory(directory: str) -> None:
+    """Writes directory's entries to the disk. A directory its user may not read cannot be opened
+    to be synced; the file is in place all the same."""
+    try:
+        handle = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+    except PermissionError:
+        return
+    try:
+        os.fsync(handle)
+    finally:
+        os.close(handle)
