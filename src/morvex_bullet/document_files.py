@@ -95,32 +95,43 @@ def replacing(path: str) -> Iterator[BinaryIO]:
         with open(target, "wb") as direct:
             yield direct
         return
-    directory = os.path.dirname(target)
-    temporary, output = _new_file(target, existing)
+    directory, name = os.path.split(target)
+    # Names relative to the directory: a temporary name must not make a path too long that fits.
+    place = os.open(directory, os.O_PATH | os.O_DIRECTORY)
+    try:
+        with _replacing_in(place, name, existing) as output:
+            yield output
+    finally:
+        os.close(place)
+
+
+@contextlib.contextmanager
+def _replacing_in(place: int, name: str, existing: Optional[os.stat_result]) -> Iterator[BinaryIO]:
+    temporary, output = _new_file(place, name, existing)
     try:
         with output:
             yield output
             output.flush()
             os.fsync(output.fileno())
             if temporary is None:
-                temporary = _linked_name(output.fileno(), target)
-            os.replace(temporary, target)
+                temporary = _linked_name(output.fileno(), place, name)
+            os.replace(temporary, name, src_dir_fd=place, dst_dir_fd=place)
     except BaseException:
-        if temporary is not None and os.path.lexists(temporary):
-            os.unlink(temporary)
+        if temporary is not None:
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(temporary, dir_fd=place)
         raise
-    _sync_directory(directory)
+    _sync_directory(place)
 
 
-def _new_file(target: str, existing: Optional[os.stat_result]) -> Tuple[Optional[str], BinaryIO]:
-    """An empty file in target's directory, open for writing, and its name: None for a file
-    without one, which a killed process leaves nothing of. It has existing's permissions or,
+def _new_file(place: int, name: str, existing: Optional[os.stat_result]) -> Tuple[Optional[str], BinaryIO]:
+    """An empty file in the directory open at place, open for writing, and its name: None for a
+    file without one, which a killed process leaves nothing of. It has existing's permissions or,
     for a new file, those the umask leaves of rw-rw-rw- (applied by the kernel)."""
-    directory = os.path.dirname(target)
     temporary = None
-    handle = _unnamed_file(directory)
+    handle = _unnamed_file(place)
     if handle is None:
-        temporary, handle = _named_file(target)
+        temporary, handle = _named_file(place, name)
     try:
         if existing is not None:
             os.fchmod(handle, stat.S_IMODE(existing.st_mode))
@@ -128,42 +139,42 @@ def _new_file(target: str, existing: Optional[os.stat_result]) -> Tuple[Optional
     except BaseException:
         os.close(handle)
         if temporary is not None:
-            os.unlink(temporary)
+            os.unlink(temporary, dir_fd=place)
         raise
 
 
-def _unnamed_file(directory: str) -> Optional[int]:
-    """A file of directory's file system that has no name yet (O_TMPFILE), or None where the
-    file system or the kernel has no such files, or no /proc to name one through."""
+def _unnamed_file(place: int) -> Optional[int]:
+    """A file of the file system of the directory open at place that has no name yet (O_TMPFILE),
+    or None where the file system or the kernel has no such files, or no /proc to name one through."""
     if not hasattr(os, "O_TMPFILE") or not os.path.isdir(PROCESS_DESCRIPTORS):
         return None
     try:
-        return os.open(directory, os.O_TMPFILE | os.O_WRONLY, 0o666)
+        return os.open(".", os.O_TMPFILE | os.O_WRONLY, 0o666, dir_fd=place)
     except OSError as error:
         if error.errno in (errno.EOPNOTSUPP, errno.EISDIR, errno.EINVAL):
             return None
         raise
 
 
-def _named_file(target: str) -> Tuple[str, int]:
+def _named_file(place: int, name: str) -> Tuple[str, int]:
     while True:
-        temporary = _temporary_name(target)
+        temporary = _temporary_name(name)
         try:
-            return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+            return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666, dir_fd=place)
         except FileExistsError:
             continue
 
 
-def _linked_name(handle: int, target: str) -> str:
-    """Gives the unnamed file open at handle a fresh temporary name beside target: linkat cannot
+def _linked_name(handle: int, place: int, name: str) -> str:
+    """Gives the unnamed file open at handle a fresh temporary name beside name: linkat cannot
     replace a file, rename can. The link goes through /proc, which any user may do, where linking
     the descriptor itself (AT_EMPTY_PATH) needs a capability."""
     descriptors = os.open(PROCESS_DESCRIPTORS, os.O_PATH | os.O_DIRECTORY)
     try:
         while True:
-            temporary = _temporary_name(target)
+            temporary = _temporary_name(name)
             try:
-                os.link(str(handle), temporary, src_dir_fd=descriptors)
+                os.link(str(handle), temporary, src_dir_fd=descriptors, dst_dir_fd=place)
                 return temporary
             except FileExistsError:
                 continue
@@ -171,18 +182,17 @@ def _linked_name(handle: int, target: str) -> str:
         os.close(descriptors)
 
 
-def _temporary_name(target: str) -> str:
-    """A fresh hidden name beside target that names it, short whatever target's length: a name
+def _temporary_name(name: str) -> str:
+    """A fresh hidden name that names the file called name, short whatever name's length: a name
     the file system takes must not fail for its temporary name."""
-    directory, name = os.path.split(target)
-    return os.path.join(directory, ".%s.%s.part" % (name[:TEMPORARY_NAME_PREFIX], secrets.token_hex(4)))
+    return ".%s.%s.part" % (name[:TEMPORARY_NAME_PREFIX], secrets.token_hex(4))
 
 
-def _sync_directory(directory: str) -> None:
-    """Writes directory's entries to the disk. A directory its user may not read cannot be opened
-    to be synced; the file is in place all the same."""
+def _sync_directory(place: int) -> None:
+    """Writes the entries of the directory open at place to the disk. A directory its user may
+    not read cannot be opened to be synced; the file is in place all the same."""
     try:
-        handle = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+        handle = os.open(".", os.O_RDONLY | os.O_DIRECTORY, dir_fd=place)
     except PermissionError:
         return
     try:

@@ -19,13 +19,17 @@ from scene_files import EXAMPLES, fixture_path, BUILD_DIR, PACKAGE_PARENT
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
 
+# Linux's longest name and path, in bytes (a path's count takes its closing zero).
+NAME_MAX = 255
+PATH_MAX = 4096
+
 
 @pytest.fixture(params=["unnamed", "named"])
 def temporary_files(request, monkeypatch):
     """Saves through a file without a name until it is complete, as where the file system has
     them, or through a named temporary file, as elsewhere."""
     if request.param == "named":
-        monkeypatch.setattr(document_files, "_unnamed_file", lambda directory: None)
+        monkeypatch.setattr(document_files, "_unnamed_file", lambda place: None)
     return request.param
 
 
@@ -262,3 +266,21 @@ def test_a_save_killed_while_writing_leaves_no_file(tmp_path, old):
         assert os.listdir(str(directory)) == ([] if old is None else ["scene.bullet"])
         if old is not None:
             assert target.read_bytes() == old
+
+
+def test_the_longest_path_is_written(tmp_path, temporary_files):
+    """Temporary files are named in their directory: the path to one may be longer than any path."""
+    name = "scene.json"
+    directory = str(tmp_path)
+    while True:
+        room = PATH_MAX - 1 - len(os.fsencode(os.path.join(directory, "", name))) - 1
+        if room <= 0:
+            break
+        directory = os.path.join(directory, "d" * min(room, NAME_MAX))
+    os.makedirs(directory)
+    target = os.path.join(directory, name)
+    assert len(os.fsencode(target)) == PATH_MAX - 1
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, target)
+    with open(target, "rb") as written:
+        assert written.read() == EMPTY_SCENE_TEXT
+    assert os.listdir(directory) == [name]
