@@ -8,6 +8,7 @@ import signal
 import stat
 import subprocess
 import sys
+import tempfile
 import time
 
 import pytest
@@ -284,3 +285,37 @@ def test_the_longest_path_is_written(tmp_path, temporary_files):
     with open(target, "rb") as written:
         assert written.read() == EMPTY_SCENE_TEXT
     assert os.listdir(directory) == [name]
+
+
+# A save by a user other than root, who may not link a descriptor itself or read a directory it
+# may write to; under root, as the user nobody.
+UNPRIVILEGED_SAVE = """import sys, morvex_bullet
+from morvex_bullet import document_files
+if sys.argv[2] == "named":
+    document_files._unnamed_file = lambda place: None
+morvex_bullet.save({"bodies": {}, "constraints": {}}, sys.argv[1])
+"""
+NOBODY = 65534
+
+
+def unprivileged():
+    if os.geteuid() == 0:
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+
+
+@pytest.mark.parametrize("way", ["unnamed", "named"])
+def test_an_unprivileged_user_saves_into_a_directory_it_may_only_write_to(way):
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+    with tempfile.TemporaryDirectory() as directory:
+        if os.geteuid() == 0:
+            os.chown(directory, NOBODY, -1)
+        os.chmod(directory, 0o333)
+        target = os.path.join(directory, "scene.json")
+        result = subprocess.run([sys.executable, "-c", UNPRIVILEGED_SAVE, target, way], preexec_fn=unprivileged,
+                                env=environment, capture_output=True, timeout=60)
+        assert (result.returncode, result.stderr) == (0, b"")
+        os.chmod(directory, 0o700)
+        assert os.listdir(directory) == ["scene.json"]
+        with open(target, "rb") as written:
+            assert written.read() == EMPTY_SCENE_TEXT
