@@ -129,3 +129,16 @@ def test_an_output_file_that_cannot_grow_leaves_no_part_of_itself(tmp_path, old)
     assert os.listdir(str(output.parent)) == ([] if old is None else ["stack.bullet"])
     if old is not None:
         assert output.read_bytes() == old
+
+
+@pytest.mark.parametrize("unbuffered", [False, True], ids=["buffered", "unbuffered"])
+def test_a_reader_that_stops_early_fails_the_conversion(tmp_path, unbuffered):
+    """As `| head -c 1000` does, with more to come than the pipe holds."""
+    source = large_scene(tmp_path)
+    reading, writing = os.pipe()
+    assert len(module.convert_from_json(morvex_bullet.load(source))) > fcntl.fcntl(reading, fcntl.F_GETPIPE_SZ) + 1000
+    process = command_line(("to-bullet", source, "-o", "-"), unbuffered, stdout=writing)
+    os.close(writing)
+    with open(reading, "rb") as pipe:
+        assert len(pipe.read(1000)) == 1000
+    assert finished(process) == (1, "%s: cannot write <stdout>: Broken pipe\n" % source)
