@@ -7,6 +7,7 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 import _morvex_bullet_api
 
 from .document_files import document_from_text, is_bullet, json_file_contents, write_whole
+from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json"}
 
@@ -34,7 +35,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     try:
         _write(output, contents)
     except OSError as error:
-        return Outcome(source, None, "cannot write %s: %s" % (output, error_message(error)), 0)
+        return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
     return Outcome(source, output, None, bodies)
 
 
@@ -133,7 +134,10 @@ def _read(source: str) -> bytes:
 
 def _write(output: str, contents: bytes) -> None:
     if output == "-":
-        sys.stdout.buffer.write(contents)
-        sys.stdout.buffer.flush()
+        write_standard_output(contents)
     else:
         write_whole(output, contents)
+
+
+def _output_name(output: str) -> str:
+    return STDOUT_NAME if output == "-" else output

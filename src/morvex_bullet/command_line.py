@@ -9,6 +9,7 @@ import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
 from .document_files import document_from_data, replacing
+from .output_writing import STDOUT_NAME, write_standard_text
 from .validation import FileReport, validate_file, validate_files
 
 DESCRIPTION = """\
@@ -238,10 +239,11 @@ def run_info(arguments: argparse.Namespace) -> int:
             report(path, failure(document, error))
             failed = True
             continue
-        if shown:
-            print()
-        print(path)
-        print(table)
+        try:
+            write_standard_text("%s%s\n%s\n" % ("\n" if shown else "", path, table))
+        except OSError as error:
+            report(path, "cannot write %s: %s" % (STDOUT_NAME, error_message(error)))
+            return 1
         shown += 1
     return 1 if failed else 0
 
@@ -287,8 +289,8 @@ def run_preview(arguments: argparse.Namespace) -> int:
         if document is None:
             return 1
         try:
-            with replacing(output, suffix=".png") as temporary:
-                render_preview(document, temporary)
+            with replacing(output) as picture:
+                render_preview(document, picture)
         except OSError as error:
             report(path, "cannot write %s: %s" % (output, error_message(error)))
             return 1
