@@ -64,12 +64,12 @@ def test_a_directory_that_cannot_be_made(tmp_path):
 
 
 def test_to_json_with_an_output_and_an_indent(tmp_path):
-    output = str(tmp_path / "one_box.json")
-    result = run("to-json", fixture_path("one_box"), "-o", output, "--indent", "2")
+    output = str(tmp_path / "gravity_down_z.json")
+    result = run("to-json", fixture_path("gravity_down_z"), "-o", output, "--indent", "2")
     assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
     with open(output, "rb") as written:
         text = written.read()
-    assert text == json_of(fixture_path("one_box"), 2)
+    assert text == json_of(fixture_path("gravity_down_z"), 2)
     assert text.startswith(b'{\n  "coordinate_system": [\n    "right",')
 
 
