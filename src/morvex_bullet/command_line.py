@@ -2,7 +2,9 @@
 describes, checks and draws them."""
 import argparse
 import os
+import signal
 import sys
+import threading
 from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
@@ -47,6 +49,10 @@ class UsageError(Exception):
     pass
 
 
+# The exit status of a run stopped by Ctrl-C, as shells report a process that SIGINT ended.
+INTERRUPTED = 128 + signal.SIGINT
+
+
 def main(argv: Optional[Sequence[str]] = None) -> int:
     parser = build_parser()
     arguments = parser.parse_args(argv)
@@ -55,6 +61,9 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     except UsageError as error:
         command: argparse.ArgumentParser = arguments.parser
         command.error(str(error))
+    except KeyboardInterrupt:
+        print("morvex-bullet: interrupted", file=sys.stderr)
+        return INTERRUPTED
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -73,6 +82,8 @@ def build_parser() -> argparse.ArgumentParser:
                                   "default: beside each input, its name with the suffix %s" % SUFFIXES[to])
         outputs.add_argument("-d", "--directory", metavar="DIR",
                              help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
+        command.add_argument("-f", "--force", action="store_true",
+                             help="replace an existing output beside its input (-o and -d always replace)")
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N processes (default 1)")
         if to == "json":
@@ -118,10 +129,13 @@ def count(minimum: int) -> Callable[[str], int]:
 def run_conversion(arguments: argparse.Namespace) -> int:
     inputs: List[str] = arguments.inputs
     indent = getattr(arguments, "indent", 0)
+    beside = arguments.output is None and arguments.directory is None
     if arguments.output is not None or (len(inputs) == 1 and arguments.directory is None):
         if len(inputs) > 1:
             raise UsageError("-o takes one input; use -d DIR for several")
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
+        if beside and not arguments.force and refuses_to_replace(output):
+            return 1
         outcome = convert_file(inputs[0], output, arguments.to, indent)
         if outcome.error is not None:
             report(STDIN_NAME if outcome.source == "-" else outcome.source, outcome.error)
@@ -140,17 +154,47 @@ def run_conversion(arguments: argparse.Namespace) -> int:
             print("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)), file=sys.stderr)
             return 1
         jobs = [(source, output_path(source, arguments.directory, arguments.to)) for source in inputs]
-    with local_pool(arguments.jobs) as pool:
-        results = outcomes(jobs, arguments.to, pool, indent)
-        failures, bodies = 0, 0
-        with Progress(len(inputs)) as bar:
-            for outcome in results:
-                if outcome.error is not None:
-                    failures += 1
-                    bar.write("%s: %s" % (outcome.source, outcome.error))
-                bodies += outcome.bodies
-                bar.advance()
-    print("%d files, %d bodies, %d failed" % (len(inputs), bodies, failures), file=sys.stderr)
+    refused = 0
+    if beside and not arguments.force:
+        kept = [job for job in jobs if not refuses_to_replace(job[1])]
+        refused, jobs = len(jobs) - len(kept), kept
+    return run_batch(jobs, len(inputs), refused, arguments, indent)
+
+
+def refuses_to_replace(output: str) -> bool:
+    """Whether an output written beside its input exists, which is reported."""
+    if output == "-" or not os.path.lexists(output):
+        return False
+    report(output, "exists; use -f to replace it")
+    return True
+
+
+def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments: argparse.Namespace,
+              indent: int) -> int:
+    """Converts the jobs, then prints the summary of all inputs, failures counted in. Ctrl-C
+    stops the handing out of files: those started finish (each is written whole or not at all),
+    the summary says how many were done, and the status is INTERRUPTED."""
+    stop = threading.Event()
+    done, bodies = inputs - len(jobs), 0
+    previous_handler = signal.signal(signal.SIGINT, lambda number, frame: stop.set())
+    try:
+        with local_pool(arguments.jobs) as pool:
+            results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop)
+            with Progress(inputs, done) as bar:
+                for outcome in results:
+                    if outcome.error is not None:
+                        failures += 1
+                        bar.write("%s: %s" % (outcome.source, outcome.error))
+                    done += 1
+                    bodies += outcome.bodies
+                    bar.advance()
+    finally:
+        signal.signal(signal.SIGINT, previous_handler)
+    if stop.is_set():
+        print("interrupted: %d of %d files done, %d bodies, %d failed" % (done, inputs, bodies, failures),
+              file=sys.stderr)
+        return INTERRUPTED
+    print("%d files, %d bodies, %d failed" % (inputs, bodies, failures), file=sys.stderr)
     return 1 if failures else 0
 
 
@@ -163,14 +207,14 @@ def default_output(source: str, suffix: str) -> str:
 class Progress:
     """Advances a tqdm bar on standard error when it is a terminal and tqdm is installed."""
 
-    def __init__(self, total: int) -> None:
+    def __init__(self, total: int, done: int = 0) -> None:
         self.bar: Any = None
         if sys.stderr.isatty():
             try:
                 import tqdm
             except ImportError:
                 return
-            self.bar = tqdm.tqdm(total=total, unit="file", file=sys.stderr)
+            self.bar = tqdm.tqdm(total=total, initial=done, unit="file", file=sys.stderr)
 
     def advance(self) -> None:
         if self.bar is not None:

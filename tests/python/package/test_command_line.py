@@ -132,6 +132,60 @@ def test_to_bullet_of_bullet_data_says_so():
     assert result.stderr.decode() == "%s: expected JSON text, got Bullet data\n" % fixture_path("one_box")
 
 
+OLD_TEXT = b"the user's own file\n"
+
+
+@pytest.mark.parametrize("arguments, expected_status, expected_errors, replaced", [
+    (["to-json", "D/scene.bullet"], 1, "D/scene.json: exists; use -f to replace it\n", False),
+    (["to-json", "-f", "D/scene.bullet"], 0, "", True),
+    (["to-json", "--force", "D/scene.bullet"], 0, "", True),
+    (["to-json", "D/scene.bullet", "-o", "D/scene.json"], 0, "", True),
+    (["to-json", "D/scene.bullet", "-d", "D"], 0, "1 files, 1 bodies, 0 failed\n", True),
+    (["to-json", "D/scene.bullet", "D/other.bullet"], 1,
+     "D/scene.json: exists; use -f to replace it\n2 files, 1 bodies, 1 failed\n", False),
+    (["to-json", "-f", "D/scene.bullet", "D/other.bullet"], 0, "2 files, 2 bodies, 0 failed\n", True),
+])
+def test_an_output_beside_its_input_replaces_a_file_only_when_forced(tmp_path, arguments, expected_status,
+                                                                      expected_errors, replaced):
+    for name in ("scene.bullet", "other.bullet"):
+        shutil.copy(fixture_path("one_box"), str(tmp_path / name))
+    (tmp_path / "scene.json").write_bytes(OLD_TEXT)
+    result = run(*[argument.replace("D", str(tmp_path)) for argument in arguments])
+    assert (result.returncode, result.stderr.decode()) == (expected_status,
+                                                          expected_errors.replace("D", str(tmp_path)))
+    expected = json_of(fixture_path("one_box")) if replaced else OLD_TEXT
+    assert (tmp_path / "scene.json").read_bytes() == expected
+    others = ["other.json"] if "D/other.bullet" in arguments else []
+    assert sorted(os.listdir(str(tmp_path))) == ["other.bullet"] + others + ["scene.bullet", "scene.json"]
+
+
+@pytest.mark.parametrize("arguments", [
+    ["to-bullet", "D/a.json", "-o", "D/a.json"],
+    ["to-bullet", "D/a.json", "-o", "D/link.json"],
+    ["to-bullet", "D/a.json", "-o", "D/hard.json"],
+    ["to-bullet", "-f", "D/json.bullet"],
+    ["to-bullet", "D/json.bullet", "-d", "D"],
+    ["to-bullet", "-f", "D/json.bullet", "D/other.json"],
+])
+def test_an_output_that_is_the_input_itself_is_always_refused(tmp_path, arguments):
+    for name in ("a.json", "json.bullet", "other.json"):
+        shutil.copy(STACK, str(tmp_path / name))
+    os.symlink("a.json", str(tmp_path / "link.json"))
+    os.link(str(tmp_path / "a.json"), str(tmp_path / "hard.json"))
+    result = run(*[argument.replace("D", str(tmp_path)) for argument in arguments])
+    source = [argument for argument in arguments if argument.startswith("D/")][0]
+    lines = ["%s: the output is the input itself" % source.replace("D", str(tmp_path))]
+    if "D/other.json" in arguments:
+        lines.append("2 files, 8 bodies, 1 failed")
+    elif "-d" in arguments:
+        lines.append("1 files, 0 bodies, 1 failed")
+    assert (result.returncode, result.stderr.decode()) == (1, "".join(line + "\n" for line in lines))
+    with open(STACK, "rb") as original:
+        text = original.read()
+    for name in ("a.json", "json.bullet", "hard.json"):
+        assert (tmp_path / name).read_bytes() == text, name
+
+
 def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
     fixtures = [fixture_path(name) for name in fixture_names("document")]
     refused = fixture_path(fixture_names("error")[0])
