@@ -32,7 +32,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
-        data = _read(source)
+        data = read_source(source)
         contents, bodies = converted(data, to, indent)
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
@@ -173,7 +173,8 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
         return list(outcomes(jobs, to, pool))
 
 
-def _read(source: str) -> bytes:
+def read_source(source: str) -> bytes:
+    """A file's contents; standard input's for "-"."""
     if source == "-":
         return sys.stdin.buffer.read()
     with open(source, "rb") as stream:

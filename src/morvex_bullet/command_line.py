@@ -9,9 +9,11 @@ from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
+from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path,
+                    read_source)
 from .document_files import document_from_data, replacing
 from .schema import read_schema, schema_errors, shortened
+from .version import VERSION
 
 DESCRIPTION = """\
 Converts rigid-body physics scenes between JSON documents and the binary .bullet
@@ -40,6 +42,9 @@ CONVERSION_HELP = {
 # How messages name standard input.
 STDIN_NAME = "<stdin>"
 
+# What matplotlib writes, by the picture's suffix.
+PICTURE_FORMATS = {".png": "png", ".jpg": "jpeg", ".jpeg": "jpeg"}
+
 # validate reports a file's first schema errors only: one fault in a large mesh is often
 # thousands of them.
 SCHEMA_ERRORS_SHOWN = 20
@@ -55,7 +60,10 @@ INTERRUPTED = 128 + signal.SIGINT
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
     parser = build_parser()
-    arguments = parser.parse_args(argv)
+    # The command's parser reports what it does not know, with the command's usage.
+    arguments, unknown = parser.parse_known_args(argv)
+    if unknown:
+        arguments.parser.error("unrecognized arguments: %s" % " ".join(unknown))
     try:
         return int(arguments.run(arguments))
     except UsageError as error:
@@ -69,6 +77,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
 def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(prog="morvex-bullet", description=DESCRIPTION, epilog=EPILOG,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--version", action="version", version="morvex-bullet " + VERSION)
     commands = parser.add_subparsers(title="commands", metavar="COMMAND", required=True)
     for to in ("bullet", "json"):
         summary, description = CONVERSION_HELP[to]
@@ -94,22 +103,24 @@ def build_parser() -> argparse.ArgumentParser:
     info = commands.add_parser("info", help="describe scenes",
                                description="Prints a short table per scene: bodies by type, shapes by kind, "
                                            "constraints, triangles, coordinate system, bounds and sizes.")
-    info.add_argument("files", nargs="+", metavar="FILE", help=".json or .bullet file")
-    info.set_defaults(run=run_info)
+    info.add_argument("files", nargs="+", metavar="FILE", help=".json or .bullet file; - for standard input")
+    info.set_defaults(run=run_info, parser=info)
 
     validate = commands.add_parser("validate", help="check JSON documents",
                                    description="Checks each document against the document's JSON Schema "
                                                "(errors with their JSON paths), then converts it and drops "
                                                "the bytes, which reports what the converter refuses.")
-    validate.add_argument("files", nargs="+", metavar="FILE", help="JSON document (a .bullet file is converted first)")
-    validate.set_defaults(run=run_validate)
+    validate.add_argument("files", nargs="+", metavar="FILE",
+                          help="JSON document (a .bullet file is converted first); - for standard input")
+    validate.set_defaults(run=run_validate, parser=validate)
 
-    preview = commands.add_parser("preview", help="draw a scene to a PNG picture",
+    preview = commands.add_parser("preview", help="draw a scene to a PNG or JPEG picture",
                                   description="Draws the scene seen from above and from the front.")
-    preview.add_argument("file", metavar="FILE", help=".json or .bullet file")
-    preview.add_argument("-o", "--output", metavar="PNG",
-                         help="picture to write; default: FILE's name with the suffix .png")
-    preview.set_defaults(run=run_preview)
+    preview.add_argument("file", metavar="FILE", help=".json or .bullet file; - for standard input")
+    preview.add_argument("-o", "--output", metavar="PICTURE",
+                         help="picture to write, .png or .jpg (.jpeg); default: FILE's name with the "
+                              "suffix .png (needed for standard input)")
+    preview.set_defaults(run=run_preview, parser=preview)
     return parser
 
 
@@ -138,7 +149,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
             return 1
         outcome = convert_file(inputs[0], output, arguments.to, indent)
         if outcome.error is not None:
-            report(STDIN_NAME if outcome.source == "-" else outcome.source, outcome.error)
+            report(shown_name(outcome.source), outcome.error)
             return 1
         return 0
     if "-" in inputs:
@@ -244,14 +255,17 @@ def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
     large scene costs seconds, so `failure` checks only those that describing or drawing fails on."""
     for path in paths:
         try:
-            with open(path, "rb") as source:
-                data = source.read()
+            data = read_source(path)
             document = document_from_data(data)
         except FILE_ERRORS as error:
-            report(path, error_message(error))
+            report(shown_name(path), error_message(error))
             yield path, None, 0
             continue
         yield path, document, len(data)
+
+
+def shown_name(path: str) -> str:
+    return STDIN_NAME if path == "-" else path
 
 
 def failure(document: Any, error: Exception) -> str:
@@ -275,12 +289,12 @@ def run_info(arguments: argparse.Namespace) -> int:
         try:
             table = describe_scene(document, size)
         except Exception as error:
-            report(path, failure(document, error))
+            report(shown_name(path), failure(document, error))
             failed = True
             continue
         if shown:
             print()
-        print(path)
+        print(shown_name(path))
         print(table)
         shown += 1
     return 1 if failed else 0
@@ -296,15 +310,14 @@ def run_validate(arguments: argparse.Namespace) -> int:
             print("morvex-bullet: %s" % error, file=sys.stderr)
             return 1
         for line in lines:
-            report(path, line)
+            report(shown_name(path), line)
         failed = failed or bool(lines)
     return 1 if failed else 0
 
 
 def validation_errors(path: str, schema: Any) -> List[str]:
     try:
-        with open(path, "rb") as source:
-            document = document_from_data(source.read())
+        document = document_from_data(read_source(path))
     except FILE_ERRORS as error:
         return [error_message(error)]
     lines = schema_errors(document, schema)
@@ -319,17 +332,22 @@ def validation_errors(path: str, schema: Any) -> List[str]:
 
 def run_preview(arguments: argparse.Namespace) -> int:
     from .preview import render_preview
+    if arguments.file == "-" and arguments.output is None:
+        raise UsageError("a picture of standard input needs -o PICTURE")
     output = arguments.output or default_output(arguments.file, ".png")
+    suffix = os.path.splitext(output)[1].lower()
+    if suffix not in PICTURE_FORMATS:
+        raise UsageError("pictures are .png or .jpg (.jpeg), not %s" % (suffix or "without a suffix"))
     for path, document, _ in loaded_documents([arguments.file]):
         if document is None:
             return 1
         try:
-            with replacing(output, suffix=".png") as temporary:
-                render_preview(document, temporary)
+            with replacing(output, suffix=suffix) as temporary:
+                render_preview(document, temporary, PICTURE_FORMATS[suffix])
         except OSError as error:
-            report(path, "cannot write %s: %s" % (output, error_message(error)))
+            report(shown_name(path), "cannot write %s: %s" % (output, error_message(error)))
             return 1
         except Exception as error:
-            report(path, failure(document, error))
+            report(shown_name(path), failure(document, error))
             return 1
     return 0

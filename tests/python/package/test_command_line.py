@@ -12,7 +12,7 @@ import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
 from morvex_bullet.summary import describe_scene
-from scene_files import EXAMPLES, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
+from scene_files import EXAMPLES, SOURCE_DIR, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
 
@@ -406,3 +406,57 @@ def test_preview_into_a_missing_directory(tmp_path):
     result = run("preview", STACK, "-o", target)
     assert result.returncode == 1
     assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
+
+
+def test_preview_writes_a_jpeg_for_a_jpg_suffix_and_refuses_suffixes_it_cannot_write(tmp_path):
+    from morvex_bullet.preview import render_preview
+    for name in ("stack.jpg", "STACK.JPEG"):
+        result = run("preview", STACK, "-o", str(tmp_path / name))
+        assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    render_preview(morvex_bullet.load(STACK), str(tmp_path / "direct.jpg"), "jpeg")
+    picture = (tmp_path / "stack.jpg").read_bytes()
+    assert picture.startswith(b"\xff\xd8\xff")
+    assert picture == (tmp_path / "direct.jpg").read_bytes() == (tmp_path / "STACK.JPEG").read_bytes()
+    for name, shown in (("stack.gif", ".gif"), ("stack", "without a suffix")):
+        result = run("preview", STACK, "-o", str(tmp_path / name))
+        assert (result.returncode, result.stdout) == (2, b"")
+        assert result.stderr.decode().splitlines()[-1] == (
+            "morvex-bullet preview: error: pictures are .png or .jpg (.jpeg), not %s" % shown)
+    assert sorted(os.listdir(str(tmp_path))) == ["STACK.JPEG", "direct.jpg", "stack.jpg"]
+
+
+def test_info_validate_and_preview_read_standard_input(tmp_path):
+    with open(STACK, "rb") as source:
+        text = source.read()
+    info = run("info", "-", stdin=text)
+    assert (info.returncode, info.stderr) == (0, b"")
+    assert info.stdout.decode() == "<stdin>\n%s\n" % describe_scene(morvex_bullet.load(STACK), len(text))
+    assert run("validate", "-", stdin=text).returncode == 0
+    refused = run("validate", "-", stdin=b"[1]")
+    assert refused.returncode == 1
+    assert refused.stderr.decode().splitlines()[-1] == "<stdin>: Object of type dict expected, but got list"
+    assert run("info", "-", stdin=b"[1]").stderr.decode() == "<stdin>: Object of type dict expected, but got list\n"
+    picture = run("preview", "-", "-o", str(tmp_path / "piped.png"), stdin=text)
+    assert (picture.returncode, picture.stdout, picture.stderr) == (0, b"", b"")
+    assert run("preview", STACK, "-o", str(tmp_path / "named.png")).returncode == 0
+    assert (tmp_path / "piped.png").read_bytes() == (tmp_path / "named.png").read_bytes()
+    unnamed = run("preview", "-", stdin=text)
+    assert (unnamed.returncode, unnamed.stderr.decode().splitlines()[-1]) == (
+        2, "morvex-bullet preview: error: a picture of standard input needs -o PICTURE")
+    assert sorted(os.listdir(str(tmp_path))) == ["named.png", "piped.png"]
+
+
+def test_version_is_the_projects():
+    with open(os.path.join(SOURCE_DIR, "pyproject.toml")) as source:
+        version = [line.split('"')[1] for line in source if line.startswith("version = ")][0]
+    result = run("--version")
+    assert (result.returncode, result.stdout.decode(), result.stderr) == (0, "morvex-bullet %s\n" % version, b"")
+
+
+@pytest.mark.parametrize("command", ["to-bullet", "to-json", "info", "validate", "preview"])
+def test_an_unknown_option_after_a_command_gives_that_commands_usage(command):
+    result = run(command, "--frobnicate", STACK)
+    assert (result.returncode, result.stdout) == (2, b"")
+    lines = result.stderr.decode().splitlines()
+    assert lines[0].startswith("usage: morvex-bullet %s [-h]" % command)
+    assert lines[-1] == "morvex-bullet %s: error: unrecognized arguments: --frobnicate" % command
