@@ -460,3 +460,14 @@ def test_an_unknown_option_after_a_command_gives_that_commands_usage(command):
     lines = result.stderr.decode().splitlines()
     assert lines[0].startswith("usage: morvex-bullet %s [-h]" % command)
     assert lines[-1] == "morvex-bullet %s: error: unrecognized arguments: --frobnicate" % command
+
+
+@pytest.mark.parametrize("name, directions", [
+    ("one_box", "x right, y up, z backward"),
+    ("gravity_down_z", "x right, y backward, z up"),
+    ("gravity_down_x", "x up, y backward, z right"),
+])
+def test_info_of_bullet_data_without_a_trailer_has_the_up_axis_of_its_gravity(name, directions):
+    result = run("info", fixture_path(name))
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode().splitlines()[1] == "coordinate system  " + directions
