@@ -87,14 +87,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
     With a limit, at most that many conversions are handed to the executor and not yet done,
     so none waits in its queue. Once stop is set no more are handed over: the outcomes end with
     those already started."""
-    planned: List[Any] = []
-    outputs = set()
-    for source, output in jobs:
-        if output in outputs:
-            planned.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
-            continue
-        outputs.add(output)
-        planned.append((source, output))
+    planned = _without_repeated_outputs(jobs)
     started: List[Any] = []
     running: Set[concurrent.futures.Future] = set()
 
@@ -134,6 +127,19 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             yield unfinished(source, error)
 
 
+def _without_repeated_outputs(jobs: Sequence[Tuple[str, str]]) -> List[Any]:
+    """The jobs, each one whose output an earlier one writes replaced by its failed Outcome."""
+    planned: List[Any] = []
+    outputs = set()
+    for source, output in jobs:
+        if output in outputs:
+            planned.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
+            continue
+        outputs.add(output)
+        planned.append((source, output))
+    return planned
+
+
 def unfinished(source: str, error: Exception) -> Outcome:
     """The outcome of a file whose conversion the executor did not carry out, such as one
     whose worker died (a broken process pool, dask's KilledWorker)."""
@@ -169,8 +175,11 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
         return list(outcomes(jobs, to, executor))
-    with local_pool(os.cpu_count() or 1) as pool:
-        return list(outcomes(jobs, to, pool))
+    # Its workers ignore Ctrl-C: with no more files handed over than they convert at once, the
+    # KeyboardInterrupt reaches the caller once the files started are done.
+    workers = os.cpu_count() or 1
+    with local_pool(workers) as pool:
+        return list(outcomes(jobs, to, pool, limit=workers))
 
 
 def read_source(source: str) -> bytes:

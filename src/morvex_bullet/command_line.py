@@ -1,6 +1,7 @@
 """The morvex-bullet command: converts scene files between JSON and Bullet's .bullet format,
 describes, checks and draws them."""
 import argparse
+import contextlib
 import os
 import signal
 import sys
@@ -187,26 +188,37 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     the summary says how many were done, and the status is INTERRUPTED."""
     stop = threading.Event()
     done, bodies = inputs - len(jobs), 0
-    previous_handler = signal.signal(signal.SIGINT, lambda number, frame: stop.set())
-    try:
-        with local_pool(arguments.jobs) as pool:
-            results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop)
-            with Progress(inputs, done) as bar:
-                for outcome in results:
-                    if outcome.error is not None:
-                        failures += 1
-                        bar.write("%s: %s" % (outcome.source, outcome.error))
-                    done += 1
-                    bodies += outcome.bodies
-                    bar.advance()
-    finally:
-        signal.signal(signal.SIGINT, previous_handler)
+    with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
+        results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop)
+        with Progress(inputs, done) as bar:
+            for outcome in results:
+                if outcome.error is not None:
+                    failures += 1
+                    bar.write("%s: %s" % (outcome.source, outcome.error))
+                done += 1
+                bodies += outcome.bodies
+                bar.advance()
     if stop.is_set():
         print("interrupted: %d of %d files done, %d bodies, %d failed" % (done, inputs, bodies, failures),
               file=sys.stderr)
         return INTERRUPTED
     print("%d files, %d bodies, %d failed" % (inputs, bodies, failures), file=sys.stderr)
     return 1 if failures else 0
+
+
+@contextlib.contextmanager
+def interrupts_setting(stop: threading.Event) -> Iterator[None]:
+    """Within, Ctrl-C sets stop instead of raising KeyboardInterrupt; a command started with
+    Ctrl-C ignored (in the background of a script) goes on ignoring it."""
+    previous = signal.getsignal(signal.SIGINT)
+    if previous is signal.SIG_IGN:
+        yield
+        return
+    signal.signal(signal.SIGINT, lambda number, frame: stop.set())
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
 def default_output(source: str, suffix: str) -> str:

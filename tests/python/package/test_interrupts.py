@@ -13,10 +13,14 @@ from scene_files import BUILD_DIR, EXAMPLES, PACKAGE_PARENT
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
 
 
-def start(*arguments):
+def start(*arguments, interrupts=signal.SIG_DFL):
+    """The command in a process group of its own, with Ctrl-C's default action as a terminal's
+    commands get it (a test run in the background of a script has it ignored, which children
+    inherit), or the one given."""
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
     return subprocess.Popen([sys.executable, "-m", "morvex_bullet"] + list(arguments), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=environment, start_new_session=True)
+                            stderr=subprocess.PIPE, env=environment, start_new_session=True,
+                            preexec_fn=lambda: signal.signal(signal.SIGINT, interrupts))
 
 
 def interrupted(process, pipes):
@@ -60,6 +64,15 @@ def test_ctrl_c_stops_a_batch_after_the_files_it_started(tmp_path, jobs, names):
     assert sorted(os.listdir(str(out))) == [names[0] + ".bullet", names[1] + ".bullet"]
     for name in os.listdir(str(out)):
         assert (out / name).read_bytes() == stack
+
+
+def test_a_batch_started_with_ctrl_c_ignored_goes_on_ignoring_it(tmp_path):
+    inputs = scene_inputs(tmp_path, ["pipe1", "pipe2", "third", "fourth"])
+    out = tmp_path / "out"
+    process = start("to-bullet", "-j", "2", "-d", str(out), *inputs, interrupts=signal.SIG_IGN)
+    status, stdout, stderr = interrupted(process, inputs[:2])
+    assert (status, stdout, stderr) == (0, b"", "4 files, 32 bodies, 0 failed\n")
+    assert sorted(os.listdir(str(out))) == ["fourth.bullet", "pipe1.bullet", "pipe2.bullet", "third.bullet"]
 
 
 @pytest.mark.parametrize("arguments", [
