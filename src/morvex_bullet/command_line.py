@@ -20,11 +20,13 @@ DESCRIPTION = """\
 Converts rigid-body physics scenes between JSON documents and the binary .bullet
 files of the Bullet physics library, and describes, checks and draws them.
 Quiet on success; each failure is one line on standard error naming the file.
-Exit status: 0 when every file succeeded, 1 when one failed, 2 for a usage error."""
+Exit status: 0 when every file succeeded, 1 when one failed, 2 for a usage error.
+Ctrl-C stops a run, leaving no partly written file; the status is then 130."""
 
 EPILOG = """\
 examples:
   morvex-bullet to-bullet scene.json                 writes scene.bullet beside it
+  morvex-bullet to-bullet -f scene.json              replaces an existing scene.bullet
   morvex-bullet to-json scene.bullet -o - --indent 2 prints the document
   morvex-bullet to-bullet -d out -j 4 scenes/*.json  one out/NAME.bullet per file
   morvex-bullet info scene.bullet
