@@ -11,6 +11,7 @@
 #include "bullet_reading/bullet_data_check.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
+#include "bullet_reading/world_up_axis.h"
 #include "scene/axis_footer.h"
 #include "scene/failure.h"
 
@@ -53,7 +54,8 @@ bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_lay
 
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error) {
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
-    if (has_axis_footer(data, length)) {
+    const bool footer = has_axis_footer(data, length);
+    if (footer) {
         if (!read_axis_footer(data + length - FOOTER_SIZE, coordinate_system, error)) return false;
         length -= FOOTER_SIZE;
     }
@@ -70,7 +72,9 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
     if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
     if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
         return fail(error, "Double-precision bullet files are not supported");
-    return decode_scene(*file, collect_loader_blocks(*file, plan.chunks), coordinate_system, scene, error);
+    const LoaderBlocks blocks = collect_loader_blocks(*file, plan.chunks);
+    if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
+    return decode_scene(*file, blocks, coordinate_system, scene, error);
 }
 
 }  // namespace morvex
