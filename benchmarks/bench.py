@@ -215,10 +215,11 @@ def target_figure(summary, place):
     if where == "growth":
         return summary["growth_10k_to_100k"][key]["from_json"]
     if where == "growth beside rows":
+        # Of the growths as printed, so that equal lines make no difference.
         growths = summary["growth_10k_to_100k"]
         if growths[key]["from_json"] is None or growths["rows"]["from_json"] is None:
             return None
-        return growths[key]["from_json"] - growths["rows"]["from_json"]
+        return round(growths[key]["from_json"], 2) - round(growths["rows"]["from_json"], 2)
     if where == "co-located":
         return summary["co_located"].get(key)
     if where == "threads":

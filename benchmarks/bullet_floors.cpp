@@ -211,9 +211,9 @@ void floor_free(char* data) { std::free(data); }
 
 // The chained-box grid: `count` dynamic boxes in name order, each joined to
 // the next by a 6-dof constraint, or with `hub` to the first, which is
-// static. `defer_pairs` finds no pairs at insertion
-// (same bytes): the co-located scene in the default setup needs a pair for
-// every two bodies, more memory than the machine has.
+// static. `defer_pairs` finds no pairs at insertion (same bytes): the
+// co-located scene in the default setup needs a pair for every two bodies,
+// more memory than the machine has.
 double floor_write_chain(int count, int shuffled, int colocated, int hub, int defer_pairs, char** data,
                          long long* size) {
     const ChainLayout layout = chain_layout(count, shuffled != 0, colocated != 0, hub != 0);
