@@ -6,7 +6,8 @@ Prints one table and writes BUILD_DIR/bench.json. For each scene it measures
 convert_from_json beside Bullet's default setup writing the same bytes, and
 convert_to_json beside Bullet's parse of those bytes (plus a walk of its
 lists) and beside btBulletWorldImporter loading them; then the growth from
-10k to 100k bodies and the speed-up of 8 threads converting eight scenes.
+10k to 100k bodies, the hub's beside the spread scene's, and the speed-up of
+8 threads converting eight scenes.
 BENCH_QUICK=1 stops at 10k bodies and 180k triangles.
 """
 import gc
@@ -34,10 +35,11 @@ SCENE_TIMEOUT = 900.0
 def scenes(quick):
     if quick:
         return ([ChainedBoxes(n, layout) for layout in ("rows", "shuffled") for n in (1000, 10000)] +
-                [ChainedBoxes(10000, "co-located"), GridMesh(180000)])
+                [ChainedBoxes(10000, "co-located"), ChainedBoxes(10000, "hub"), GridMesh(180000)])
     return ([ChainedBoxes(n, "rows") for n in (1000, 10000, 20000, 100000)] +
             [ChainedBoxes(n, "shuffled") for n in (1000, 10000, 100000)] +
             [ChainedBoxes(20000, "co-located")] +
+            [ChainedBoxes(n, "hub") for n in (10000, 100000)] +
             [GridMesh(n) for n in (180000, 1000000, 2 ** 21 + 2, 4000000)])
 
 
@@ -143,7 +145,7 @@ def summarize(results, threads):
         result["to_json_per_importer"] = ratio(best(result, "to_json"), best(result, "bullet_importer"))
     growths = {layout: {operation: growth(by_name, layout, operation)
                         for operation in ("from_json", "bullet_write", "to_json", "bullet_parse", "bullet_importer")}
-               for layout in ("rows", "shuffled")}
+               for layout in ("rows", "shuffled", "hub")}
     co_located = {}
     for result in results:
         if result["scene"].startswith("co-located"):
@@ -197,6 +199,7 @@ TARGETS = [
     ("from_json growth, rows", ("growth", "rows"), 1.15, True),
     ("from_json growth, shuffled", ("growth", "shuffled"), 1.15, True),
     ("from_json co-located / spread", ("co-located", "from_json_per_spread"), 3.0, True),
+    ("from_json growth, hub - rows", ("growth beside rows", "hub"), 0.0, True),
     ("to_json / parse, rows 100k", ("rows 100k", "to_json_per_parse"), 1.3, True),
     ("to_json / parse, shuffled 100k", ("shuffled 100k", "to_json_per_parse"), 1.3, True),
     ("to_json / parse, mesh 1M", ("mesh 1M tri", "to_json_per_parse"), 1.3, True),
@@ -211,6 +214,12 @@ def target_figure(summary, place):
     where, key = place
     if where == "growth":
         return summary["growth_10k_to_100k"][key]["from_json"]
+    if where == "growth beside rows":
+        # Of the growths as printed, so that equal lines make no difference.
+        growths = summary["growth_10k_to_100k"]
+        if growths[key]["from_json"] is None or growths["rows"]["from_json"] is None:
+            return None
+        return round(growths[key]["from_json"], 2) - round(growths["rows"]["from_json"], 2)
     if where == "co-located":
         return summary["co_located"].get(key)
     if where == "threads":

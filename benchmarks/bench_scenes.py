@@ -6,7 +6,9 @@ Chained boxes are a grid of touching boxes, each joined to the next by a
 6-dof constraint. In the "rows" layout name order is spatial order; in
 "shuffled" the names go through the cells in a scattered order; "co-located"
 puts every box and joint at the origin, as a document whose transforms were
-never set. Meshes are one static body on a grid of triangles.
+never set; "hub" is the rows grid with its first box static, an anchor every
+joint attaches to in place of the box before. Meshes are one static body on a
+grid of triangles.
 """
 import math
 
@@ -14,7 +16,7 @@ ROW = 300  # boxes per row of the grid
 SPACING = 0.875  # closer than the box size: neighbours overlap; exact in float32
 # A prime, coprime to every count used, so i -> i * STRIDE % count visits every cell once.
 STRIDE = 7919
-LAYOUTS = ("rows", "shuffled", "co-located")
+LAYOUTS = ("rows", "shuffled", "co-located", "hub")
 
 
 def identity_basis():
@@ -33,14 +35,16 @@ def chained_boxes_document(count, layout, height=0.0):
             cell = i * STRIDE % count if layout == "shuffled" else i
             x, y, z = SPACING * (cell % ROW), SPACING * (cell // ROW), height
             joint_x = x + SPACING * 0.5
+        anchor = layout == "hub" and i == 0
         bodies["box%07d" % i] = {
-            "type": "dynamic", "mass": 1.0, "friction": 0.5, "restitution": 0.0,
+            "type": "static" if anchor else "dynamic", "mass": 0.0 if anchor else 1.0,
+            "friction": 0.5, "restitution": 0.0,
             "transform": {"translation": [x, y, z], "basis": identity_basis()},
             "shape": {"type": "box", "extents": [1.0, 1.0, 1.0]},
         }
         if i + 1 < count:
             constraints["link%07d" % i] = {
-                "body_a_name": "box%07d" % i, "body_b_name": "box%07d" % (i + 1),
+                "body_a_name": "box%07d" % (0 if layout == "hub" else i), "body_b_name": "box%07d" % (i + 1),
                 "transform": {"translation": [joint_x, y, z], "basis": identity_basis()},
                 "linear_limits": {"upper": [0.0, 0.0, 0.0], "lower": [0.0, 0.0, 0.0]},
                 "angular_limits": {"upper": [0.0, 0.0, 0.0], "lower": [0.0, 0.0, 0.0]},
@@ -83,7 +87,8 @@ class ChainedBoxes:
         return chained_boxes_document(self.count, self.layout)
 
     def write_with_bullet(self, floors, defer_pairs=False):
-        return floors.write_chain(self.count, self.layout == "shuffled", self.layout == "co-located", defer_pairs)
+        return floors.write_chain(self.count, self.layout == "shuffled", self.layout == "co-located",
+                                  self.layout == "hub", defer_pairs)
 
 
 class GridMesh:

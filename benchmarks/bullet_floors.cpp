@@ -92,10 +92,13 @@ struct ChainLayout {
     std::vector<btTransform> joints;
     std::vector<std::string> body_names;
     std::vector<std::string> constraint_names;
+    // The first box is static, and every joint joins it in place of the box before.
+    bool hub = false;
 };
 
-ChainLayout chain_layout(int count, bool shuffled, bool colocated) {
+ChainLayout chain_layout(int count, bool shuffled, bool colocated, bool hub) {
     ChainLayout layout;
+    layout.hub = hub;
     for (int i = 0; i < count; ++i) {
         const int cell = shuffled ? static_cast<int>(i * STRIDE % count) : i;
         const btVector3 origin = colocated ? btVector3(0.0f, 0.0f, 0.0f) : cell_position(cell);
@@ -122,8 +125,9 @@ void add_boxes(const ChainLayout& layout, btDiscreteDynamicsWorld& world, btDefa
         chain.shapes.push_back(std::make_unique<btBoxShape>(btVector3(half, half, half)));
         btBoxShape& shape = *chain.shapes.back();
         btVector3 inertia(0.0f, 0.0f, 0.0f);
-        shape.calculateLocalInertia(1.0f, inertia);
-        chain.bodies.push_back(std::make_unique<btRigidBody>(1.0f, nullptr, &shape, inertia));
+        const btScalar mass = layout.hub && i == 0 ? 0.0f : 1.0f;
+        if (mass != 0.0f) shape.calculateLocalInertia(mass, inertia);
+        chain.bodies.push_back(std::make_unique<btRigidBody>(mass, nullptr, &shape, inertia));
         btRigidBody& body = *chain.bodies.back();
         body.setWorldTransform(layout.placements[i]);
         body.setInterpolationWorldTransform(layout.placements[i]);
@@ -139,7 +143,7 @@ void add_links(const ChainLayout& layout, btDiscreteDynamicsWorld& world, btDefa
                ChainObjects& chain) {
     const btVector3 zero(0.0f, 0.0f, 0.0f);
     for (std::size_t i = 0; i < layout.joints.size(); ++i) {
-        btRigidBody& a = *chain.bodies[i];
+        btRigidBody& a = *chain.bodies[layout.hub ? 0 : i];
         btRigidBody& b = *chain.bodies[i + 1];
         const btTransform& joint = layout.joints[i];
         chain.constraints.push_back(std::make_unique<btGeneric6DofConstraint>(
@@ -212,11 +216,13 @@ extern "C" {
 void floor_free(char* data) { std::free(data); }
 
 // The chained-box grid: `count` dynamic boxes in name order, each joined to
-// the next by a 6-dof constraint. `defer_pairs` finds no pairs at insertion
-// (same bytes): the co-located scene in the default setup needs a pair for
-// every two bodies, more memory than the machine has.
-double floor_write_chain(int count, int shuffled, int colocated, int defer_pairs, char** data, long long* size) {
-    const ChainLayout layout = chain_layout(count, shuffled != 0, colocated != 0);
+// the next by a 6-dof constraint, or with `hub` to the first, which is
+// static. `defer_pairs` finds no pairs at insertion (same bytes): the
+// co-located scene in the default setup needs a pair for every two bodies,
+// more memory than the machine has.
+double floor_write_chain(int count, int shuffled, int colocated, int hub, int defer_pairs, char** data,
+                         long long* size) {
+    const ChainLayout layout = chain_layout(count, shuffled != 0, colocated != 0, hub != 0);
     const auto start = Clock::now();
     {
         ChainObjects chain;  // outlives the world, which refers to it

@@ -14,7 +14,7 @@ class BulletFloors:
         self._free.restype = None
         out_bytes = [ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_longlong)]
         self._write_chain = library.floor_write_chain
-        self._write_chain.argtypes = [ctypes.c_int] * 4 + out_bytes
+        self._write_chain.argtypes = [ctypes.c_int] * 5 + out_bytes
         self._write_mesh = library.floor_write_mesh
         self._write_mesh.argtypes = [ctypes.c_longlong] + out_bytes
         self._parse = library.floor_parse
@@ -24,9 +24,10 @@ class BulletFloors:
         for function in (self._write_chain, self._write_mesh, self._parse, self._import):
             function.restype = ctypes.c_double
 
-    def write_chain(self, count, shuffled, colocated, defer_pairs):
+    def write_chain(self, count, shuffled, colocated, hub, defer_pairs):
         """(seconds, bytes) of Bullet's default setup writing the chained boxes."""
-        return self._written(self._write_chain, int(count), int(shuffled), int(colocated), int(defer_pairs))
+        return self._written(self._write_chain, int(count), int(shuffled), int(colocated), int(hub),
+                             int(defer_pairs))
 
     def write_mesh(self, triangles):
         return self._written(self._write_mesh, triangles)

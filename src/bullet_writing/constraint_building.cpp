@@ -39,7 +39,7 @@ btVector3 to_radians(const Vec3& degrees) {
 }  // namespace
 
 bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const Constraint& constraint,
-                      std::unique_ptr<btTypedConstraint>& built, std::string& error) {
+                      std::unique_ptr<LinkedSixDofConstraint>& built, std::string& error) {
     // Bullet's serializer stores a name pointer but no text for an empty name.
     if (name.empty()) return fail(error, "Constraint with an empty name is not supported");
     btRigidBody* body_a = nullptr;
@@ -53,7 +53,7 @@ bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const
     if (!find_frame_in_body(name, constraint.body_a_name, *body_a, joint, frame_in_a, error) ||
         !find_frame_in_body(name, constraint.body_b_name, *body_b, joint, frame_in_b, error))
         return false;
-    auto six_dof = std::make_unique<btGeneric6DofConstraint>(*body_a, *body_b, frame_in_a, frame_in_b, true);
+    auto six_dof = std::make_unique<LinkedSixDofConstraint>(*body_a, *body_b, frame_in_a, frame_in_b, true);
     // Bullet normalises each angle into -pi..pi as it stores it.
     six_dof->setAngularLowerLimit(to_radians(constraint.angular_limits.lower));
     six_dof->setAngularUpperLimit(to_radians(constraint.angular_limits.upper));

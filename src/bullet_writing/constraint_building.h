@@ -1,4 +1,4 @@
-// Scene Constraint -> btGeneric6DofConstraint between two built bodies.
+// Scene Constraint -> 6-dof constraint between two built bodies.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_writing/body_building.h"
+#include "bullet_writing/linked_constraint.h"
 #include "scene/scene.h"
 
 namespace morvex {
@@ -15,6 +16,6 @@ namespace morvex {
 // coordinates; angular limits go from degrees to radians. On an empty name or
 // a body missing from `bodies` it returns false with the message in `error`.
 bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const Constraint& constraint,
-                      std::unique_ptr<btTypedConstraint>& built, std::string& error);
+                      std::unique_ptr<LinkedSixDofConstraint>& built, std::string& error);
 
 }  // namespace morvex

@@ -25,12 +25,12 @@ bool add_bodies(WorldBuilder& builder, const BodyMap& bodies, std::string& error
 bool add_constraints(WorldBuilder& builder, const ConstraintMap& constraints, std::string& error) {
     builder.owned_constraints.reserve(constraints.size());
     for (const auto& [name, constraint] : constraints) {
-        std::unique_ptr<btTypedConstraint> built;
+        std::unique_ptr<LinkedSixDofConstraint> built;
         if (!build_constraint(builder.built_bodies, name, constraint, built, error)) return false;
-        btTypedConstraint* added = built.get();
+        LinkedSixDofConstraint* added = built.get();
         builder.owned_constraints.push_back(std::move(built));
         builder.serializer->registerNameForPointer(added, name.c_str());
-        builder.world->addConstraint(added, true);
+        add_linked_constraint(*builder.world, *added);
     }
     return true;
 }

@@ -1,18 +1,21 @@
-// write_bullet builds its world with a broadphase that finds no pairs; these
-// tests build the same scenes in Bullet's default setup (btDbvtBroadphase and
-// the default serializer) with the scene's gravity and require the very same
-// bytes.
+// write_bullet builds its world with a broadphase that finds no pairs and
+// joins bodies with constraints the bodies do not list; these tests build the
+// same scenes in Bullet's default setup (btDbvtBroadphase, the default
+// serializer, btGeneric6DofConstraint added with collisions between its bodies
+// disabled) with the scene's gravity and require the very same bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/bullet_reader.h"
+#include "bullet_writing/constraint_building.h"
 #include "bullet_writing/world_builder.h"
 #include "scene/format_text.h"
 #include "scene/gravity_axes.h"
@@ -34,13 +37,41 @@ struct DefaultSetup {
     btDefaultSerializer serializer;
 };
 
+// Bullet's own constraints, which the bodies list, taken out of the world
+// before the bodies go.
+struct BulletConstraints {
+    btDiscreteDynamicsWorld* world;
+    std::vector<std::unique_ptr<btGeneric6DofConstraint>> constraints;
+
+    ~BulletConstraints() {
+        for (const auto& constraint : constraints) world->removeConstraint(constraint.get());
+    }
+};
+
+// The builder's constraint, cut down to Bullet's class, added the way Bullet's demos add one.
+bool add_bullet_constraint(const WorldBuilder& builder, const std::string& name, const Constraint& constraint,
+                           BulletConstraints& added, std::string& error) {
+    std::unique_ptr<LinkedSixDofConstraint> built;
+    if (!build_constraint(builder.built_bodies, name, constraint, built, error)) return false;
+    added.constraints.push_back(std::make_unique<btGeneric6DofConstraint>(*built));
+    builder.serializer->registerNameForPointer(added.constraints.back().get(), name.c_str());
+    builder.world->addConstraint(added.constraints.back().get(), true);
+    return true;
+}
+
 Bytes default_setup_bytes(const Scene& scene) {
     DefaultSetup setup;
     const Vec3 gravity = scene_gravity(scene.coordinate_system);
     setup.world.setGravity(btVector3(gravity.x, gravity.y, gravity.z));
+    Scene bodies_only;
+    bodies_only.bodies = scene.bodies;
     WorldBuilder builder(setup.world, setup.serializer);
+    BulletConstraints bullet_constraints{&setup.world, {}};
     std::string error;
-    if (!build_world(builder, scene, error)) {
+    bool built = build_world(builder, bodies_only, error);
+    for (auto entry = scene.constraints.begin(); built && entry != scene.constraints.end(); ++entry)
+        built = add_bullet_constraint(builder, entry->first, entry->second, bullet_constraints, error);
+    if (!built) {
         ADD_FAILURE() << "the default setup refused the scene: " << error;
         return {};
     }
@@ -87,6 +118,40 @@ Scene chained_boxes(int count, int stride) {
 TEST(DefaultSetupBytes, ChainedBoxesInRows) { expect_default_setup_bytes(chained_boxes(900, 1)); }
 
 TEST(DefaultSetupBytes, ChainedBoxesShuffled) { expect_default_setup_bytes(chained_boxes(900, STRIDE)); }
+
+// Bullet lists a constraint in both of its bodies and, writing it, looks for
+// it in both lists; here the lists are long, and the constraint is sometimes
+// first in one and last in the other.
+TEST(DefaultSetupBytes, ManyConstraintsOnOnePair) {
+    Scene scene;
+    insert_body(scene, "left", body_with(BoxParameters{{1, 1, 1}}));
+    Body right = body_with(BoxParameters{{1, 1, 1}});
+    right.transform = at_cell(1, 0.0f);
+    insert_body(scene, "right", std::move(right));
+    for (int i = 0; i < 600; ++i) {
+        const bool reversed = i % 3 == 0;
+        insert_constraint(scene, format_text("link%03d", i),
+                          joint_between(reversed ? "right" : "left", reversed ? "left" : "right", at_cell(0, 0.45f)));
+    }
+    expect_default_setup_bytes(scene);
+}
+
+// A static body every joint attaches to, as either of its two bodies, and
+// boxes each joined to it alone.
+TEST(DefaultSetupBytes, StaticAnchorWithManyJoints) {
+    Scene scene;
+    insert_body(scene, "anchor", body_with(BoxParameters{{1, 1, 1}}, BodyType::static_, 0.0f));
+    for (int i = 1; i <= 600; ++i) {
+        Body box = body_with(BoxParameters{{1, 1, 1}});
+        box.transform = at_cell(i, 0.0f);
+        const std::string name = format_text("box%03d", i);
+        insert_body(scene, name, std::move(box));
+        insert_constraint(scene, format_text("link%03d", i),
+                          i % 2 ? joint_between("anchor", name, at_cell(i, 0.0f))
+                                : joint_between(name, "anchor", at_cell(i, 0.0f)));
+    }
+    expect_default_setup_bytes(scene);
+}
 
 // Every box overlaps every other: Bullet's default broadphase holds a pair
 // for each two of them.
