@@ -8,7 +8,7 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
 
 namespace bParse {
 class btBulletFile;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bullet_reading/record_conversion.h"
+#include "bullet_check/record_conversion.h"
 
 namespace morvex {
 

@@ -1,4 +1,4 @@
-#include "bullet_reading/record_conversion.h"
+#include "bullet_check/record_conversion.h"
 
 #include <LinearMath/btSerializer.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
 #include "bullet_reading/bullet_reader.h"
 #include "bullet_writing/bullet_writer.h"
 #include "scene/axis_footer.h"

@@ -1,7 +1,7 @@
 // The check in front of Bullet's loader, over data Bullet's serializer wrote
 // and changed where the loader would read past the data, index out of range,
 // print, loop or recurse without end.
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
 
 #include <BulletSoftBody/btSoftBodyData.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "bullet_reading/bullet_chunks.h"
+#include "bullet_check/bullet_chunks.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "bullet_reading/loader_dna_search.h"
+#include "bullet_check/loader_dna_search.h"
 
 #include <climits>
 #include <cstdint>

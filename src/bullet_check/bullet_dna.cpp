@@ -1,4 +1,4 @@
-#include "bullet_reading/bullet_dna.h"
+#include "bullet_check/bullet_dna.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "bullet_reading/bullet_chunks.h"
+#include "bullet_check/bullet_chunks.h"
 
 namespace morvex {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "bullet_reading/bullet_chunks.h"
-#include "bullet_reading/record_conversion.h"
+#include "bullet_check/bullet_chunks.h"
+#include "bullet_check/record_conversion.h"
 
 namespace morvex {
 

@@ -1,4 +1,4 @@
-#include "bullet_reading/pointer_list_check.h"
+#include "bullet_check/pointer_list_check.h"
 
 #include <cstdint>
 #include <unordered_map>

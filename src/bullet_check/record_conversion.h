@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bullet_reading/bullet_chunks.h"
-#include "bullet_reading/bullet_dna.h"
+#include "bullet_check/bullet_chunks.h"
+#include "bullet_check/bullet_dna.h"
 
 namespace morvex {
 

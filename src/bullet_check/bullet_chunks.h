@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bullet_reading/byte_range.h"
+#include "bullet_check/byte_range.h"
 
 namespace morvex {
 

@@ -1,15 +1,15 @@
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
 
 #include <LinearMath/btSerializer.h>
 
 #include <cstring>
 #include <unordered_set>
 
-#include "bullet_reading/bullet_chunks.h"
-#include "bullet_reading/bullet_dna.h"
-#include "bullet_reading/loader_dna_search.h"
-#include "bullet_reading/pointer_list_check.h"
-#include "bullet_reading/record_conversion.h"
+#include "bullet_check/bullet_chunks.h"
+#include "bullet_check/bullet_dna.h"
+#include "bullet_check/loader_dna_search.h"
+#include "bullet_check/pointer_list_check.h"
+#include "bullet_check/record_conversion.h"
 
 namespace morvex {
 namespace {

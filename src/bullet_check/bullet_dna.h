@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bullet_reading/byte_range.h"
+#include "bullet_check/byte_range.h"
 
 namespace morvex {
 
