@@ -24,6 +24,11 @@ bool read_chunk(const ByteRange& data, const BulletHeader& header, std::size_t o
     return true;
 }
 
+Chunk bare_dna(const ByteRange& data, std::size_t offset) {
+    Chunk chunk{{'S', 'D', 'N', 'A'}, offset, data.size - offset, 0, -1, 0};
+    return chunk;
+}
+
 }  // namespace
 
 bool read_bullet_header(const unsigned char* data, std::size_t length, BulletHeader& header) {
@@ -38,6 +43,10 @@ bool read_bullet_header(const unsigned char* data, std::size_t length, BulletHea
 bool walk_chunks(const ByteRange& data, const BulletHeader& header, std::vector<Chunk>& chunks) {
     std::size_t offset = BULLET_HEADER_SIZE;
     while (offset != data.size) {
+        if (has_bytes(data, offset, "SDNA", 4)) {
+            chunks.push_back(bare_dna(data, offset));
+            return true;
+        }
         Chunk chunk;
         if (!read_chunk(data, header, offset, chunk)) return false;
         chunks.push_back(chunk);

@@ -36,7 +36,10 @@ bool read_bullet_header(const unsigned char* data, std::size_t length, BulletHea
 inline std::size_t chunk_header_size(const BulletHeader& header) { return 16 + header.pointer_size; }
 
 // Every chunk from the end of the header, each inside the data, up to and
-// including an "ENDB" chunk or exactly to the end of the data.
+// including an "ENDB" chunk or exactly to the end of the data. A chunk coded
+// "SDNA" ends the walk as it ends the loader's: Bullet 2.76 wrote its DNA bare
+// after the last chunk, with no chunk header of its own. That chunk is listed
+// with the rest of the data as its body, from its code on.
 bool walk_chunks(const ByteRange& data, const BulletHeader& header, std::vector<Chunk>& chunks);
 
 bool has_code(const Chunk& chunk, const char* code);

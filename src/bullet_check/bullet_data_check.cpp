@@ -14,14 +14,25 @@
 namespace morvex {
 namespace {
 
-// The loader reads chunks up to the first "DNA1" chunk, or up to one coded
-// "SDNA"; there must be one "DNA1" chunk and no "SDNA" one before it.
-bool find_dna_chunk(const std::vector<Chunk>& chunks, std::size_t& dna_chunk) {
+// Where the DNA lies: the body of the one "DNA1" chunk, or, as Bullet 2.76
+// wrote it, bare from an "SDNA" code after the last chunk to the end of the
+// data. The loader reads the chunks before it as records.
+struct DnaPlace {
+    std::size_t chunk;  // the walked chunks before it are records
+    std::size_t start;
+    std::size_t length;
+};
+
+bool find_dna(const std::vector<Chunk>& chunks, const BulletHeader& header, DnaPlace& place) {
     std::size_t found = 0;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (has_code(chunks[i], "SDNA") && found == 0) return false;
+        if (has_code(chunks[i], "SDNA")) {
+            if (found != 0) return false;
+            place = {i, chunks[i].offset, chunks[i].length};
+            return true;
+        }
         if (has_code(chunks[i], "DNA1")) {
-            dna_chunk = i;
+            place = {i, chunks[i].offset + chunk_header_size(header), chunks[i].length};
             ++found;
         }
     }
@@ -68,17 +79,15 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     if (!read_bullet_header(data, length, header)) return false;
     const ByteRange range{data, length, header.big_endian};
     std::vector<Chunk> walked;
-    std::size_t dna_chunk = 0;
-    if (!walk_chunks(range, header, walked) || !find_dna_chunk(walked, dna_chunk)) return false;
-    const std::size_t dna_start = walked[dna_chunk].offset + chunk_header_size(header);
+    DnaPlace dna_place;
+    if (!walk_chunks(range, header, walked) || !find_dna(walked, header, dna_place)) return false;
     std::size_t loader_dna;
-    if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_start) return false;
-    const std::size_t dna_length = walked[dna_chunk].length;
+    if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start) return false;
     Dna dna;
-    if (!read_dna(range, dna_start, dna_start + dna_length, header.pointer_size, dna)) return false;
+    if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna)) return false;
     const RecordConversion conversion = compare_dna(dna, header.version);
-    walked.resize(dna_chunk);
-    plan.native_layout = is_native_layout(header, range, dna_start, dna_length);
+    walked.resize(dna_place.chunk);
+    plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
     return plan_blocks(conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked);
 }
 

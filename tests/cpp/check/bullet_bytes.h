@@ -136,6 +136,7 @@ struct TestFile {
     std::vector<TestChunk> after_dna;
     std::uint64_t dna_old_pointer = 0x7777;
     std::size_t dna_cut = 0;  // when not 0, the DNA chunk holds only this many bytes of the DNA
+    bool bare_dna = false;    // the DNA without a chunk header, last, as Bullet 2.76 wrote it
 
     int pointer_size() const { return header[7] == '-' ? 8 : 4; }
     bool big_endian() const { return header[8] == 'V'; }
@@ -155,9 +156,13 @@ struct TestFile {
         ByteWriter out(big_endian());
         out.text(header, false);
         for (const TestChunk& chunk : chunks) write_chunk(out, chunk);
-        const std::size_t dna_start = out.bytes.size() + 16 + pointer_size();
+        const std::size_t dna_start = out.bytes.size() + (bare_dna ? 0 : 16 + pointer_size());
         Bytes dna_bytes = write_test_dna(dna, big_endian(), dna_start);
         if (dna_cut) dna_bytes.resize(dna_cut);
+        if (bare_dna) {
+            out.bytes.insert(out.bytes.end(), dna_bytes.begin(), dna_bytes.end());
+            return out.bytes;
+        }
         write_chunk(out, {"DNA1", dna_old_pointer, 0, 1, dna_bytes});
         for (const TestChunk& chunk : after_dna) write_chunk(out, chunk);
         return out.bytes;

@@ -398,6 +398,35 @@ TestFile with_broken_dna(TestFile file) {
     return file;
 }
 
+// Bullet 2.76 wrote its DNA bare after the last chunk; the loader stops
+// reading chunks at its "SDNA" and takes it from there to the end.
+TEST(BulletDataCheck, BareDnaAfterTheLastChunk) {
+    for (const char* version : {"276", "324"}) {
+        SCOPED_TRACE(version);
+        TestFile file = crate_file();
+        file.header.replace(9, 3, version);
+        file.bare_dna = true;
+        expect_crate(file.write());
+    }
+    expect_all_refused({
+        {"bare DNA cut short",
+         [](TestFile f) {
+             f.bare_dna = true;
+             f.dna_cut = 40;
+             return f.write();
+         }},
+        {"bare DNA before a DNA1 chunk, which the loader takes",
+         [](TestFile f) {
+             Bytes data = f.write();
+             TestFile bare = f;
+             bare.bare_dna = true;
+             Bytes front = bare.write();
+             data.insert(data.begin() + 12, front.begin() + 12, front.end());
+             return data;
+         }},
+    });
+}
+
 TEST(BulletDataCheck, BrokenDnaOfBullet276) {
     expect_crate(with_broken_dna(crate_file()).write());
     expect_all_refused({
