@@ -73,6 +73,20 @@ bool names_int(const Dna& dna) {
     return false;
 }
 
+// The loader copies a record as it is when it is laid out as the memory
+// struct at its own index, whatever that struct's name; older files put
+// another struct of the same members there (2.82's capsule where 3.24 has its
+// cylinder). The block holds the file's struct, which it is readable as when
+// the memory struct of that name is laid out alike too; else it is bytes.
+std::string_view copied_record_type(const Dna& file, int index) {
+    const Dna& memory = memory_dna();
+    const std::string_view type = file.types[file.structs[index].type];
+    const int named = struct_named(memory, type);
+    if (named < 0 || !describes_alike(file, file.structs[index], memory, memory.structs[named]))
+        return std::string_view();
+    return memory.types[memory.structs[named].type];
+}
+
 PlannedBlock bytes_block(std::size_t size) { return {true, std::string_view(), size}; }
 
 // The range of each basic type the loader converts between; float and double
@@ -181,8 +195,7 @@ bool plan_records(const RecordConversion& conversion, const Chunk& chunk, Planne
         // The walk over "**" members, checked once all blocks are known,
         // reads whole pointers of the machine's size.
         if (file.holds_double_pointer[chunk.dna_index] && file.pointer_size != 8) return false;
-        const Dna& memory = memory_dna();
-        block = {true, memory.types[memory.structs[chunk.dna_index].type], chunk.length};
+        block = {true, copied_record_type(file, chunk.dna_index), chunk.length};
         return true;
     }
     if (conversion.broken_dna && type == "btQuantizedBvhNodeData" && length == BROKEN_NODE_LENGTH) {
