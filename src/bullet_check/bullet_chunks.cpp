@@ -18,6 +18,7 @@ bool read_chunk(const ByteRange& data, const BulletHeader& header, std::size_t o
     if (length < 0 || !fits(data, body, static_cast<std::size_t>(length))) return false;
     std::memcpy(chunk.code, data.data + offset, 4);
     chunk.offset = offset;
+    chunk.body = body;
     chunk.length = static_cast<std::size_t>(length);
     chunk.dna_index = dna_index;
     chunk.count = count;
@@ -25,7 +26,7 @@ bool read_chunk(const ByteRange& data, const BulletHeader& header, std::size_t o
 }
 
 Chunk bare_dna(const ByteRange& data, std::size_t offset) {
-    Chunk chunk{{'S', 'D', 'N', 'A'}, offset, data.size - offset, 0, -1, 0};
+    Chunk chunk{{'S', 'D', 'N', 'A'}, offset, offset, data.size - offset, 0, -1, 0};
     return chunk;
 }
 

@@ -21,7 +21,8 @@ struct BulletHeader {
 struct Chunk {
     char code[4];
     std::size_t offset;  // of the chunk header
-    std::size_t length;  // of the body, which follows the header
+    std::size_t body;    // offset of the body, which follows the header
+    std::size_t length;  // of the body
     std::uint64_t old_pointer;
     int dna_index;
     int count;

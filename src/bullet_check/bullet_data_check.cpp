@@ -23,7 +23,7 @@ struct DnaPlace {
     std::size_t length;
 };
 
-bool find_dna(const std::vector<Chunk>& chunks, const BulletHeader& header, DnaPlace& place) {
+bool find_dna(const std::vector<Chunk>& chunks, DnaPlace& place) {
     std::size_t found = 0;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         if (has_code(chunks[i], "SDNA")) {
@@ -32,7 +32,7 @@ bool find_dna(const std::vector<Chunk>& chunks, const BulletHeader& header, DnaP
             return true;
         }
         if (has_code(chunks[i], "DNA1")) {
-            place = {i, chunks[i].offset + chunk_header_size(header), chunks[i].length};
+            place = {i, chunks[i].body, chunks[i].length};
             ++found;
         }
     }
@@ -80,15 +80,16 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     const ByteRange range{data, length, header.big_endian};
     std::vector<Chunk> walked;
     DnaPlace dna_place;
-    if (!walk_chunks(range, header, walked) || !find_dna(walked, header, dna_place)) return false;
+    if (!walk_chunks(range, header, walked) || !find_dna(walked, dna_place)) return false;
     std::size_t loader_dna;
     if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start) return false;
     Dna dna;
     if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna)) return false;
-    const RecordConversion conversion = compare_dna(dna, header.version);
+    const RecordConversion conversion = compare_dna(dna, header.version, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
-    return plan_blocks(conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked);
+    return plan_blocks(conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked) &&
+           check_converted_pointer_lists(range, header, conversion, walked);
 }
 
 }  // namespace morvex

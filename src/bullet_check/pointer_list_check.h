@@ -17,4 +17,11 @@ namespace morvex {
 bool check_pointer_lists(const ByteRange& data, const BulletHeader& header, const RecordConversion& conversion,
                          const std::vector<Chunk>& chunks);
 
+// In a record the loader converts, it replaces such a member with a new
+// array of the target chunk's length in pointers, read from the block it made
+// for the target: that block must hold them. Their bytes together stay within
+// the data's length, as the loader allocates for each.
+bool check_converted_pointer_lists(const ByteRange& data, const BulletHeader& header,
+                                   const RecordConversion& conversion, const std::vector<Chunk>& chunks);
+
 }  // namespace morvex

@@ -21,7 +21,6 @@ constexpr std::uint64_t RECORD_ENTRY_BYTES = 48;
 constexpr std::uint64_t RECORD_BYTES_FACTOR = 3;
 // Memory for converted records may exceed the chunk's own length this often.
 constexpr std::uint64_t MAX_GROWTH = 32;
-constexpr std::uint64_t MATERIAL_POINTER_SIZE = 8;
 
 bool describes_alike(const Dna& file, const DnaStruct& file_struct, const Dna& memory, const DnaStruct& memory_struct) {
     if (file_struct.field_count != memory_struct.field_count ||
@@ -151,13 +150,11 @@ bool converts_every_value(const Dna& file, int file_struct, int memory_struct) {
     return true;
 }
 
-// The loader fixes up a "**" member of a converted record by reading the
-// file length of its target from the target's block, which conversion may
-// have made shorter: such records are refused.
+// The "**" members of converted records are checked once all blocks are
+// known (check_converted_pointer_lists).
 bool plan_converted(const Dna& file, const Chunk& chunk, int memory_struct, PlannedBlock& block) {
     const Dna& memory = memory_dna();
     const DnaStruct& record = memory.structs[memory_struct];
-    if (memory.holds_double_pointer[memory_struct]) return false;
     if (!converts_every_value(file, chunk.dna_index, memory_struct)) return false;
     const auto length = static_cast<std::uint64_t>(memory.lengths[record.type]);
     const auto count = static_cast<std::uint64_t>(chunk.count);
@@ -182,15 +179,20 @@ bool plan_records(const RecordConversion& conversion, const Chunk& chunk, Planne
     const std::string_view type = file.types[record.type];
     const bool equal = conversion.equal[chunk.dna_index];
     // Bullet writes a soft body's material pointers as an array of its
-    // material struct, a record for each 8-byte pointer. The loader neither
-    // swaps nor reads such an array when it copies it as it is, but steps
-    // over its count of records.
-    if (equal && has_code(chunk, "ARAY") && type == "SoftBodyMaterialData") {
-        if (static_cast<std::uint64_t>(chunk.count) * MATERIAL_POINTER_SIZE > chunk.length) return false;
+    // material struct, a record for each pointer. The loader neither swaps
+    // nor reads such an array when it copies it as it is, but steps over its
+    // count of records.
+    const bool material_pointers = has_code(chunk, "ARAY") && type == "SoftBodyMaterialData";
+    if (equal && material_pointers) {
+        const auto pointer_size = static_cast<std::uint64_t>(file.pointer_size);
+        if (static_cast<std::uint64_t>(chunk.count) * pointer_size > chunk.length) return false;
         block = bytes_block(chunk.length);
         return true;
     }
-    if (static_cast<std::uint64_t>(chunk.count) * static_cast<std::uint64_t>(length) > chunk.length) return false;
+    // Converting, the loader reads a material record for each pointer, past
+    // the chunk's end: those reads must stay inside the data.
+    const auto records_end = static_cast<std::uint64_t>(chunk.count) * static_cast<std::uint64_t>(length);
+    if (material_pointers ? records_end > conversion.data_size - chunk.body : records_end > chunk.length) return false;
     if (equal) {
         // The walk over "**" members, checked once all blocks are known,
         // reads whole pointers of the machine's size.
@@ -225,8 +227,17 @@ const Dna& memory_dna() {
     return dna;
 }
 
-RecordConversion compare_dna(const Dna& file, int version) {
-    return {file, compare_structs(file), version == BROKEN_DNA_VERSION && names_int(file)};
+RecordConversion compare_dna(const Dna& file, int version, std::size_t data_size) {
+    return {file, compare_structs(file), version == BROKEN_DNA_VERSION && names_int(file), data_size};
+}
+
+int converted_struct(const RecordConversion& conversion, const Chunk& chunk) {
+    const Dna& file = conversion.file;
+    if (chunk.dna_index < 0 || static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() ||
+        conversion.equal[chunk.dna_index])
+        return -1;
+    const std::string_view type = file.types[file.structs[chunk.dna_index].type];
+    return type == "Link" ? -1 : struct_named(memory_dna(), type);
 }
 
 bool plan_block(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {

@@ -595,11 +595,30 @@ TEST(BulletDataCheck, SoftBodiesPointingToListsOfWholePointers) {
              f.header[8] = 'V';
              return f.write();
          }},
-        {"soft body of another layout, which the loader converts",
+    });
+}
+
+void rename_member(TestFile& file, const char* name, const char* renamed) {
+    std::replace(file.dna.names.begin(), file.dna.names.end(), std::string(name), std::string(renamed));
+}
+
+// Converting a soft body, the loader replaces its list of materials with a
+// new array of as many pointers as the list's chunk holds, read from the
+// block it made for the list: a converted list holds a material record per
+// pointer, read from the file past the list's end.
+TEST(BulletDataCheck, ConvertedSoftBodiesReadTheirListsInsideTheirBlocks) {
+    TestFile soft_body = with_soft_body(crate_file());
+    rename_member(soft_body, "m_numMaterials", "m_numMaterialz");
+    expect_crate(soft_body.write());
+    rename_member(soft_body, "m_flags", "m_flagz");
+    expect_crate(soft_body.write());
+    expect_all_refused({
+        {"converted list of more pointers than its converted block holds",
          [](TestFile f) {
              f = with_soft_body(f);
-             std::replace(f.dna.names.begin(), f.dna.names.end(), std::string("m_numMaterials"),
-                          std::string("m_numMaterialz"));
+             rename_member(f, "m_numMaterials", "m_numMaterialz");
+             rename_member(f, "m_flags", "m_flagz");
+             chunk_at(f, MATERIAL_LIST).body.resize(8 * sizeof(SoftBodyMaterialData), 0);
              return f.write();
          }},
     });
