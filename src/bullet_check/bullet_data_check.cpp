@@ -3,7 +3,7 @@
 #include <LinearMath/btSerializer.h>
 
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "bullet_check/bullet_chunks.h"
 #include "bullet_check/bullet_dna.h"
@@ -46,14 +46,26 @@ std::uint32_t loader_hash_key(std::uint64_t old_pointer) {
     return static_cast<std::uint32_t>(old_pointer) + static_cast<std::uint32_t>(old_pointer >> 32);
 }
 
-// The loader maps old pointers to blocks: a second chunk of the same pointer
-// would be walked over with the first one's records, and a null one would
-// make every null pointer of the file lead to it.
-bool plan_blocks(const RecordConversion& conversion, const std::vector<Chunk>& read, std::vector<LoaderChunk>& chunks) {
-    std::unordered_set<std::uint32_t> keys;
+// Bullet writes a shape that is both a compound's child and a body's own
+// twice under one old pointer; the loader maps the pointer to the later
+// block. Such a copy is the same chunk byte for byte.
+bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
+    return a.old_pointer == b.old_pointer && std::memcmp(a.code, b.code, 4) == 0 && a.length == b.length &&
+           a.dna_index == b.dna_index && a.count == b.count &&
+           std::memcmp(data.data + a.body, data.data + b.body, a.length) == 0;
+}
+
+// The loader maps old pointers to blocks: a second chunk of another pointer
+// with the same key would make its look-ups walk a chain, and a null one
+// would make every null pointer of the file lead to it.
+bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
+                 std::vector<LoaderChunk>& chunks) {
+    std::unordered_map<std::uint32_t, const Chunk*> keys;
     keys.reserve(read.size());
     for (const Chunk& chunk : read) {
-        if (chunk.old_pointer == 0 || !keys.insert(loader_hash_key(chunk.old_pointer)).second) return false;
+        if (chunk.old_pointer == 0) return false;
+        const auto key = keys.emplace(loader_hash_key(chunk.old_pointer), &chunk);
+        if (!key.second && !same_chunk(data, *key.first->second, chunk)) return false;
         PlannedBlock block;
         if (!plan_block(conversion, chunk, block)) return false;
         if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});
@@ -88,7 +100,7 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     const RecordConversion conversion = compare_dna(dna, header.version, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
-    return plan_blocks(conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked) &&
+    return plan_blocks(range, conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked) &&
            check_converted_pointer_lists(range, header, conversion, walked);
 }
 

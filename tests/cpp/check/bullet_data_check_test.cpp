@@ -4,6 +4,7 @@
 #include "bullet_check/bullet_data_check.h"
 
 #include <BulletSoftBody/btSoftBodyData.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -374,6 +375,13 @@ TEST(BulletDataCheck, ChunkRecords) {
              chunk_coded(f, "SHAP").old_pointer = ((other >> 32) + 1) | ((other & 0xffffffff) - 1) << 32;
              return f.write();
          }},
+        {"a second chunk of one old pointer, different from the first",
+         [](TestFile f) {
+             TestChunk copy = chunk_coded(f, "SHAP");
+             copy.body.back() ^= 1;
+             f.chunks.push_back(copy);
+             return f.write();
+         }},
         {"null old pointer",
          [](TestFile f) {
              chunk_coded(f, "ARAY").old_pointer = 0;
@@ -396,6 +404,45 @@ TestFile with_broken_dna(TestFile file) {
     file.header.replace(9, 3, "276");
     file.dna.names[std::find(file.dna.names.begin(), file.dna.names.end(), "nub") - file.dna.names.begin()] = "int";
     return file;
+}
+
+TEST(BulletDataCheck, ChunkWrittenTwiceUnderOneOldPointer) {
+    TestFile file = crate_file();
+    file.chunks.push_back(chunk_coded(file, "SHAP"));
+    expect_crate(file.write());
+}
+
+// Bullet writes a shape that is a compound's child and, later, a body's own
+// shape twice, under one old pointer.
+TEST(BulletDataCheck, ShapeSerializedTwiceByTheWorld) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btCompoundShape compound;
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    btRigidBody holder(0.0f, nullptr, &compound);
+    btRigidBody crate(0.0f, nullptr, &box);
+    world.addRigidBody(&holder);
+    world.addRigidBody(&crate);
+    btDefaultSerializer serializer;
+    serializer.registerNameForPointer(&holder, "holder");
+    serializer.registerNameForPointer(&crate, "crate");
+    world.serialize(&serializer);
+    world.removeRigidBody(&crate);
+    world.removeRigidBody(&holder);
+    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;
+    for (const char* name : {"holder", "crate"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(scene.bodies.count(name), 1u);
+        const Vec3 extents = std::get<BoxParameters>(scene.bodies.at(name).shape.parameters).extents;
+        EXPECT_FLOAT_EQ(extents.x, 1.0f);
+    }
 }
 
 // Bullet 2.76 wrote its DNA bare after the last chunk; the loader stops
