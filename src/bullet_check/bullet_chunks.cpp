@@ -59,4 +59,20 @@ bool walk_chunks(const ByteRange& data, const BulletHeader& header, std::vector<
 
 bool has_code(const Chunk& chunk, const char* code) { return std::memcmp(chunk.code, code, 4) == 0; }
 
+bool find_dna(const std::vector<Chunk>& chunks, DnaPlace& place) {
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (has_code(chunks[i], "SDNA")) {
+            if (found != 0) return false;
+            place = {i, chunks[i].offset, chunks[i].length};
+            return true;
+        }
+        if (has_code(chunks[i], "DNA1")) {
+            place = {i, chunks[i].body, chunks[i].length};
+            ++found;
+        }
+    }
+    return found == 1;
+}
+
 }  // namespace morvex

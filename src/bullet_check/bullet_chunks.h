@@ -45,4 +45,15 @@ bool walk_chunks(const ByteRange& data, const BulletHeader& header, std::vector<
 
 bool has_code(const Chunk& chunk, const char* code);
 
+// Where the DNA lies: the body of the one "DNA1" chunk, or, as Bullet 2.76
+// wrote it, bare from an "SDNA" code after the last chunk to the end of the
+// data. The loader reads the chunks before it as records.
+struct DnaPlace {
+    std::size_t chunk;  // the walked chunks before it are records
+    std::size_t start;
+    std::size_t length;
+};
+
+bool find_dna(const std::vector<Chunk>& chunks, DnaPlace& place);
+
 }  // namespace morvex

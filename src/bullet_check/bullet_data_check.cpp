@@ -14,31 +14,6 @@
 namespace morvex {
 namespace {
 
-// Where the DNA lies: the body of the one "DNA1" chunk, or, as Bullet 2.76
-// wrote it, bare from an "SDNA" code after the last chunk to the end of the
-// data. The loader reads the chunks before it as records.
-struct DnaPlace {
-    std::size_t chunk;  // the walked chunks before it are records
-    std::size_t start;
-    std::size_t length;
-};
-
-bool find_dna(const std::vector<Chunk>& chunks, DnaPlace& place) {
-    std::size_t found = 0;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (has_code(chunks[i], "SDNA")) {
-            if (found != 0) return false;
-            place = {i, chunks[i].offset, chunks[i].length};
-            return true;
-        }
-        if (has_code(chunks[i], "DNA1")) {
-            place = {i, chunks[i].body, chunks[i].length};
-            ++found;
-        }
-    }
-    return found == 1;
-}
-
 // The loader's hash maps key an old pointer by the sum of its two halves,
 // and chain pointers of one key: pointers of one key would make their
 // lookups take time quadratic in the number of chunks.

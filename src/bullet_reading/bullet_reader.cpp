@@ -9,6 +9,7 @@
 #include <BulletFileLoader/btBulletFile.h>
 
 #include "bullet_check/bullet_data_check.h"
+#include "bullet_check/record_length_repair.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
 #include "scene/axis_footer.h"
@@ -58,6 +59,11 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
         length -= FOOTER_SIZE;
     }
     if (length >= MAX_BULLET_DATA) return fail(error, "Bullet data of 2147483648 bytes or more is not supported");
+    std::vector<unsigned char> repaired;
+    if (repair_record_lengths(data, length, repaired)) {
+        data = repaired.data();
+        length = repaired.size();
+    }
     // The loader keeps chunks it does not know in this buffer, names among
     // them: the zero byte behind the data ends a text that runs to its end.
     // The buffer starts aligned, as the check's alignment of offsets assumes.

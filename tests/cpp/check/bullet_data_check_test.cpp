@@ -2,6 +2,7 @@
 // and changed where the loader would read past the data, index out of range,
 // print, loop or recurse without end.
 #include "bullet_check/bullet_data_check.h"
+#include "bullet_check/record_length_repair.h"
 
 #include <BulletSoftBody/btSoftBodyData.h>
 #include <btBulletDynamicsCommon.h>
@@ -442,6 +443,64 @@ TEST(BulletDataCheck, ShapeSerializedTwiceByTheWorld) {
         ASSERT_EQ(scene.bodies.count(name), 1u);
         const Vec3 extents = std::get<BoxParameters>(scene.bodies.at(name).shape.parameters).extents;
         EXPECT_FLOAT_EQ(extents.x, 1.0f);
+    }
+}
+
+// As Bullet 2.85 wrote it: collision objects with m_contactDamping and
+// m_contactStiffness, a DNA without them.
+TestFile with_members_missing_from_the_dna(TestFile file) {
+    file.header.replace(9, 3, "285");
+    TestDna& dna = file.dna;
+    TestStruct& object = dna.structs[dna.struct_of("btCollisionObjectFloatData")];
+    for (const char* missing : {"m_contactDamping", "m_contactStiffness"}) {
+        const int name = static_cast<int>(std::find(dna.names.begin(), dna.names.end(), missing) - dna.names.begin());
+        for (std::size_t i = 2; i < object.size(); i += 2)
+            if (object[i + 1] == name) {
+                object.erase(object.begin() + static_cast<std::ptrdiff_t>(i), object.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                --object[1];
+                break;
+            }
+    }
+    for (const char* holder : {"btCollisionObjectFloatData", "btRigidBodyFloatData", "btSoftBodyFloatData",
+                               "btMultiBodyLinkColliderFloatData"})
+        dna.lengths[dna.type(holder)] -= 8;
+    return file;
+}
+
+TEST(BulletDataCheck, RecordsLongerThanTheirDnaAsBullet285WroteThem) {
+    const Bytes faulty = with_members_missing_from_the_dna(crate_file()).write();
+    std::vector<unsigned char> repaired;
+    ASSERT_TRUE(repair_record_lengths(faulty.data(), faulty.size(), repaired));
+    EXPECT_TRUE(passes_check(repaired));
+    expect_crate(faulty);
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(read_bullet(faulty.data(), faulty.size(), scene, error)) << error;
+    EXPECT_EQ(scene.bodies.at("crate").type, BodyType::dynamic);
+    EXPECT_EQ(scene.bodies.at("crate").mass, 2.0f);
+
+    const std::vector<Case> not_that_fault = {
+        {"another version",
+         [](TestFile f) {
+             f = with_members_missing_from_the_dna(f);
+             f.header.replace(9, 3, "284");
+             return f.write();
+         }},
+        {"a record chunk of another length",
+         [](TestFile f) {
+             f = with_members_missing_from_the_dna(f);
+             chunk_coded(f, "RBDY").body.resize(chunk_coded(f, "RBDY").body.size() + 4, 0);
+             return f.write();
+         }},
+        {"the DNA of the records as written", [](TestFile f) {
+             f.header.replace(9, 3, "285");
+             return f.write();
+         }},
+    };
+    for (const Case& c : not_that_fault) {
+        SCOPED_TRACE(c.what);
+        const Bytes data = c.make(crate_file());
+        EXPECT_FALSE(repair_record_lengths(data.data(), data.size(), repaired));
     }
 }
 
