@@ -185,13 +185,14 @@ bool decode_axial_shape(const DecodeContext& context, int up_axis, const btConve
     parameters.axis = static_cast<Axis>(up_axis);
     const float* dimensions = record.m_implicitShapeDimensions.m_floats;
     const int radius_axis = cylinder ? (up_axis == 0 ? 1 : 0) : (up_axis + 2) % 3;
-    parameters.radius = dimensions[radius_axis];
-    parameters.length = dimensions[up_axis];
+    float radius = dimensions[radius_axis];
+    float half_length = dimensions[up_axis];
     if (cylinder) {
-        parameters.radius += record.m_collisionMargin;
-        parameters.length += record.m_collisionMargin;
+        radius += record.m_collisionMargin;
+        half_length += record.m_collisionMargin;
     }
-    parameters.length *= 2.0f;
+    parameters.radius = radius;
+    parameters.length = half_length * 2.0f;
     return true;
 }
 
