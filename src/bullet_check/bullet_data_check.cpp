@@ -72,7 +72,7 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start) return false;
     Dna dna;
     if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna)) return false;
-    const RecordConversion conversion = compare_dna(dna, header.version, length);
+    const RecordConversion conversion = compare_dna(dna, header, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
     return plan_blocks(range, conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked) &&

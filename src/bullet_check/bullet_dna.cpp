@@ -236,25 +236,36 @@ bool is_double_pointer(const DnaName& name) {
     return name.text.size() > 1 && name.text[0] == '*' && name.text[1] == '*';
 }
 
-// Measured after the nesting, so the recursion is shallow; each struct once.
-bool find_double_pointer(const Dna& dna, int index, std::vector<signed char>& known) {
+bool is_double_value(const Dna& dna, const DnaField& field) {
+    return !dna.names[field.name].pointer && dna.types[field.type] == "double";
+}
+
+// Whether a struct has a member `is_wanted` picks, itself or in a member by
+// value. Measured after the nesting, so the recursion is shallow; each
+// struct once.
+bool find_member(const Dna& dna, int index, bool (*is_wanted)(const Dna&, const DnaField&),
+                 std::vector<signed char>& known) {
     if (known[index] >= 0) return known[index];
     bool found = false;
     const DnaStruct& record = dna.structs[index];
     for (std::size_t f = 0; f < record.field_count && !found; ++f) {
         const DnaField& field = dna.fields[record.first_field + f];
         const int member = member_struct(dna, field);
-        found = is_double_pointer(dna.names[field.name]) || (member >= 0 && find_double_pointer(dna, member, known));
+        found = is_wanted(dna, field) || (member >= 0 && find_member(dna, member, is_wanted, known));
     }
     known[index] = found;
     return found;
 }
 
-void mark_double_pointers(Dna& dna) {
+std::vector<bool> mark_structs(const Dna& dna, bool (*is_wanted)(const Dna&, const DnaField&)) {
     std::vector<signed char> known(dna.structs.size(), -1);
+    std::vector<bool> marks;
     for (std::size_t s = 0; s < dna.structs.size(); ++s)
-        dna.holds_double_pointer.push_back(find_double_pointer(dna, static_cast<int>(s), known));
+        marks.push_back(find_member(dna, static_cast<int>(s), is_wanted, known));
+    return marks;
 }
+
+bool is_double_pointer_field(const Dna& dna, const DnaField& field) { return is_double_pointer(dna.names[field.name]); }
 
 }  // namespace
 
@@ -301,7 +312,8 @@ bool read_dna(const ByteRange& data, std::size_t begin, std::size_t end, int poi
     if (!has_basic_types(dna) || !has_pointer_size(dna, pointer_size) || !has_consistent_lengths(dna) ||
         !has_member_structs(dna) || !has_bounded_nesting(dna))
         return false;
-    mark_double_pointers(dna);
+    dna.holds_double_pointer = mark_structs(dna, is_double_pointer_field);
+    dna.holds_double = mark_structs(dna, is_double_value);
     return true;
 }
 

@@ -39,6 +39,7 @@ struct Dna {
     std::vector<int> struct_of_type;  // per type, -1 for a type that is no struct
     std::unordered_map<std::string_view, int> type_named;
     std::vector<bool> holds_double_pointer;  // per struct: a "**" member, itself or in a member by value
+    std::vector<bool> holds_double;          // per struct: a double, itself or in a member by value
     int pointer_size = 0;
 };
 

@@ -174,6 +174,8 @@ bool plan_short_indices(const Chunk& chunk, PlannedBlock& block) {
 bool plan_records(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {
     const Dna& file = conversion.file;
     if (static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() || chunk.count < 0) return false;
+    // The loader swaps the bytes of every basic type but double.
+    if (conversion.big_endian && file.holds_double[chunk.dna_index]) return false;
     const DnaStruct& record = file.structs[chunk.dna_index];
     const int length = file.lengths[record.type];
     const std::string_view type = file.types[record.type];
@@ -227,8 +229,9 @@ const Dna& memory_dna() {
     return dna;
 }
 
-RecordConversion compare_dna(const Dna& file, int version, std::size_t data_size) {
-    return {file, compare_structs(file), version == BROKEN_DNA_VERSION && names_int(file), data_size};
+RecordConversion compare_dna(const Dna& file, const BulletHeader& header, std::size_t data_size) {
+    return {file, compare_structs(file), header.version == BROKEN_DNA_VERSION && names_int(file), header.big_endian,
+            data_size};
 }
 
 int converted_struct(const RecordConversion& conversion, const Chunk& chunk) {

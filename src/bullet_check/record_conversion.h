@@ -21,10 +21,11 @@ struct RecordConversion {
     const Dna& file;
     std::vector<bool> equal;  // per file struct: the loader's "same as in memory"
     bool broken_dna;          // Bullet 2.76 files whose DNA names a member "int"
+    bool big_endian;
     std::size_t data_size;    // of the data the records are read from
 };
 
-RecordConversion compare_dna(const Dna& file, int version, std::size_t data_size);
+RecordConversion compare_dna(const Dna& file, const BulletHeader& header, std::size_t data_size);
 
 // The struct of the memory DNA the loader converts the chunk's records into,
 // or -1 when it copies them as they are or drops them.

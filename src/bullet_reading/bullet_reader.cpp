@@ -53,6 +53,12 @@ bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_lay
 }  // namespace
 
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error) {
+    ReadingReport report;
+    return read_bullet(data, length, ReadingOptions(), scene, report, error);
+}
+
+bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOptions& options, Scene& scene,
+                 ReadingReport& report, std::string& error) {
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
     if (has_axis_footer(data, length)) {
         if (!read_axis_footer(data + length - FOOTER_SIZE, coordinate_system, error)) return false;
@@ -74,9 +80,8 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
     if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
-    if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
-        return fail(error, "Double-precision bullet files are not supported");
-    return decode_scene(*file, collect_loader_blocks(*file, plan.chunks), coordinate_system, scene, error);
+    return decode_scene(*file, collect_loader_blocks(*file, plan.chunks), coordinate_system, options, scene, report,
+                        error);
 }
 
 }  // namespace morvex

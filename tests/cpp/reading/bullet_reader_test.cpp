@@ -170,15 +170,17 @@ TEST(ReadBullet, EmptyWorldKeepsTheCoordinateSystem) {
     EXPECT_TRUE(reading.scene.constraints.empty());
 }
 
-TEST(ReadBullet, DoublePrecisionHeaderIsRejectedAfterParsing) {
+// The records say which precision they hold; a header that says otherwise
+// changes nothing.
+TEST(ReadBullet, PrecisionComesFromTheRecords) {
     Bytes crate = crate_world();
     ASSERT_EQ(crate[6], 'f');
     crate[6] = 'd';
     Bytes double_garbage(crate.begin(), crate.begin() + 12);
     double_garbage.resize(200, 'x');
-    const std::string message = "Double-precision bullet files are not supported";
-    expect_error(crate, message);
-    expect_error(with_footer(crate, DEFAULT_COORDINATE_SYSTEM), message);
+    const Reading reading = read(crate);
+    EXPECT_TRUE(reading.ok) << reading.error;
+    EXPECT_EQ(reading.scene.bodies.count("crate"), 1u);
     expect_error(double_garbage, UNPARSABLE);
 }
 
