@@ -56,6 +56,7 @@ bench: build
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/validate_speed.py
 
 # The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
 # sources compiled in (fetched into build-tsan/ on first use).

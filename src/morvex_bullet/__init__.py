@@ -3,7 +3,8 @@
     to_bullet(document) -> bytes      a scene document (dict) to .bullet bytes
     to_json(data) -> dict             .bullet bytes to a scene document
     load(path), save(value, path)     files of either kind
-    validate(document) -> [str]       the schema's complaints, one line each
+    validate(document) -> [str]       what makes the document invalid, one line each
+    check(document) -> Findings       that, and the warnings: unknown keys, suspect values
     SCHEMA                            the document's JSON Schema, as a dict
     convert_files(paths, out_dir)     many files, in parallel
 
@@ -17,9 +18,12 @@ import _morvex_bullet_api
 
 from .batch import Outcome, convert_files
 from .document_files import load, save
-from .schema import read_schema, schema_errors
+from .findings import Findings
+from .schema import read_schema
+from .validation import check, document_errors
 
-__all__ = ["to_bullet", "to_json", "load", "save", "validate", "SCHEMA", "convert_files", "Outcome"]
+__all__ = ["to_bullet", "to_json", "load", "save", "validate", "check", "Findings", "SCHEMA", "convert_files",
+           "Outcome"]
 
 SCHEMA: Dict[str, Any] = read_schema()
 
@@ -35,6 +39,9 @@ def to_json(data: bytes) -> Dict[str, Any]:
 
 
 def validate(document: Any) -> List[str]:
-    """The schema's errors in a document as lines "JSON path: message", sorted by path; empty
-    when the document conforms. Needs the jsonschema package (Debian: python3-jsonschema)."""
-    return schema_errors(document, SCHEMA)
+    """What makes a document invalid, as lines "JSON path: message" ("/bodies/crate/mass: ..."):
+    the schema's errors sorted by path, then the converter's refusal where it names a fault the
+    schema does not; empty when to_bullet takes the document as JSON text would carry it and it
+    conforms. A document to_bullet takes is judged by that conversion alone; one it refuses
+    needs the jsonschema package (Debian: python3-jsonschema) for the schema's report."""
+    return document_errors(document)

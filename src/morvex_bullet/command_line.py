@@ -9,7 +9,7 @@ import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path
 from .document_files import document_from_data, replacing
-from .schema import read_schema, schema_errors, shortened
+from .validation import FileReport, validate_file, validate_files
 
 DESCRIPTION = """\
 Converts rigid-body physics scenes between JSON documents and the binary .bullet
@@ -37,10 +37,6 @@ CONVERSION_HELP = {
 
 # How messages name standard input.
 STDIN_NAME = "<stdin>"
-
-# validate reports a file's first schema errors only: one fault in a large mesh is often
-# thousands of them.
-SCHEMA_ERRORS_SHOWN = 20
 
 
 class UsageError(Exception):
@@ -86,11 +82,19 @@ def build_parser() -> argparse.ArgumentParser:
     info.add_argument("files", nargs="+", metavar="FILE", help=".json or .bullet file")
     info.set_defaults(run=run_info)
 
-    validate = commands.add_parser("validate", help="check JSON documents",
-                                   description="Checks each document against the document's JSON Schema "
-                                               "(errors with their JSON paths), then converts it and drops "
-                                               "the bytes, which reports what the converter refuses.")
+    validate = commands.add_parser(
+        "validate", help="check JSON documents",
+        description="Checks each document as the converter reads it and, for one it refuses, against the "
+                    "document's JSON Schema: errors with their JSON paths, each fault once. Warns of keys the "
+                    "converter does not read (with the closest it reads), of a friction or restitution "
+                    "outside 0..1 and of negative sizes; warnings fail a file with --strict only.")
     validate.add_argument("files", nargs="+", metavar="FILE", help="JSON document (a .bullet file is converted first)")
+    validate.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
+                          help="check N files at a time, in N processes (default 1)")
+    validate.add_argument("--strict", action="store_true", help="fail a file that has warnings")
+    validate.add_argument("--schema", action="store_true",
+                          help="check every document against the JSON Schema, not only those the converter "
+                               "refuses (slower, same verdict)")
     validate.set_defaults(run=run_validate)
 
     preview = commands.add_parser("preview", help="draw a scene to a PNG picture",
@@ -243,34 +247,37 @@ def run_info(arguments: argparse.Namespace) -> int:
 
 
 def run_validate(arguments: argparse.Namespace) -> int:
-    schema = read_schema()
-    failed = False
-    for path in arguments.files:
-        try:
-            lines = validation_errors(path, schema)
-        except ImportError as error:
-            print("morvex-bullet: %s" % error, file=sys.stderr)
-            return 1
-        for line in lines:
-            report(path, line)
-        failed = failed or bool(lines)
-    return 1 if failed else 0
+    files: List[str] = arguments.files
+
+    def failed(report: FileReport) -> bool:
+        return bool(report.errors or (arguments.strict and report.warnings))
+    try:
+        if len(files) == 1:
+            report = validate_file(files[0], arguments.schema)
+            for line in report_lines(report):
+                print(line, file=sys.stderr)
+            return 1 if failed(report) else 0
+        failures, warned, bodies = 0, 0, 0
+        with local_pool(arguments.jobs) as pool, Progress(len(files)) as bar:
+            for report in validate_files(files, pool, arguments.schema):
+                for line in report_lines(report):
+                    bar.write(line)
+                failures += failed(report)
+                warned += bool(report.warnings)
+                bodies += report.bodies
+                bar.advance()
+    except ImportError as error:
+        print("morvex-bullet: %s" % error, file=sys.stderr)
+        return 1
+    print("%d files, %d bodies, %d failed, %d with warnings" % (len(files), bodies, failures, warned), file=sys.stderr)
+    return 1 if failures else 0
 
 
-def validation_errors(path: str, schema: Any) -> List[str]:
-    try:
-        with open(path, "rb") as source:
-            document = document_from_data(source.read())
-    except FILE_ERRORS as error:
-        return [error_message(error)]
-    lines = schema_errors(document, schema)
-    if len(lines) > SCHEMA_ERRORS_SHOWN:
-        lines[SCHEMA_ERRORS_SHOWN:] = ["... and %d more schema errors" % (len(lines) - SCHEMA_ERRORS_SHOWN)]
-    try:
-        _morvex_bullet_api.convert_from_json(document)
-    except FILE_ERRORS as error:
-        lines.append(shortened(error_message(error)))
-    return lines
+def report_lines(report: FileReport) -> Iterator[str]:
+    for line in report.errors:
+        yield "%s: %s" % (report.source, line)
+    for line in report.warnings:
+        yield "%s: warning: %s" % (report.source, line)
 
 
 def run_preview(arguments: argparse.Namespace) -> int:

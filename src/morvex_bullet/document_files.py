@@ -26,10 +26,16 @@ def is_bullet(data: bytes) -> bool:
 
 def document_from_text(text: Union[str, bytes]) -> Any:
     """The value of a JSON text, its numbers of the type their place in the document needs."""
+    return typed_numbers(json_text.loads(text))
+
+
+def typed_numbers(value: Any) -> Any:
+    """The value, changed in place, its numbers of the type their place in the document needs:
+    floats for whole numbers at float positions, ints for whole floats among mesh indices."""
     global _typed_numbers
     if _typed_numbers is None:
         _typed_numbers = number_converter(read_schema())
-    return _typed_numbers(json_text.loads(text))
+    return _typed_numbers(value)
 
 
 def document_from_data(data: bytes) -> Any:

@@ -5,9 +5,10 @@ holds a float and only ints where it holds an integer (mesh indices). The schema
 tells the two kinds of position apart. It is compiled once into converters that
 visit only the parts of a document that can hold numbers.
 """
-from typing import Any, Callable, Dict, List, Optional, Tuple
+from typing import Any, Callable, Dict, Optional, Tuple
 
-Schema = Dict[str, Any]
+from .schema_parts import Schema, SchemaCompiler, branches
+
 Converter = Callable[[Any], Any]
 
 
@@ -20,24 +21,9 @@ def number_converter(schema: Schema) -> Converter:
     return _Compiler(schema).compile(schema) or (lambda value: value)
 
 
-class _Compiler:
-    def __init__(self, root: Schema) -> None:
-        self.root = root
-        self.compiled: Dict[int, Optional[Converter]] = {}
-
-    def resolved(self, schema: Schema) -> Schema:
-        while "$ref" in schema:
-            schema = self.root["$defs"][schema["$ref"].rpartition("/")[2]]
-        return schema
-
-    def compile(self, schema: Schema) -> Optional[Converter]:
-        """The converter of a schema, None when no number can sit below it."""
-        schema = self.resolved(schema)
-        if id(schema) not in self.compiled:
-            self.compiled[id(schema)] = self.compile_new(schema)
-        return self.compiled[id(schema)]
-
+class _Compiler(SchemaCompiler[Converter]):
     def compile_new(self, schema: Schema) -> Optional[Converter]:
+        """The converter of a schema, None when no number can sit below it."""
         kind = schema.get("type")
         if kind == "number":
             return _as_float
@@ -76,17 +62,12 @@ class _Compiler:
     def branch_converters(self, schema: Schema) -> Tuple[str, Dict[str, Dict[str, Converter]]]:
         """The key an object's if/then branches test, and the converters of the keys each of its
         values brings in."""
-        tested = ""
-        by_value: Dict[str, Dict[str, Converter]] = {}
-        for part in schema.get("allOf", ()):
-            key, values = _discriminator(part["if"])
-            if tested and key != tested:
-                raise ValueError("if/then branches that test different keys: %s and %s" % (tested, key))
-            tested = key
-            converters = self.keyed_converters(self.resolved(part["then"]))
-            for text in values:
-                by_value.setdefault(text, {}).update(converters)
-        return tested, by_value
+        tested, by_value = branches(self.root, schema)
+        converters: Dict[str, Dict[str, Converter]] = {}
+        for text, then_schemas in by_value.items():
+            for then_schema in then_schemas:
+                converters.setdefault(text, {}).update(self.keyed_converters(then_schema))
+        return tested, converters
 
     def object_converter(self, schema: Schema) -> Optional[Converter]:
         keyed = self.keyed_converters(schema)
@@ -141,14 +122,3 @@ def _ints_in_list(value: Any) -> Any:
     if isinstance(value, list) and float in map(type, value):
         value[:] = [_as_int(item) for item in value]
     return value
-
-
-def _discriminator(condition: Schema) -> Tuple[str, List[str]]:
-    """The key and the values of an "if" of the form {"required": [key], "properties":
-    {key: {"const": value}}} (or "enum": [values])."""
-    (key,) = condition["required"]
-    test = condition["properties"][key]
-    values = [test["const"]] if "const" in test else list(test["enum"])
-    if not all(isinstance(value, str) for value in values):
-        raise ValueError("an if/then branch on %s tests values that are not strings" % key)
-    return key, values

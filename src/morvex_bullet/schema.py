@@ -1,7 +1,7 @@
 """The JSON Schema of the scene document, shipped beside this file, and checks against it."""
 import json
 import os
-from typing import Any, Dict, List
+from typing import Any, Dict, List, Tuple
 
 SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "physics-01.json")
 
@@ -12,9 +12,10 @@ def read_schema() -> Dict[str, Any]:
     return schema
 
 
-def schema_errors(document: Any, schema: Dict[str, Any]) -> List[str]:
-    """The schema's complaints about a document, one line each: the JSON path, then the message,
-    sorted by path. Needs the jsonschema package (Debian: python3-jsonschema)."""
+def schema_errors(document: Any, schema: Dict[str, Any]) -> List[Tuple[str, str]]:
+    """The schema's complaints about a document as (JSON path, message), sorted by path; the path
+    in the converter's style ("/bodies/crate/mass", "" for the document itself). Needs the
+    jsonschema package (Debian: python3-jsonschema)."""
     try:
         import jsonschema
     except ImportError:
@@ -23,9 +24,9 @@ def schema_errors(document: Any, schema: Dict[str, Any]) -> List[str]:
     try:
         errors = list(validator.iter_errors(document))
     except RecursionError:
-        return ["$: nested too deeply to check against the schema"]
+        return [("", "nested too deeply to check against the schema")]
     errors.sort(key=lambda error: [_path_order(part) for part in error.absolute_path])
-    return ["%s: %s" % (error.json_path, shortened(error.message)) for error in errors]
+    return [("".join("/%s" % (part,) for part in error.absolute_path), shortened(error.message)) for error in errors]
 
 
 def shortened(message: str, limit: int = 200) -> str:

@@ -29,8 +29,10 @@ plain/bin/python -c 'import morvex_bullet.json_text as t; assert t.ujson is None
 plain/bin/morvex-bullet to-bullet -d plain-out $EXAMPLES
 plain/bin/morvex-bullet to-json -d plain-out --indent 2 plain-out/*.bullet
 plain/bin/morvex-bullet to-bullet - < "$SOURCE/examples/stack.json" | plain/bin/morvex-bullet to-json - --indent 2 -o plain-out/stack-piped.json
-if plain/bin/morvex-bullet validate "$SOURCE/examples/stack.json" 2> plain-validate.txt; then
-    fail "validate without jsonschema succeeded"
+plain/bin/morvex-bullet validate "$SOURCE/examples/stack.json"
+echo '{"bodies": []}' > refused.json
+if plain/bin/morvex-bullet validate refused.json 2> plain-validate.txt; then
+    fail "validate of a refused document without jsonschema succeeded"
 fi
 cat plain-validate.txt
 grep -qx 'morvex-bullet: validating a document needs the jsonschema package (Debian: python3-jsonschema)' plain-validate.txt \
@@ -69,7 +71,9 @@ import morvex_bullet
 data: bytes = morvex_bullet.to_bullet({"bodies": {}, "constraints": {}})
 document = morvex_bullet.to_json(data)
 outcomes = morvex_bullet.convert_files(["a.json"], ".", to="json")
-print(document["bodies"], outcomes[0].error)
+findings: morvex_bullet.Findings = morvex_bullet.check(document)
+errors: list[str] = morvex_bullet.validate(document) + findings.errors + findings.warnings
+print(document["bodies"], outcomes[0].error, errors)
 PY
 system/bin/python -m mypy --config-file "$SOURCE/pyproject.toml" --strict typed_use.py
 system/bin/python -m mypy --config-file "$SOURCE/pyproject.toml" -p morvex_bullet

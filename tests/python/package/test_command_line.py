@@ -165,10 +165,12 @@ def test_examples_to_a_directory_and_back(tmp_path):
         assert (tmp_path / "json" / (name + ".json")).read_bytes() == json_of(str(tmp_path / "bullet" / (name + ".bullet")))
 
 
-def test_a_progress_bar_when_standard_error_is_a_terminal(tmp_path):
+def on_a_terminal(*arguments):
+    """Runs the command line with standard error on a pseudo-terminal; its exit status and
+    all that it showed there."""
     controller, terminal = pty.openpty()
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
-    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", "to-bullet", "-d", str(tmp_path), *EXAMPLES],
+    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", *arguments],
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal, env=environment)
     os.close(terminal)
     shown = b""
@@ -181,29 +183,87 @@ def test_a_progress_bar_when_standard_error_is_a_terminal(tmp_path):
             break
         shown += chunk
     os.close(controller)
-    assert process.wait(timeout=60) == 0
-    text = shown.decode()
+    return process.wait(timeout=60), shown.decode()
+
+
+def test_a_progress_bar_when_standard_error_is_a_terminal(tmp_path):
+    status, text = on_a_terminal("to-bullet", "-d", str(tmp_path), *EXAMPLES)
+    assert status == 0
     assert "100%" in text and "%d/%d" % (len(EXAMPLES), len(EXAMPLES)) in text
     assert text.rstrip().endswith("%d files, %d bodies, 0 failed" % (
         len(EXAMPLES), sum(len(morvex_bullet.load(path)["bodies"]) for path in EXAMPLES)))
 
 
-def test_validate_is_quiet_about_valid_documents():
-    result = run("validate", *EXAMPLES, fixture_path("one_box"))
+def bodies_in(*paths):
+    return sum(len(morvex_bullet.load(path)["bodies"]) for path in paths)
+
+
+def test_validate_is_quiet_about_a_valid_document_and_sums_up_several():
+    result = run("validate", STACK)
     assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    files = EXAMPLES + [fixture_path("one_box")]
+    result = run("validate", *files)
+    assert (result.returncode, result.stdout) == (0, b"")
+    assert result.stderr.decode() == "%d files, %d bodies, 0 failed, 0 with warnings\n" % (len(files), bodies_in(*files))
 
 
-def test_validate_gives_the_schemas_errors_then_the_modules(tmp_path):
+def scene_file(tmp_path, name, edit):
+    """A copy of the stack example, edited, as a file."""
+    document = morvex_bullet.load(STACK)
+    edit(document)
+    path = tmp_path / name
+    path.write_text(json.dumps(document))
+    return str(path)
+
+
+def test_validate_gives_each_fault_once_the_schemas_then_the_modules(tmp_path):
     source = refused_document(tmp_path)
+    weightless = scene_file(tmp_path, "weightless.json", lambda document: document["bodies"]["ball"].update(mass=0.0))
     broken = tmp_path / "broken.json"
     broken.write_text("{")
-    result = run("validate", STACK, source, str(broken))
+    result = run("validate", STACK, source, weightless, str(broken))
     assert result.returncode == 1
     assert result.stderr.decode().splitlines() == [
-        "%s: $.bodies.ball.mass: 'heavy' is not of type 'number'" % source,
-        "%s: /bodies/ball/mass: Object of type float expected, but got str" % source,
+        "%s: /bodies/ball/mass: 'heavy' is not of type 'number'" % source,
+        "%s: /bodies/ball: Rigid body ball is dynamic, but has zero mass" % weightless,
         "%s: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)" % broken,
+        "4 files, %d bodies, 3 failed, 0 with warnings" % (3 * bodies_in(STACK)),
     ]
+
+
+def misspelt(document):
+    document["bodies"]["drum"]["shape"]["axsi"] = document["bodies"]["drum"]["shape"].pop("axis")
+    document["bodies"]["ball"]["friction"] = 1.25
+
+
+def test_validate_warns_and_fails_on_warnings_with_strict_only(tmp_path):
+    path = scene_file(tmp_path, "misspelt.json", misspelt)
+    warnings = ["%s: warning: /bodies/drum/shape: unknown key 'axsi' (did you mean 'axis'?)" % path,
+                "%s: warning: /bodies/ball/friction: 1.25 is outside 0..1 (a round trip through .bullet clamps it)" % path]
+    result = run("validate", path)
+    assert (result.returncode, result.stdout, result.stderr.decode().splitlines()) == (0, b"", warnings)
+    result = run("validate", "--strict", path, STACK)
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr.decode().splitlines() == warnings + [
+        "2 files, %d bodies, 1 failed, 1 with warnings" % (2 * bodies_in(STACK))]
+    assert run("to-bullet", path, "-o", str(tmp_path / "misspelt.bullet")).returncode == 0
+
+
+def test_validate_in_parallel_and_with_the_schemas_report_says_the_same(tmp_path):
+    files = EXAMPLES + [fixture_path("one_box"), refused_document(tmp_path), scene_file(tmp_path, "misspelt.json", misspelt),
+                        scene_file(tmp_path, "weightless.json", lambda document: document["bodies"]["ball"].update(mass=0.0))]
+    alone = run("validate", *files)
+    assert alone.returncode == 1 and len(alone.stderr.decode().splitlines()) == 5
+    for options in (["-j", "3"], ["--schema"], ["--schema", "-j", "2"]):
+        result = run("validate", *options, *files)
+        assert (result.returncode, result.stdout, result.stderr) == (1, b"", alone.stderr)
+
+
+def test_validate_shows_a_progress_bar_on_a_terminal(tmp_path):
+    status, text = on_a_terminal("validate", "-j", "2", *EXAMPLES)
+    assert status == 0
+    assert "100%" in text and "%d/%d" % (len(EXAMPLES), len(EXAMPLES)) in text
+    assert text.rstrip().endswith("%d files, %d bodies, 0 failed, 0 with warnings" % (len(EXAMPLES), bodies_in(*EXAMPLES)))
 
 
 X = "x" * 1000
@@ -213,17 +273,15 @@ TYPES = "['static', 'dynamic', 'kinematic']"
 @pytest.mark.parametrize("place, value_text, expected", [
     # Too deep for the schema's checks to describe: one line, then the module's complaint.
     ("type", "[" * 990 + '"box"' + "]" * 990,
-     ["$: nested too deeply to check against the schema",
+     ["nested too deeply to check against the schema",
       "/bodies/ball/type: Object of type str expected, but got list"]),
     # A long value is cut in its middle, the complaint at the end kept.
     ("type", json.dumps(X),
-     ["$.bodies.ball.type: '%s ... %s' is not one of %s" % ("x" * 133, "x" * 16, TYPES),
-      "/bodies/ball/type: Unknown enum value '%s ... %s'" % ("x" * 95, "x" * 65)]),
+     ["/bodies/ball/type: '%s ... %s' is not one of %s" % ("x" * 133, "x" * 16, TYPES)]),
     # Only the first schema errors, then how many more.
     ("shape", json.dumps({"type": "mesh", "indices": [[0, 1, 2]] * 30, "vertices": [[0.0, 0.0, 0.0]] * 3}),
-     ["$.bodies.ball.shape.indices[%d]: [0, 1, 2] is not of type 'integer'" % index for index in range(20)]
-     + ["... and 10 more schema errors",
-        "/bodies/ball/shape/indices/0: Object of type int expected, but got list"]),
+     ["/bodies/ball/shape/indices/%d: [0, 1, 2] is not of type 'integer'" % index for index in range(20)]
+     + ["... and 10 more errors"]),
 ])
 def test_validate_reports_a_bounded_line_per_error(tmp_path, place, value_text, expected):
     """value_text: JSON text, written into the document by hand (json.dumps cannot nest so deep)."""
@@ -234,6 +292,18 @@ def test_validate_reports_a_bounded_line_per_error(tmp_path, place, value_text, 
     result = run("validate", str(path))
     assert (result.returncode, result.stdout) == (1, b"")
     assert result.stderr.decode().splitlines() == ["%s: %s" % (path, line) for line in expected]
+
+
+def test_validate_reports_a_files_first_warnings_then_how_many_more(tmp_path):
+    def typos(document):
+        for index in range(25):
+            document["bodies"]["ball"]["key%02d" % index] = 0.0
+    path = scene_file(tmp_path, "typos.json", typos)
+    result = run("validate", path)
+    assert (result.returncode, result.stdout) == (0, b"")
+    assert result.stderr.decode().splitlines() == (
+        ["%s: warning: /bodies/ball: unknown key 'key%02d'" % (path, index) for index in range(20)]
+        + ["%s: warning: ... and 5 more warnings" % path])
 
 
 def test_usage_errors_exit_with_2():

@@ -11,13 +11,20 @@ import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
 from morvex_bullet.document_files import document_from_text
+from morvex_bullet.findings import finding_line
 from morvex_bullet.number_types import number_converter
+from morvex_bullet.schema import schema_errors
 from documents import SCHEMA_URL, body, constraint, transform
 from scene_files import EXAMPLES, fixture_names, fixture_path, SOURCE_DIR
 from test_round_trip import scenes
 
 AXIS_DIRECTIONS = "['up', 'right', 'forward', 'backward']"
 SHAPE_TYPES = "['box', 'sphere', 'cylinder', 'capsule', 'hull', 'mesh']"
+
+
+def schema_lines(document):
+    """The schema's own verdict, which validate skips for a document the module takes."""
+    return [finding_line(path, message) for path, message in schema_errors(document, morvex_bullet.SCHEMA)]
 
 
 def scene():
@@ -67,6 +74,7 @@ def test_every_key_has_a_description():
 
 
 def test_the_valid_scene_of_these_tests_is_valid():
+    assert schema_lines(scene()) == []
     assert morvex_bullet.validate(scene()) == []
     module.convert_from_json(scene())
 
@@ -74,22 +82,22 @@ def test_the_valid_scene_of_these_tests_is_valid():
 @pytest.mark.parametrize("path", EXAMPLES)
 def test_examples_and_their_round_trips_validate(path):
     document = morvex_bullet.load(path)
-    assert morvex_bullet.validate(document) == []
-    assert morvex_bullet.validate(module.convert_to_json(module.convert_from_json(document))) == []
+    assert schema_lines(document) == []
+    assert schema_lines(module.convert_to_json(module.convert_from_json(document))) == []
 
 
 @pytest.mark.parametrize("name", fixture_names("document"))
 def test_documents_of_bullet_files_validate(name):
     with open(fixture_path(name), "rb") as source:
         document = module.convert_to_json(source.read())
-    assert morvex_bullet.validate(document) == []
+    assert schema_lines(document) == []
 
 
 @settings(max_examples=40, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 @given(scenes())
 def test_generated_scenes_their_round_trips_and_their_json_text_validate(document):
-    assert morvex_bullet.validate(document) == []
-    assert morvex_bullet.validate(module.convert_to_json(module.convert_from_json(document))) == []
+    assert schema_lines(document) == []
+    assert schema_lines(module.convert_to_json(module.convert_from_json(document))) == []
     text = json_text.dumps(document)
     assert document_from_text(text) == document and json_text.dumps(document_from_text(text)) == text
 
@@ -116,88 +124,90 @@ hinge = ("constraints", "hinge")
 FAULTS = [
     (lambda document: document.clear(), ValueError,
      ": Required element 'bodies' not found",
-     ["$: 'bodies' is a required property", "$: 'constraints' is a required property"]),
+     ["'bodies' is a required property", "'constraints' is a required property"]),
     (at("constraints")(DELETE), ValueError, ": Required element 'constraints' not found",
-     ["$: 'constraints' is a required property"]),
+     ["'constraints' is a required property"]),
     (at("coordinate_system", 1)("left"), ValueError, "/coordinate_system/1: Unknown enum value 'left'",
-     ["$.coordinate_system[1]: 'left' is not one of " + AXIS_DIRECTIONS]),
+     ["/coordinate_system/1: 'left' is not one of " + AXIS_DIRECTIONS]),
     (at("coordinate_system")(["up", "right"]), TypeError, "/coordinate_system: Expected list of exactly 3 floats",
-     ["$.coordinate_system: ['up', 'right'] is too short"]),
+     ["/coordinate_system: ['up', 'right'] is too short"]),
     (at("bodies")([]), TypeError, "/bodies: Object of type dict expected, but got list",
-     ["$.bodies: [] is not of type 'object'"]),
+     ["/bodies: [] is not of type 'object'"]),
     (at(*crate, "mass")(DELETE), ValueError, "/bodies/crate: Required element 'mass' not found",
-     ["$.bodies.crate: 'mass' is a required property"]),
+     ["/bodies/crate: 'mass' is a required property"]),
     (at(*crate, "mass")("2"), TypeError, "/bodies/crate/mass: Object of type float expected, but got str",
-     ["$.bodies.crate.mass: '2' is not of type 'number'"]),
+     ["/bodies/crate/mass: '2' is not of type 'number'"]),
     (at(*crate, "mass")(True), TypeError, "/bodies/crate/mass: Object of type float expected, but got bool",
-     ["$.bodies.crate.mass: True is not of type 'number'"]),
+     ["/bodies/crate/mass: True is not of type 'number'"]),
     (at(*crate, "friction")(None), TypeError, "/bodies/crate/friction: Object of type float expected, but got NoneType",
-     ["$.bodies.crate.friction: None is not of type 'number'"]),
+     ["/bodies/crate/friction: None is not of type 'number'"]),
     (at(*crate)([]), TypeError, "/bodies/crate: Object of type dict expected, but got list",
-     ["$.bodies.crate: [] is not of type 'object'"]),
+     ["/bodies/crate: [] is not of type 'object'"]),
     (at(*crate, "type")("ghost"), ValueError, "/bodies/crate/type: Unknown enum value 'ghost'",
-     ["$.bodies.crate.type: 'ghost' is not one of ['static', 'dynamic', 'kinematic']"]),
+     ["/bodies/crate/type: 'ghost' is not one of ['static', 'dynamic', 'kinematic']"]),
     (at(*crate, "transform", "basis", 2, 0)("x"), TypeError,
      "/bodies/crate/transform/basis/2/0: Object of type float expected, but got str",
-     ["$.bodies.crate.transform.basis[2][0]: 'x' is not of type 'number'"]),
+     ["/bodies/crate/transform/basis/2/0: 'x' is not of type 'number'"]),
     (at(*crate, "transform", "basis", 1)([0.0, 1.0, 0.0, 0.0]), TypeError,
      "/bodies/crate/transform/basis/1: Expected list of exactly 3 floats",
-     ["$.bodies.crate.transform.basis[1]: [0.0, 1.0, 0.0, 0.0] is too long"]),
+     ["/bodies/crate/transform/basis/1: [0.0, 1.0, 0.0, 0.0] is too long"]),
     (at(*crate, "transform", "translation")(DELETE), ValueError,
      "/bodies/crate/transform: Required element 'translation' not found",
-     ["$.bodies.crate.transform: 'translation' is a required property"]),
+     ["/bodies/crate/transform: 'translation' is a required property"]),
     (at(*crate, "shape", "type")("cone"), ValueError, "/bodies/crate/shape/type: Unknown enum value 'cone'",
-     ["$.bodies.crate.shape.type: 'cone' is not one of " + SHAPE_TYPES]),
+     ["/bodies/crate/shape/type: 'cone' is not one of " + SHAPE_TYPES]),
     (at(*crate, "shape", "transform")([]), TypeError,
      "/bodies/crate/shape/transform: Object of type dict expected, but got list",
-     ["$.bodies.crate.shape.transform: [] is not of type 'object'"]),
+     ["/bodies/crate/shape/transform: [] is not of type 'object'"]),
     (at(*crate, "shape", "transform")(None), TypeError,
      "/bodies/crate/shape/transform: Object of type dict expected, but got NoneType",
-     ["$.bodies.crate.shape.transform: None is not of type 'object'"]),
+     ["/bodies/crate/shape/transform: None is not of type 'object'"]),
     (at(*crate, "shape", "extents")(DELETE), ValueError, "/bodies/crate/shape: Required element 'extents' not found",
-     ["$.bodies.crate.shape: 'extents' is a required property"]),
+     ["/bodies/crate/shape: 'extents' is a required property"]),
     (at("bodies", "roller", "shape", "axis")("w"), ValueError, "/bodies/roller/shape/axis: Unknown enum value 'w'",
-     ["$.bodies.roller.shape.axis: 'w' is not one of ['x', 'y', 'z']"]),
+     ["/bodies/roller/shape/axis: 'w' is not one of ['x', 'y', 'z']"]),
     (at("bodies", "roller", "shape", "length")(DELETE), ValueError,
      "/bodies/roller/shape: Required element 'length' not found",
-     ["$.bodies.roller.shape: 'length' is a required property"]),
+     ["/bodies/roller/shape: 'length' is a required property"]),
     (at(*ground_shape, "vertices", 1)([0.0, 1.0]), TypeError,
      "/bodies/ground/shape/vertices/1: Expected list of exactly 3 floats",
-     ["$.bodies.ground.shape.vertices[1]: [0.0, 1.0] is too short"]),
+     ["/bodies/ground/shape/vertices/1: [0.0, 1.0] is too short"]),
     (at(*ground_shape, "indices", 1)(1.5), TypeError,
      "/bodies/ground/shape/indices/1: Object of type int expected, but got float",
-     ["$.bodies.ground.shape.indices[1]: 1.5 is not of type 'integer'"]),
+     ["/bodies/ground/shape/indices/1: 1.5 is not of type 'integer'"]),
     (at(*ground_shape, "indices", 0)(-1), ValueError, "/bodies/ground/shape/indices/0: Index out of range 0..4294967295",
-     ["$.bodies.ground.shape.indices[0]: -1 is less than the minimum of 0"]),
+     ["/bodies/ground/shape/indices/0: -1 is less than the minimum of 0"]),
     (at(*ground_shape, "indices", 2)(2 ** 32), ValueError,
      "/bodies/ground/shape/indices/2: Index out of range 0..4294967295",
-     ["$.bodies.ground.shape.indices[2]: 4294967296 is greater than the maximum of 4294967295"]),
+     ["/bodies/ground/shape/indices/2: 4294967296 is greater than the maximum of 4294967295"]),
     (at(*ground_shape, "vertices")(DELETE), ValueError, "/bodies/ground/shape: Required element 'vertices' not found",
-     ["$.bodies.ground.shape: 'vertices' is a required property"]),
+     ["/bodies/ground/shape: 'vertices' is a required property"]),
     (at(*hinge, "body_a_name")(3), TypeError, "/constraints/hinge/body_a_name: Object of type str expected, but got int",
-     ["$.constraints.hinge.body_a_name: 3 is not of type 'string'"]),
+     ["/constraints/hinge/body_a_name: 3 is not of type 'string'"]),
     (at(*hinge, "linear_limits", "upper")([0.0, 0.0]), TypeError,
      "/constraints/hinge/linear_limits/upper: Expected list of exactly 3 floats",
-     ["$.constraints.hinge.linear_limits.upper: [0.0, 0.0] is too short"]),
+     ["/constraints/hinge/linear_limits/upper: [0.0, 0.0] is too short"]),
     (at(*hinge, "angular_limits")(DELETE), ValueError, "/constraints/hinge: Required element 'angular_limits' not found",
-     ["$.constraints.hinge: 'angular_limits' is a required property"]),
+     ["/constraints/hinge: 'angular_limits' is a required property"]),
 ]
 
 
-@pytest.mark.parametrize("edit, error_type, text, schema_lines", FAULTS)
-def test_the_schema_rejects_what_the_reader_rejects(edit, error_type, text, schema_lines):
+@pytest.mark.parametrize("edit, error_type, text, expected", FAULTS)
+def test_the_schema_rejects_what_the_reader_rejects(edit, error_type, text, expected):
+    """validate gives the schema's lines alone: the reader's complaint is about the same place."""
     document = fault(edit)
     with pytest.raises(error_type) as raised:
         module.convert_from_json(document)
     assert str(raised.value) == text
-    assert morvex_bullet.validate(document) == schema_lines
+    assert schema_lines(document) == expected
+    assert morvex_bullet.validate(document) == expected
 
 
 def test_a_list_is_not_a_document():
     with pytest.raises(TypeError) as raised:
         module.convert_from_json([])
     assert str(raised.value) == ": Object of type dict expected, but got list"
-    assert morvex_bullet.validate([]) == ["$: [] is not of type 'object'"]
+    assert morvex_bullet.validate([]) == ["[] is not of type 'object'"]
 
 
 def test_keys_the_reader_ignores_are_allowed():
@@ -207,6 +217,7 @@ def test_keys_the_reader_ignores_are_allowed():
     document["bodies"]["crate"]["shape"]["radius"] = "not read for a box"
     document["bodies"]["crate"]["colour"] = [1, 2]
     module.convert_from_json(document)
+    assert schema_lines(document) == []
     assert morvex_bullet.validate(document) == []
 
 
@@ -216,6 +227,7 @@ def test_optional_keys_may_be_absent():
     del document["bodies"]["roller"]["shape"]["axis"]
     document["bodies"]["crate"]["shape"]["transform"] = transform((1.0, 2.0, 3.0))
     module.convert_from_json(document)
+    assert schema_lines(document) == []
     assert morvex_bullet.validate(document) == []
 
 
@@ -224,7 +236,9 @@ def test_whole_numbers_are_numbers_in_the_schema_and_floats_once_loaded(tmp_path
     which the module needs."""
     document = scene()
     document["bodies"]["crate"]["mass"] = 2
+    assert schema_lines(document) == []
     assert morvex_bullet.validate(document) == []
+    assert type(document["bodies"]["crate"]["mass"]) is int
     path = tmp_path / "scene.json"
     path.write_text(json.dumps(document))
     loaded = morvex_bullet.load(str(path))
@@ -238,16 +252,18 @@ def test_several_faults_come_sorted_by_path():
     document["bodies"]["roller"]["mass"] = "heavy"
     document["bodies"]["crate"]["shape"]["extents"][2] = "tall"
     assert morvex_bullet.validate(copy.deepcopy(document)) == [
-        "$.bodies.crate.shape.extents[2]: 'tall' is not of type 'number'",
-        "$.bodies.roller.mass: 'heavy' is not of type 'number'",
-        "$.constraints.hinge.body_b_name: None is not of type 'string'",
+        "/bodies/crate/shape/extents/2: 'tall' is not of type 'number'",
+        "/bodies/roller/mass: 'heavy' is not of type 'number'",
+        "/constraints/hinge/body_b_name: None is not of type 'string'",
     ]
 
 
 def test_validating_without_jsonschema_says_what_to_install(monkeypatch):
+    """A document the module takes needs no schema's report; one it refuses does."""
     monkeypatch.setitem(sys.modules, "jsonschema", None)
+    assert morvex_bullet.validate(scene()) == []
     with pytest.raises(ImportError) as raised:
-        morvex_bullet.validate(scene())
+        morvex_bullet.validate(fault(at(*crate, "mass")("2")))
     assert str(raised.value) == "validating a document needs the jsonschema package (Debian: python3-jsonschema)"
 
 
@@ -309,8 +325,8 @@ def disagreement(document):
     """The reader's and the schema's verdicts when they differ, with JSON numbers typed as load
     types them."""
     typed = number_converter(morvex_bullet.SCHEMA)(document)
-    read, schema_lines = reader_error(typed), morvex_bullet.validate(typed)
-    return None if (read is None) == (schema_lines == []) else (read, schema_lines)
+    read, lines = reader_error(typed), schema_lines(typed)
+    return None if (read is None) == (lines == []) else (read, lines)
 
 
 def test_the_schema_accepts_exactly_what_the_reader_reads_after_any_single_edit():
@@ -338,4 +354,4 @@ def test_booleans_as_mesh_indices_are_read_but_not_valid():
     document = scene()
     document["bodies"]["ground"]["shape"]["indices"][0] = False
     module.convert_from_json(document)
-    assert morvex_bullet.validate(document) == ["$.bodies.ground.shape.indices[0]: False is not of type 'integer'"]
+    assert morvex_bullet.validate(document) == ["/bodies/ground/shape/indices/0: False is not of type 'integer'"]
