@@ -27,7 +27,8 @@ ANY_MESSAGE = None
 SCENE_ERRORS = {
     "hinge": "Constraint hinge (#0) is not 6dof, but we only support those",
 }
-# Bullet's own importer crashes on these: the 2.76 mesh BVH records do not fit their chunks.
+# Bullet's own importer crashes on these: the BVH records of the 2.76 mesh files do not fit their chunks, and
+# the 32-bit 2.76 compound's shape crashes its shape conversion (there any ValueError will do).
 FILE_ERRORS = {
     "2.76/double-64/supported": UNPARSABLE,
     "2.76/double-64/scaled": UNPARSABLE,
