@@ -36,12 +36,18 @@ Scalar clamp_coefficient(Scalar value) {
     return value > Scalar(1) ? Scalar(1) : value;
 }
 
-Vec3 to_degrees(const btVector3FloatData& radians) {
+// In 32 bits for single-precision data, in doubles where the constraint or
+// its bodies are of double precision (older double-precision builds wrote
+// single-precision constraint records).
+Vec3 to_degrees(const btVector3FloatData& radians, bool in_doubles) {
     const float* value = radians.m_floats;
+    if (in_doubles)
+        return {value[0] * RADIANS_TO_DEGREES_DOUBLE, value[1] * RADIANS_TO_DEGREES_DOUBLE,
+                value[2] * RADIANS_TO_DEGREES_DOUBLE};
     return {value[0] * RADIANS_TO_DEGREES, value[1] * RADIANS_TO_DEGREES, value[2] * RADIANS_TO_DEGREES};
 }
 
-Vec3 to_degrees(const btVector3DoubleData& radians) {
+Vec3 to_degrees(const btVector3DoubleData& radians, bool) {
     const double* value = radians.m_floats;
     return {value[0] * RADIANS_TO_DEGREES_DOUBLE, value[1] * RADIANS_TO_DEGREES_DOUBLE,
             value[2] * RADIANS_TO_DEGREES_DOUBLE};
@@ -112,7 +118,9 @@ bool decode_constraint_record(const DecodeContext& context, const Record& record
     constraint.body_a_name = joined_name(context.blocks, body_a);
     constraint.body_b_name = joined_name(context.blocks, body_b);
     constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
-    constraint.angular_limits = {to_degrees(record.m_angularUpperLimit), to_degrees(record.m_angularLowerLimit)};
+    const bool in_doubles = body_a.double_ || body_b.double_;
+    constraint.angular_limits = {to_degrees(record.m_angularUpperLimit, in_doubles),
+                                 to_degrees(record.m_angularLowerLimit, in_doubles)};
     return true;
 }
 
