@@ -36,8 +36,12 @@ constexpr long long QUANTIZED_TRIANGLE_LIMIT = 1LL << 21;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Bullet's default setup. Destroyed in reverse order: the world before what
-// it uses.
+// Gravity along the scene's down axis, as the module writes it: the
+// benchmark's scenes are in the default coordinate system, Y up.
+const btVector3 SCENE_GRAVITY(0.0f, -10.0f, 0.0f);
+
+// Bullet's default setup with the scenes' gravity. Destroyed in reverse
+// order: the world before what it uses.
 struct DefaultWorld {
     std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
     std::unique_ptr<btDefaultCollisionConfiguration> configuration =
@@ -47,6 +51,8 @@ struct DefaultWorld {
         std::make_unique<btSequentialImpulseConstraintSolver>();
     std::unique_ptr<btDiscreteDynamicsWorld> world = std::make_unique<btDiscreteDynamicsWorld>(
         dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
+
+    DefaultWorld() { world->setGravity(SCENE_GRAVITY); }
 };
 
 // The world's destructor cleans each proxy out of the pair cache by scanning

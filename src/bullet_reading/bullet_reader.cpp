@@ -12,6 +12,7 @@
 #include "bullet_check/record_length_repair.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
+#include "bullet_reading/world_up_axis.h"
 #include "scene/axis_footer.h"
 #include "scene/failure.h"
 
@@ -60,7 +61,8 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
 bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOptions& options, Scene& scene,
                  ReadingReport& report, std::string& error) {
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
-    if (has_axis_footer(data, length)) {
+    const bool footer = has_axis_footer(data, length);
+    if (footer) {
         if (!read_axis_footer(data + length - FOOTER_SIZE, coordinate_system, error)) return false;
         length -= FOOTER_SIZE;
     }
@@ -80,8 +82,9 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
     if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
-    return decode_scene(*file, collect_loader_blocks(*file, plan.chunks), coordinate_system, options, scene, report,
-                        error);
+    const LoaderBlocks blocks = collect_loader_blocks(*file, plan.chunks);
+    if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
+    return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
 }
 
 }  // namespace morvex

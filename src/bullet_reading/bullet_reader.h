@@ -1,6 +1,7 @@
 // Bullet binary -> Scene, without the interpreter: takes the axis trailer off,
 // parses a private copy of the rest with Bullet's file loader and decodes its
-// rigid bodies, shapes and constraints.
+// rigid bodies, shapes and constraints. Data without the trailer gets the
+// coordinate system its world record's gravity tells.
 #pragma once
 
 #include <cstddef>

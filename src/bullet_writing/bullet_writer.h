@@ -1,6 +1,6 @@
 // Scene -> Bullet binary, without the interpreter: builds the scene in a
-// Bullet dynamics world, lets Bullet's serializer write it and appends the
-// axis trailer.
+// Bullet dynamics world whose gravity points down the scene's up axis, lets
+// Bullet's serializer write it and appends the axis trailer.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The dynamics world a scene is built in for serialization only: it is never
-// stepped and keeps Bullet's default settings, but for a broadphase that finds
-// no pairs (the bytes are those of the default one).
+// stepped and keeps Bullet's default settings but for its gravity, which the
+// writer sets, and a broadphase that finds no pairs (the bytes are those of
+// the default one).
 #pragma once
 
 #include <memory>

@@ -1,12 +1,15 @@
 """Converting many files, each on its own, through any concurrent.futures.Executor."""
 import concurrent.futures
 import os
+import signal
 import sys
-from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple
+import threading
+from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Set, Tuple
 
 import _morvex_bullet_api
 
 from .document_files import document_from_text, is_bullet, json_file_contents, write_whole
+from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json"}
 
@@ -25,16 +28,19 @@ class Outcome(NamedTuple):
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None) -> Outcome:
     """Converts one file to "bullet" or "json" and writes the result whole to output (a path,
-    or "-" for standard output); reads standard input when source is "-"."""
+    or "-" for standard output); reads standard input when source is "-". An output that is the
+    source file itself, under any name, is refused."""
+    if is_same_file(source, output):
+        return Outcome(source, None, "the output is the input itself", 0)
     try:
-        data = _read(source)
+        data = read_source(source)
         contents, bodies = converted(data, to, indent)
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
     try:
         _write(output, contents)
     except OSError as error:
-        return Outcome(source, None, "cannot write %s: %s" % (output, error_message(error)), 0)
+        return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
     return Outcome(source, output, None, bodies)
 
 
@@ -59,35 +65,80 @@ def error_message(error: BaseException) -> str:
     return text[2:] if text.startswith(": ") else text
 
 
+def is_same_file(source: str, output: str) -> bool:
+    """Whether output names source's file, through links too."""
+    if source == "-" or output == "-":
+        return False
+    try:
+        return os.path.samefile(source, output)
+    except OSError:
+        return False
+
+
 def output_path(source: str, out_dir: str, to: str) -> str:
     stem = os.path.splitext(os.path.basename(source))[0]
     return os.path.join(out_dir, stem + SUFFIXES[to])
 
 
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
-             indent: Optional[int] = None) -> Iterator[Outcome]:
+             indent: Optional[int] = None, limit: Optional[int] = None,
+             stop: Optional[threading.Event] = None) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
-    are done. Two inputs that would write the same output: the later one fails unconverted."""
-    outputs = set()
-    pending: List[Any] = []
-    for source, output in jobs:
-        if output in outputs:
-            pending.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
-            continue
-        outputs.add(output)
-        try:
-            pending.append((source, executor.submit(convert_file, source, output, to, indent)))
-        except Exception as error:
-            pending.append(unfinished(source, error))
-    for item in pending:
+    are done. Two inputs that would write the same output: the later one fails unconverted.
+    With a limit, at most that many conversions are handed to the executor and not yet done,
+    so none waits in its queue. Once stop is set no more are handed over: the outcomes end with
+    those already started."""
+    planned = _without_repeated_outputs(jobs)
+    started: List[Any] = []
+    running: Set[concurrent.futures.Future] = set()
+
+    def start_more() -> None:
+        running.difference_update([future for future in running if future.done()])
+        while len(started) < len(planned) and not (stop is not None and stop.is_set()) and \
+                (limit is None or len(running) < limit):
+            item = planned[len(started)]
+            if not isinstance(item, Outcome):
+                source, output = item
+                try:
+                    future = executor.submit(convert_file, source, output, to, indent)
+                except Exception as error:
+                    item = unfinished(source, error)
+                else:
+                    running.add(future)
+                    item = (source, future)
+            started.append(item)
+
+    index = 0
+    while True:
+        start_more()
+        if index == len(started):
+            return
+        item = started[index]
+        index += 1
         if isinstance(item, Outcome):
             yield item
             continue
         source, future = item
+        while not future.done():
+            concurrent.futures.wait(running, return_when=concurrent.futures.FIRST_COMPLETED)
+            start_more()
         try:
             yield future.result()
         except Exception as error:
             yield unfinished(source, error)
+
+
+def _without_repeated_outputs(jobs: Sequence[Tuple[str, str]]) -> List[Any]:
+    """The jobs, each one whose output an earlier one writes replaced by its failed Outcome."""
+    planned: List[Any] = []
+    outputs = set()
+    for source, output in jobs:
+        if output in outputs:
+            planned.append(Outcome(source, None, "same output %s as an earlier file" % output, 0))
+            continue
+        outputs.add(output)
+        planned.append((source, output))
+    return planned
 
 
 def unfinished(source: str, error: Exception) -> Outcome:
@@ -99,10 +150,15 @@ def unfinished(source: str, error: Exception) -> Outcome:
 def local_pool(workers: int) -> concurrent.futures.Executor:
     """A pool of this machine for files converted `workers` at a time. The conversion itself
     runs without the interpreter lock, but reading and writing JSON text hold it, so threads
-    would take turns: several workers are processes."""
+    would take turns: several workers are processes. Ctrl-C at a terminal reaches every process
+    of the group; the workers ignore it, so the process that started them decides."""
     if workers == 1:
         return concurrent.futures.ThreadPoolExecutor(max_workers=1)
-    return concurrent.futures.ProcessPoolExecutor(max_workers=workers)
+    return concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=_ignore_interrupts)
+
+
+def _ignore_interrupts() -> None:
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
@@ -120,11 +176,24 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
         return list(outcomes(jobs, to, executor))
-    with local_pool(os.cpu_count() or 1) as pool:
-        return list(outcomes(jobs, to, pool))
+    # Its workers ignore Ctrl-C: with no more files handed over than they convert at once, the
+    # KeyboardInterrupt reaches the caller once the files started are done.
+    workers = os.cpu_count() or 1
+    with local_pool(workers) as pool:
+        return list(outcomes(jobs, to, pool, limit=workers))
 
 
-def _read(source: str) -> bytes:
+# How messages name standard input.
+STDIN_NAME = "<stdin>"
+
+
+def shown_name(path: str) -> str:
+    """A path as messages name it: standard input's "-" as <stdin>."""
+    return STDIN_NAME if path == "-" else path
+
+
+def read_source(source: str) -> bytes:
+    """A file's contents; standard input's for "-"."""
     if source == "-":
         return sys.stdin.buffer.read()
     with open(source, "rb") as stream:
@@ -133,7 +202,10 @@ def _read(source: str) -> bytes:
 
 def _write(output: str, contents: bytes) -> None:
     if output == "-":
-        sys.stdout.buffer.write(contents)
-        sys.stdout.buffer.flush()
+        write_standard_output(contents)
     else:
         write_whole(output, contents)
+
+
+def _output_name(output: str) -> str:
+    return STDOUT_NAME if output == "-" else output

@@ -1,10 +1,11 @@
 """Scene files: .bullet bytes or JSON text, told apart by their content when read and by
 their suffix when written. Files are written whole or not at all."""
 import contextlib
+import errno
 import os
 import secrets
 import stat
-from typing import Any, Dict, Iterator, Optional, Union
+from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
 
 import _morvex_bullet_api
 
@@ -16,6 +17,12 @@ Document = Dict[str, Any]
 
 # Every Bullet file starts with this tag (then "-" or "d" and the version).
 BULLET_TAG = b"BULLET"
+
+# Where a process's open files have names that linkat can follow.
+PROCESS_DESCRIPTORS = "/proc/self/fd"
+
+# How much of the target's name, in characters, its temporary file's name repeats.
+TEMPORARY_NAME_PREFIX = 24
 
 _typed_numbers: Optional[Converter] = None
 
@@ -73,51 +80,128 @@ def save(value: Union[Document, bytes], path: str, indent: Optional[int] = None)
 
 
 def write_whole(path: str, data: bytes) -> None:
-    with replacing(path) as temporary:
-        with open(temporary, "wb") as output:
-            output.write(data)
+    with replacing(path) as output:
+        output.write(data)
 
 
 @contextlib.contextmanager
-def replacing(path: str, suffix: str = ".part") -> Iterator[str]:
-    """A name for the body to write path's new contents to. For a regular file (or a new one)
-    that is a temporary file beside it, renamed over it once the body has finished and removed
-    when it fails, so no partly written file is ever left; the new file keeps an existing file's
-    permissions. A link is followed to its target; a device or pipe is written directly."""
+def replacing(path: str) -> Iterator[BinaryIO]:
+    """A stream for path's new contents. For a regular file (or a new one) that is a new file in
+    its directory, which takes path's name once the body has finished and never when it fails, so
+    no partly written file is ever seen; the file reaches the disk before it takes the name and the
+    name after, so a crash of the machine leaves the old file or the new one. The new file keeps an
+    existing file's permissions. A link is followed to its target; a device or pipe is written
+    directly."""
     target = os.path.realpath(path)
     try:
         existing: Optional[os.stat_result] = os.stat(target)
     except FileNotFoundError:
         existing = None
     if existing is not None and not stat.S_ISREG(existing.st_mode):
-        yield target
+        with open(target, "wb") as direct:
+            yield direct
         return
-    temporary = _new_file_beside(target, suffix, existing)
+    directory, name = os.path.split(target)
+    # Names relative to the directory: a temporary name must not make a path too long that fits.
+    place = os.open(directory, os.O_PATH | os.O_DIRECTORY)
     try:
-        yield temporary
-        os.replace(temporary, target)
+        with _replacing_in(place, name, existing) as output:
+            yield output
+    finally:
+        os.close(place)
+
+
+@contextlib.contextmanager
+def _replacing_in(place: int, name: str, existing: Optional[os.stat_result]) -> Iterator[BinaryIO]:
+    temporary, output = _new_file(place, name, existing)
+    try:
+        with output:
+            yield output
+            output.flush()
+            os.fsync(output.fileno())
+            if temporary is None:
+                temporary = _linked_name(output.fileno(), place, name)
+            os.replace(temporary, name, src_dir_fd=place, dst_dir_fd=place)
     except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
+        if temporary is not None:
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(temporary, dir_fd=place)
+        raise
+    _sync_directory(place)
+
+
+def _new_file(place: int, name: str, existing: Optional[os.stat_result]) -> Tuple[Optional[str], BinaryIO]:
+    """An empty file in the directory open at place, open for writing, and its name: None for a
+    file without one, which a killed process leaves nothing of. It has existing's permissions or,
+    for a new file, those the umask leaves of rw-rw-rw- (applied by the kernel)."""
+    temporary = None
+    handle = _unnamed_file(place)
+    if handle is None:
+        temporary, handle = _named_file(place, name)
+    try:
+        if existing is not None:
+            os.fchmod(handle, stat.S_IMODE(existing.st_mode))
+        return temporary, open(handle, "wb")
+    except BaseException:
+        os.close(handle)
+        if temporary is not None:
+            os.unlink(temporary, dir_fd=place)
         raise
 
 
-def _new_file_beside(target: str, suffix: str, existing: Optional[os.stat_result]) -> str:
-    """An empty file of a fresh name in target's directory, with existing's permissions or,
-    for a new file, those the umask leaves of rw-rw-rw- (applied by the kernel)."""
-    directory, name = os.path.split(target)
+def _unnamed_file(place: int) -> Optional[int]:
+    """A file of the file system of the directory open at place that has no name yet (O_TMPFILE),
+    or None where the file system or the kernel has no such files, or no /proc to name one through."""
+    if not hasattr(os, "O_TMPFILE") or not os.path.isdir(PROCESS_DESCRIPTORS):
+        return None
+    try:
+        return os.open(".", os.O_TMPFILE | os.O_WRONLY, 0o666, dir_fd=place)
+    except OSError as error:
+        if error.errno in (errno.EOPNOTSUPP, errno.EISDIR, errno.EINVAL):
+            return None
+        raise
+
+
+def _named_file(place: int, name: str) -> Tuple[str, int]:
     while True:
-        temporary = os.path.join(directory, ".%s.%s%s" % (name, secrets.token_hex(4), suffix))
+        temporary = _temporary_name(name)
         try:
-            handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+            return temporary, os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666, dir_fd=place)
         except FileExistsError:
             continue
-        try:
-            if existing is not None:
-                os.fchmod(handle, stat.S_IMODE(existing.st_mode))
-        except BaseException:
-            os.unlink(temporary)
-            raise
-        finally:
-            os.close(handle)
-        return temporary
+
+
+def _linked_name(handle: int, place: int, name: str) -> str:
+    """Gives the unnamed file open at handle a fresh temporary name beside name: linkat cannot
+    replace a file, rename can. The link goes through /proc, which any user may do, where linking
+    the descriptor itself (AT_EMPTY_PATH) needs a capability."""
+    descriptors = os.open(PROCESS_DESCRIPTORS, os.O_PATH | os.O_DIRECTORY)
+    try:
+        while True:
+            temporary = _temporary_name(name)
+            try:
+                os.link(str(handle), temporary, src_dir_fd=descriptors, dst_dir_fd=place)
+                return temporary
+            except FileExistsError:
+                continue
+    finally:
+        os.close(descriptors)
+
+
+def _temporary_name(name: str) -> str:
+    """A fresh hidden name that names the file called name, short whatever name's length: a name
+    the file system takes must not fail for its temporary name."""
+    return ".%s.%s.part" % (name[:TEMPORARY_NAME_PREFIX], secrets.token_hex(4))
+
+
+def _sync_directory(place: int) -> None:
+    """Writes the entries of the directory open at place to the disk. A directory its user may
+    not read cannot be opened to be synced; the file is in place all the same."""
+    try:
+        handle = os.open(".", os.O_RDONLY | os.O_DIRECTORY, dir_fd=place)
+    except PermissionError:
+        return
+    try:
+        os.fsync(handle)
+    finally:
+        os.close(handle)

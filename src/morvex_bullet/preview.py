@@ -34,9 +34,10 @@ ROUND_SEGMENTS_BODIES = 5000  # past this many round bodies, a quarter of the se
 AXIS_NAMES = "XYZ"
 
 
-def render_preview(document, path):
-    """Writes a PNG picture of the scene document to `path`. Quiet: numpy's warnings about
-    degenerate shapes and matplotlib's about glyphs its font lacks are not written out."""
+def render_preview(document, output, picture_format="png"):
+    """Writes a picture of the scene document to `output`, a path or a binary stream, in
+    matplotlib's picture_format ("png" or "jpeg"). Quiet: numpy's warnings about degenerate
+    shapes and matplotlib's about glyphs its font lacks are not written out."""
     np, plotting = _import_plotting()
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
@@ -44,7 +45,7 @@ def render_preview(document, path):
         roles = _axis_roles(document.get("coordinate_system", DEFAULT_COORDINATE_SYSTEM))
         views = [_View(np, scene, *view_axes) for view_axes in _view_axes(roles)]
         figure = _draw(np, plotting, scene, views, roles)
-        figure.savefig(path, format="png", dpi=DPI)
+        figure.savefig(output, format=picture_format, dpi=DPI)
 
 
 def _import_plotting():

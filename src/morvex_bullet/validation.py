@@ -12,7 +12,7 @@ from typing import Any, Callable, Dict, Iterator, List, NamedTuple, Optional, Se
 
 import _morvex_bullet_api
 
-from .batch import FILE_ERRORS, error_message
+from .batch import FILE_ERRORS, error_message, read_source, shown_name
 from .document_files import document_from_data, typed_numbers
 from .findings import Findings, finding_line
 from .schema import read_schema, schema_errors, shortened
@@ -70,14 +70,14 @@ def document_warnings(document: Any) -> List[str]:
 
 
 def validate_file(path: str, schema_report: bool = False) -> FileReport:
-    """The report of one file of JSON text or Bullet data (which is converted first)."""
+    """The report of one file of JSON text or Bullet data (which is converted first); "-" is
+    standard input."""
     try:
-        with open(path, "rb") as source:
-            document = document_from_data(source.read())
+        document = document_from_data(read_source(path))
     except FILE_ERRORS as error:
-        return FileReport(path, [error_message(error)], [], 0)
+        return FileReport(shown_name(path), [error_message(error)], [], 0)
     bodies = document.get("bodies") if isinstance(document, dict) else None
-    return FileReport(path, _bounded(document_errors(document, schema_report), "errors"),
+    return FileReport(shown_name(path), _bounded(document_errors(document, schema_report), "errors"),
                       _bounded(document_warnings(document), "warnings"),
                       len(bodies) if isinstance(bodies, dict) else 0)
 

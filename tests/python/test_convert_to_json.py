@@ -173,13 +173,13 @@ def test_bad_footer_is_reported_before_the_data(data):
 
 
 @pytest.mark.parametrize("trailer, coordinate_system", [
-    (b"", ["right", "backward", "up"]),
+    (b"", None),
     (footer(1, 3, 0), ["right", "backward", "up"]),
     (footer(2, 1, 0), ["forward", "right", "up"]),
     (footer(0, 0, 0, 1), ["right", "up", "forward"]),
     (DEFAULT_FOOTER, None),
     (footer(0, 0, 0), None),
-], ids=["no footer", "z up", "forward right up", "legacy forward", "default", "legacy backward"])
+], ids=["no footer, gravity down y", "z up", "forward right up", "legacy forward", "default", "legacy backward"])
 def test_coordinate_system_from_the_footer(trailer, coordinate_system):
     document = module.convert_to_json(fixture("one_box") + trailer)
     assert document.get("coordinate_system") == coordinate_system
@@ -213,7 +213,7 @@ def body_keys(shape_keys):
 
 
 def test_key_orders():
-    document = module.convert_to_json(fixture("all_shapes"))
+    document = module.convert_to_json(fixture("all_shapes") + footer(1, 3, 0))
     axial = [("type", None), ("axis", None), ("radius", None), ("length", None)]
     axial_y = [("type", None), ("radius", None), ("length", None)]
     shapes = {

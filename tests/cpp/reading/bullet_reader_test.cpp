@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,7 +146,7 @@ TEST(ReadBullet, CoordinateSystemComesFromTheTrailer) {
         CoordinateSystem expected;
     };
     const Case cases[] = {
-        {crate, NO_FOOTER_COORDINATE_SYSTEM},
+        {crate, DEFAULT_COORDINATE_SYSTEM},
         {with_footer(crate, DEFAULT_COORDINATE_SYSTEM), DEFAULT_COORDINATE_SYSTEM},
         {with_footer(crate, forward_right_up), forward_right_up},
     };
@@ -162,6 +164,63 @@ TEST(ReadBullet, CoordinateSystemComesFromTheTrailer) {
         EXPECT_FLOAT_EQ(extents.y, 2.0f);
         EXPECT_FLOAT_EQ(extents.z, 3.0f);
     }
+}
+
+Bytes world_with_gravity(const btVector3& gravity) {
+    World world;
+    world.world.setGravity(gravity);
+    world.add_body("crate", new btBoxShape(btVector3(0.5f, 1.0f, 1.5f)), 2.0f);
+    return world.serialize();
+}
+
+// Without the trailer, gravity straight down one axis makes that axis up;
+// any other gravity keeps the fixed frame. The trailer wins over gravity.
+TEST(ReadBullet, WithoutTheTrailerGravityTellsTheUpAxis) {
+    using D = AxisDirection;
+    struct Case {
+        btVector3 gravity;
+        CoordinateSystem expected;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {{0, -10, 0}, DEFAULT_COORDINATE_SYSTEM},
+        {{0, -9.81f, 0}, DEFAULT_COORDINATE_SYSTEM},
+        {{-0.0f, -10, -0.0f}, DEFAULT_COORDINATE_SYSTEM},
+        {{0, 0, -10}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{-10, 0, 0}, {D::up, D::backward, D::right}},
+        {{0, 0, 0}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{0, 10, 0}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{10, 0, 0}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{0, -10, -1}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{-1e-30f, -10, 0}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{0, nan, 0}, NO_FOOTER_COORDINATE_SYSTEM},
+        {{nan, -10, 0}, NO_FOOTER_COORDINATE_SYSTEM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gravity " << c.gravity.x() << " " << c.gravity.y() << " "
+                                        << c.gravity.z());
+        const Bytes data = world_with_gravity(c.gravity);
+        const Reading reading = read(data);
+        ASSERT_TRUE(reading.ok) << reading.error;
+        EXPECT_EQ(reading.scene.coordinate_system, c.expected);
+        EXPECT_EQ(reading.scene.bodies.count("crate"), 1u);
+        const CoordinateSystem forward_right_up = {D::forward, D::right, D::up};
+        EXPECT_EQ(read(with_footer(data, forward_right_up)).scene.coordinate_system, forward_right_up);
+    }
+}
+
+// The world record's chunk coded as an array of bytes: no world record.
+TEST(ReadBullet, WithoutTheTrailerOrAWorldRecordTheFrameIsFixed) {
+    Bytes data = world_with_gravity(btVector3(0, -10, 0));
+    const char code[] = "DWLD";
+    const auto world_chunk = std::search(data.begin(), data.end(), code, code + 4);
+    ASSERT_NE(world_chunk, data.end());
+    ASSERT_EQ(std::search(world_chunk + 4, data.end(), code, code + 4), data.end());
+    std::copy_n("ARAY", 4, world_chunk);
+    const Reading reading = read(data);
+    ASSERT_TRUE(reading.ok) << reading.error;
+    EXPECT_EQ(reading.scene.coordinate_system, NO_FOOTER_COORDINATE_SYSTEM);
+    EXPECT_EQ(reading.scene.bodies.count("crate"), 1u);
 }
 
 TEST(ReadBullet, EmptyWorldKeepsTheCoordinateSystem) {

@@ -153,25 +153,54 @@ TEST(WriterBytes, EmptySceneIsBulletsEmptyWorldAndDefaultTrailer) {
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(WriterBytes, TrailerAloneRecordsTheCoordinateSystem) {
-    const Scene crate = scene_with(body_with(SphereParameters{1.0f}));
-    const Bytes default_bytes = write_scene(crate);
-    const CoordinateSystem systems[] = {DEFAULT_COORDINATE_SYSTEM,
-                                        {AxisDirection::right, AxisDirection::backward, AxisDirection::up},
-                                        {AxisDirection::forward, AxisDirection::right, AxisDirection::up}};
-    for (const CoordinateSystem& system : systems) {
+// The world record's gravity, which Bullet's importer gives the world it loads into.
+btVector3 written_gravity(ParsedFile& parsed) {
+    const auto& worlds = parsed.file().m_dynamicsWorldInfo;
+    if (worlds.size() != 1) {
+        ADD_FAILURE() << worlds.size() << " world records";
+        return btVector3(0, 0, 0);
+    }
+    return vector_of(reinterpret_cast<const btDynamicsWorldFloatData*>(worlds[0])->m_gravity);
+}
+
+// Gravity falls along the negative of the one axis named up; without one,
+// or with several, it is Bullet's default. The world gives it to each body.
+TEST(WriterBytes, TrailerAndGravityRecordTheCoordinateSystem) {
+    const Scene crate = scene_with(body_with(SphereParameters{1.0f}, BodyType::dynamic, 2.0f));
+    const std::size_t default_size = bullet_part(write_scene(crate)).size();
+    using D = AxisDirection;
+    struct Case {
+        CoordinateSystem system;
+        btVector3 gravity;
+    };
+    const Case cases[] = {
+        {DEFAULT_COORDINATE_SYSTEM, {0, -10, 0}},
+        {{D::right, D::backward, D::up}, {0, 0, -10}},
+        {{D::forward, D::right, D::up}, {0, 0, -10}},
+        {{D::up, D::backward, D::right}, {-10, 0, 0}},
+        {{D::backward, D::up, D::right}, {0, -10, 0}},
+        {{D::right, D::forward, D::backward}, {0, -10, 0}},
+        {{D::up, D::right, D::up}, {0, -10, 0}},
+        {{D::up, D::up, D::up}, {0, -10, 0}},
+    };
+    for (const Case& c : cases) {
         Scene scene = crate;
-        scene.coordinate_system = system;
+        scene.coordinate_system = c.system;
         const Bytes bytes = write_scene(scene);
-        SCOPED_TRACE(testing::Message() << "directions " << int(system.x) << int(system.y) << int(system.z));
+        SCOPED_TRACE(testing::Message() << "directions " << int(c.system.x) << int(c.system.y) << int(c.system.z));
         ASSERT_GT(bytes.size(), FOOTER_SIZE);
         EXPECT_EQ(std::string(bytes.data(), 6), "BULLET");
-        EXPECT_EQ(trailer_of(bytes), footer_of(system));
-        EXPECT_EQ(bullet_part(bytes), bullet_part(default_bytes));
+        EXPECT_EQ(trailer_of(bytes), footer_of(c.system));
         ParsedFile parsed(bytes);
         ASSERT_TRUE(parsed.ok());
         EXPECT_EQ(parsed.file().getVersion(), btGetVersion());
         EXPECT_EQ(parsed.file().m_rigidBodies.size(), 1);
+        EXPECT_EQ(written_gravity(parsed), c.gravity);
+        const btRigidBodyFloatData* body = parsed.rigid_body("crate");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(vector_of(body->m_gravity_acceleration), c.gravity);
+        EXPECT_EQ(vector_of(body->m_gravity), c.gravity * 2.0f);  // the force on its mass
+        EXPECT_EQ(bullet_part(bytes).size(), default_size);
     }
 }
 

@@ -1,6 +1,7 @@
 // write_bullet builds its world with a broadphase that finds no pairs; these
 // tests build the same scenes in Bullet's default setup (btDbvtBroadphase and
-// the default serializer) and require the very same bytes.
+// the default serializer) with the scene's gravity and require the very same
+// bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "bullet_reading/bullet_reader.h"
 #include "bullet_writing/world_builder.h"
 #include "scene/format_text.h"
+#include "scene/gravity_axes.h"
 #include "scene_parts.h"
 #include "written_file.h"
 
@@ -34,6 +36,8 @@ struct DefaultSetup {
 
 Bytes default_setup_bytes(const Scene& scene) {
     DefaultSetup setup;
+    const Vec3 gravity = scene_gravity(scene.coordinate_system);
+    setup.world.setGravity(btVector3(gravity.x, gravity.y, gravity.z));
     WorldBuilder builder(setup.world, setup.serializer);
     std::string error;
     if (!build_world(builder, scene, error)) {
@@ -99,6 +103,20 @@ TEST(DefaultSetupBytes, StaticMeshAmongBodies) {
     ball.transform = at_cell(3, 0.0f);
     insert_body(scene, "ball", std::move(ball));
     expect_default_setup_bytes(scene);
+}
+
+// Gravity follows the up axis, or is Bullet's default when none is up.
+TEST(DefaultSetupBytes, ScenesOfEachUpAxis) {
+    using D = AxisDirection;
+    const CoordinateSystem systems[] = {{D::up, D::backward, D::right},
+                                        {D::right, D::backward, D::up},
+                                        {D::right, D::forward, D::backward}};
+    for (const CoordinateSystem& system : systems) {
+        SCOPED_TRACE(testing::Message() << "directions " << int(system.x) << int(system.y) << int(system.z));
+        Scene scene = chained_boxes(30, 1);
+        scene.coordinate_system = system;
+        expect_default_setup_bytes(scene);
+    }
 }
 
 // The scenes of the fixture files that Bullet's own serializer wrote.

@@ -2,13 +2,15 @@
 import concurrent.futures
 import json
 import os
+import subprocess
+import sys
 
 import pytest
 
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import Outcome, json_text
-from scene_files import EXAMPLES, fixture_names, fixture_path
+from scene_files import BUILD_DIR, EXAMPLES, PACKAGE_PARENT, SOURCE_DIR, fixture_names, fixture_path
 
 
 def batch_inputs(tmp_path):
@@ -94,6 +96,18 @@ def test_a_batch_on_a_dask_cluster_of_two_worker_processes(tmp_path):
             outcomes = morvex_bullet.convert_files(paths, out_dir, executor=client.get_executor())
     assert len(worker_pids) == 2 and os.getpid() not in worker_pids
     assert outcomes == expected_outcomes(paths, out_dir)
+    assert_converted(outcomes, out_dir)
+
+
+def test_the_dask_example_script_runs_as_it_is(tmp_path):
+    paths = batch_inputs(tmp_path)
+    out_dir = str(tmp_path / "out")
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+    result = subprocess.run([sys.executable, os.path.join(SOURCE_DIR, "examples", "dask_batch.py"), out_dir] + paths,
+                            capture_output=True, env=environment, timeout=120)
+    outcomes = expected_outcomes(paths, out_dir)
+    assert (result.returncode, result.stdout.decode()) == (
+        1, "".join("%s %s\n" % (outcome.source, outcome.output or outcome.error) for outcome in outcomes))
     assert_converted(outcomes, out_dir)
 
 

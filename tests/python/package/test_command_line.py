@@ -12,7 +12,7 @@ import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
 from morvex_bullet.summary import describe_scene
-from scene_files import EXAMPLES, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
+from scene_files import EXAMPLES, SOURCE_DIR, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
 
@@ -64,12 +64,12 @@ def test_a_directory_that_cannot_be_made(tmp_path):
 
 
 def test_to_json_with_an_output_and_an_indent(tmp_path):
-    output = str(tmp_path / "one_box.json")
-    result = run("to-json", fixture_path("one_box"), "-o", output, "--indent", "2")
+    output = str(tmp_path / "gravity_down_z.json")
+    result = run("to-json", fixture_path("gravity_down_z"), "-o", output, "--indent", "2")
     assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
     with open(output, "rb") as written:
         text = written.read()
-    assert text == json_of(fixture_path("one_box"), 2)
+    assert text == json_of(fixture_path("gravity_down_z"), 2)
     assert text.startswith(b'{\n  "coordinate_system": [\n    "right",')
 
 
@@ -130,6 +130,60 @@ def test_to_bullet_of_bullet_data_says_so():
     result = run("to-bullet", fixture_path("one_box"), "-o", "-")
     assert (result.returncode, result.stdout) == (1, b"")
     assert result.stderr.decode() == "%s: expected JSON text, got Bullet data\n" % fixture_path("one_box")
+
+
+OLD_TEXT = b"the user's own file\n"
+
+
+@pytest.mark.parametrize("arguments, expected_status, expected_errors, replaced", [
+    (["to-json", "D/scene.bullet"], 1, "D/scene.json: exists; use -f to replace it\n", False),
+    (["to-json", "-f", "D/scene.bullet"], 0, "", True),
+    (["to-json", "--force", "D/scene.bullet"], 0, "", True),
+    (["to-json", "D/scene.bullet", "-o", "D/scene.json"], 0, "", True),
+    (["to-json", "D/scene.bullet", "-d", "D"], 0, "1 files, 1 bodies, 0 failed\n", True),
+    (["to-json", "D/scene.bullet", "D/other.bullet"], 1,
+     "D/scene.json: exists; use -f to replace it\n2 files, 1 bodies, 1 failed\n", False),
+    (["to-json", "-f", "D/scene.bullet", "D/other.bullet"], 0, "2 files, 2 bodies, 0 failed\n", True),
+])
+def test_an_output_beside_its_input_replaces_a_file_only_when_forced(tmp_path, arguments, expected_status,
+                                                                      expected_errors, replaced):
+    for name in ("scene.bullet", "other.bullet"):
+        shutil.copy(fixture_path("one_box"), str(tmp_path / name))
+    (tmp_path / "scene.json").write_bytes(OLD_TEXT)
+    result = run(*[argument.replace("D", str(tmp_path)) for argument in arguments])
+    assert (result.returncode, result.stderr.decode()) == (expected_status,
+                                                          expected_errors.replace("D", str(tmp_path)))
+    expected = json_of(fixture_path("one_box")) if replaced else OLD_TEXT
+    assert (tmp_path / "scene.json").read_bytes() == expected
+    others = ["other.json"] if "D/other.bullet" in arguments else []
+    assert sorted(os.listdir(str(tmp_path))) == ["other.bullet"] + others + ["scene.bullet", "scene.json"]
+
+
+@pytest.mark.parametrize("arguments", [
+    ["to-bullet", "D/a.json", "-o", "D/a.json"],
+    ["to-bullet", "D/a.json", "-o", "D/link.json"],
+    ["to-bullet", "D/a.json", "-o", "D/hard.json"],
+    ["to-bullet", "-f", "D/json.bullet"],
+    ["to-bullet", "D/json.bullet", "-d", "D"],
+    ["to-bullet", "-f", "D/json.bullet", "D/other.json"],
+])
+def test_an_output_that_is_the_input_itself_is_always_refused(tmp_path, arguments):
+    for name in ("a.json", "json.bullet", "other.json"):
+        shutil.copy(STACK, str(tmp_path / name))
+    os.symlink("a.json", str(tmp_path / "link.json"))
+    os.link(str(tmp_path / "a.json"), str(tmp_path / "hard.json"))
+    result = run(*[argument.replace("D", str(tmp_path)) for argument in arguments])
+    source = [argument for argument in arguments if argument.startswith("D/")][0]
+    lines = ["%s: the output is the input itself" % source.replace("D", str(tmp_path))]
+    if "D/other.json" in arguments:
+        lines.append("2 files, 8 bodies, 1 failed")
+    elif "-d" in arguments:
+        lines.append("1 files, 0 bodies, 1 failed")
+    assert (result.returncode, result.stderr.decode()) == (1, "".join(line + "\n" for line in lines))
+    with open(STACK, "rb") as original:
+        text = original.read()
+    for name in ("a.json", "json.bullet", "hard.json"):
+        assert (tmp_path / name).read_bytes() == text, name
 
 
 def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
@@ -422,3 +476,68 @@ def test_preview_into_a_missing_directory(tmp_path):
     result = run("preview", STACK, "-o", target)
     assert result.returncode == 1
     assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
+
+
+def test_preview_writes_a_jpeg_for_a_jpg_suffix_and_refuses_suffixes_it_cannot_write(tmp_path):
+    from morvex_bullet.preview import render_preview
+    for name in ("stack.jpg", "STACK.JPEG"):
+        result = run("preview", STACK, "-o", str(tmp_path / name))
+        assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    render_preview(morvex_bullet.load(STACK), str(tmp_path / "direct.jpg"), "jpeg")
+    picture = (tmp_path / "stack.jpg").read_bytes()
+    assert picture.startswith(b"\xff\xd8\xff")
+    assert picture == (tmp_path / "direct.jpg").read_bytes() == (tmp_path / "STACK.JPEG").read_bytes()
+    for name, shown in (("stack.gif", ".gif"), ("stack", "without a suffix")):
+        result = run("preview", STACK, "-o", str(tmp_path / name))
+        assert (result.returncode, result.stdout) == (2, b"")
+        assert result.stderr.decode().splitlines()[-1] == (
+            "morvex-bullet preview: error: pictures are .png or .jpg (.jpeg), not %s" % shown)
+    assert sorted(os.listdir(str(tmp_path))) == ["STACK.JPEG", "direct.jpg", "stack.jpg"]
+
+
+def test_info_validate_and_preview_read_standard_input(tmp_path):
+    with open(STACK, "rb") as source:
+        text = source.read()
+    info = run("info", "-", stdin=text)
+    assert (info.returncode, info.stderr) == (0, b"")
+    assert info.stdout.decode() == "<stdin>\n%s\n" % describe_scene(morvex_bullet.load(STACK), len(text))
+    assert run("validate", "-", stdin=text).returncode == 0
+    refused = run("validate", "-", stdin=b"[1]")
+    assert refused.returncode == 1
+    assert refused.stderr.decode().splitlines()[-1] == "<stdin>: [1] is not of type 'object'"
+    assert run("info", "-", stdin=b"[1]").stderr.decode() == "<stdin>: Object of type dict expected, but got list\n"
+    picture = run("preview", "-", "-o", str(tmp_path / "piped.png"), stdin=text)
+    assert (picture.returncode, picture.stdout, picture.stderr) == (0, b"", b"")
+    assert run("preview", STACK, "-o", str(tmp_path / "named.png")).returncode == 0
+    assert (tmp_path / "piped.png").read_bytes() == (tmp_path / "named.png").read_bytes()
+    unnamed = run("preview", "-", stdin=text)
+    assert (unnamed.returncode, unnamed.stderr.decode().splitlines()[-1]) == (
+        2, "morvex-bullet preview: error: a picture of standard input needs -o PICTURE")
+    assert sorted(os.listdir(str(tmp_path))) == ["named.png", "piped.png"]
+
+
+def test_version_is_the_projects():
+    with open(os.path.join(SOURCE_DIR, "pyproject.toml")) as source:
+        version = [line.split('"')[1] for line in source if line.startswith("version = ")][0]
+    result = run("--version")
+    assert (result.returncode, result.stdout.decode(), result.stderr) == (0, "morvex-bullet %s\n" % version, b"")
+
+
+@pytest.mark.parametrize("command", ["to-bullet", "to-json", "info", "validate", "preview"])
+def test_an_unknown_option_after_a_command_gives_that_commands_usage(command):
+    result = run(command, "--frobnicate", STACK)
+    assert (result.returncode, result.stdout) == (2, b"")
+    lines = result.stderr.decode().splitlines()
+    assert lines[0].startswith("usage: morvex-bullet %s [-h]" % command)
+    assert lines[-1] == "morvex-bullet %s: error: unrecognized arguments: --frobnicate" % command
+
+
+@pytest.mark.parametrize("name, directions", [
+    ("one_box", "x right, y up, z backward"),
+    ("gravity_down_z", "x right, y backward, z up"),
+    ("gravity_down_x", "x up, y backward, z right"),
+])
+def test_info_of_bullet_data_without_a_trailer_has_the_up_axis_of_its_gravity(name, directions):
+    result = run("info", fixture_path(name))
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode().splitlines()[1] == "coordinate system  " + directions

@@ -1,16 +1,37 @@
 """load and save: the kind of file by content when reading and by suffix when writing; numbers of
 JSON text of the type the document needs; files written whole or not at all."""
+import errno
 import json
 import os
+import random
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
 
 import pytest
 
 import _morvex_bullet_api as module
 import morvex_bullet
-from morvex_bullet import json_text
-from scene_files import EXAMPLES, fixture_path
+from morvex_bullet import document_files, json_text
+from scene_files import EXAMPLES, fixture_path, BUILD_DIR, PACKAGE_PARENT
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
+
+# Linux's longest name and path, in bytes (a path's count takes its closing zero).
+NAME_MAX = 255
+PATH_MAX = 4096
+
+
+@pytest.fixture(params=["unnamed", "named"])
+def temporary_files(request, monkeypatch):
+    """Saves through a file without a name until it is complete, as where the file system has
+    them, or through a named temporary file, as elsewhere."""
+    if request.param == "named":
+        monkeypatch.setattr(document_files, "_unnamed_file", lambda place: None)
+    return request.param
 
 
 def example(path=STACK):
@@ -80,7 +101,7 @@ def test_load_tells_the_kind_by_content(tmp_path):
     ("out.bullet", "document"), ("out.bullet", "bytes"), ("out.json", "document"), ("out.json", "bytes"),
     ("out.BULLET", "document"), ("out.bin", "bytes"), ("out.txt", "document"),
 ])
-def test_save_writes_what_the_suffix_asks_for(tmp_path, name, given):
+def test_save_writes_what_the_suffix_asks_for(tmp_path, name, given, temporary_files):
     document = example()
     data = module.convert_from_json(document)
     path = str(tmp_path / name)
@@ -104,7 +125,7 @@ def test_save_indents_json_on_request(tmp_path):
         assert written.read() == '{\n  "bodies": {},\n  "constraints": {}\n}\n'
 
 
-def test_a_failed_save_leaves_the_old_file_and_nothing_else(tmp_path):
+def test_a_failed_save_leaves_the_old_file_and_nothing_else(tmp_path, temporary_files):
     path = tmp_path / "scene.bullet"
     path.write_bytes(b"old contents")
     document = example()
@@ -115,7 +136,7 @@ def test_a_failed_save_leaves_the_old_file_and_nothing_else(tmp_path):
     assert os.listdir(str(tmp_path)) == ["scene.bullet"]
 
 
-def test_saved_files_get_the_permissions_of_a_newly_created_file(tmp_path):
+def test_saved_files_get_the_permissions_of_a_newly_created_file(tmp_path, temporary_files):
     """Not the private mode of a temporary file."""
     mask = os.umask(0)
     os.umask(mask)
@@ -124,14 +145,13 @@ def test_saved_files_get_the_permissions_of_a_newly_created_file(tmp_path):
     assert os.stat(path).st_mode & 0o777 == 0o666 & ~mask
 
 
-def test_a_failing_writer_leaves_no_temporary_file(tmp_path):
+def test_a_failing_writer_leaves_no_temporary_file(tmp_path, temporary_files):
     from morvex_bullet.document_files import replacing
     target = str(tmp_path / "picture.png")
     with pytest.raises(RuntimeError):
-        with replacing(target, suffix=".png") as temporary:
-            assert os.path.dirname(temporary) == str(tmp_path) and temporary.endswith(".png")
-            with open(temporary, "wb") as output:
-                output.write(b"half")
+        with replacing(target) as output:
+            output.write(b"half")
+            output.flush()
             raise RuntimeError("drawing failed")
     assert os.listdir(str(tmp_path)) == []
 
@@ -139,7 +159,7 @@ def test_a_failing_writer_leaves_no_temporary_file(tmp_path):
 EMPTY_SCENE_TEXT = b'{"bodies":{},"constraints":{}}\n'
 
 
-def test_saving_over_a_file_keeps_its_permissions(tmp_path):
+def test_saving_over_a_file_keeps_its_permissions(tmp_path, temporary_files):
     path = tmp_path / "scene.json"
     path.write_bytes(b"old contents")
     os.chmod(str(path), 0o600)
@@ -148,7 +168,7 @@ def test_saving_over_a_file_keeps_its_permissions(tmp_path):
     assert os.stat(str(path)).st_mode & 0o777 == 0o600
 
 
-def test_saving_through_a_link_writes_its_target_and_keeps_the_link(tmp_path):
+def test_saving_through_a_link_writes_its_target_and_keeps_the_link(tmp_path, temporary_files):
     target = tmp_path / "real.json"
     target.write_bytes(b"old contents")
     link = tmp_path / "link.json"
@@ -175,3 +195,127 @@ def test_saving_to_a_pipe_writes_into_the_pipe(tmp_path):
     assert received == [EMPTY_SCENE_TEXT]
     assert os.path.exists(pipe) and not os.path.isfile(pipe)
     assert os.listdir(str(tmp_path)) == ["pipe.json"]
+
+
+def test_saving_to_a_device_that_is_full_fails():
+    with pytest.raises(OSError) as raised:
+        morvex_bullet.save({"bodies": {}, "constraints": {}}, "/dev/full")
+    assert raised.value.errno == errno.ENOSPC
+
+
+@pytest.mark.parametrize("name", ["n" * 250 + ".json", "é" * 125 + ".json"], ids=["ascii", "two-byte characters"])
+def test_the_longest_names_are_written(tmp_path, temporary_files, name):
+    assert len(os.fsencode(name)) == 255
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, str(tmp_path / name))
+    assert os.listdir(str(tmp_path)) == [name]
+    assert (tmp_path / name).read_bytes() == EMPTY_SCENE_TEXT
+
+
+def test_the_file_reaches_the_disk_before_its_name_and_the_name_after(tmp_path, temporary_files, monkeypatch):
+    steps = []
+
+    def recorded(step, call):
+        def record(*arguments, **options):
+            result = call(*arguments, **options)
+            steps.append(step(*arguments))
+            return result
+        monkeypatch.setattr(os, call.__name__, record)
+
+    def synced(handle):
+        status = os.fstat(handle)
+        return "sync " + ("directory" if stat.S_ISDIR(status.st_mode) else "file of %d names" % status.st_nlink)
+    recorded(synced, os.fsync)
+    recorded(lambda source, destination, **_: "link", os.link)
+    recorded(lambda source, destination: "rename to " + os.path.basename(destination), os.replace)
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, str(tmp_path / "scene.json"))
+    assert steps == {"unnamed": ["sync file of 0 names", "link", "rename to scene.json", "sync directory"],
+                     "named": ["sync file of 1 names", "rename to scene.json", "sync directory"]}[temporary_files]
+
+
+# A save that takes long enough to be killed in the middle of.
+KILLED_SAVE = """import sys, morvex_bullet
+morvex_bullet.save(bytes(64 << 20), sys.argv[1])
+"""
+
+
+def opens_a_file_in(process, directory):
+    """Whether the process has a file of directory open."""
+    descriptors = "/proc/%d/fd" % process.pid
+    try:
+        return any(os.readlink(os.path.join(descriptors, name)).startswith(directory + os.sep)
+                   for name in os.listdir(descriptors))
+    except FileNotFoundError:
+        return False
+
+
+@pytest.mark.parametrize("old", [None, b"old contents"], ids=["new file", "over a file"])
+def test_a_save_killed_while_writing_leaves_no_file(tmp_path, old):
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+    directory = tmp_path / "out"
+    directory.mkdir()
+    target = directory / "scene.bullet"
+    randomness = random.Random(14)
+    for _ in range(4):
+        if old is not None:
+            target.write_bytes(old)
+        process = subprocess.Popen([sys.executable, "-c", KILLED_SAVE, str(target)], env=environment)
+        while not opens_a_file_in(process, str(directory)):
+            assert process.poll() is None
+        time.sleep(randomness.uniform(0, 0.005))
+        process.kill()
+        assert process.wait(timeout=60) == -signal.SIGKILL
+        assert os.listdir(str(directory)) == ([] if old is None else ["scene.bullet"])
+        if old is not None:
+            assert target.read_bytes() == old
+
+
+def test_the_longest_path_is_written(tmp_path, temporary_files):
+    """Temporary files are named in their directory: the path to one may be longer than any path."""
+    name = "scene.json"
+    directory = str(tmp_path)
+    while True:
+        room = PATH_MAX - 1 - len(os.fsencode(os.path.join(directory, "", name))) - 1
+        if room <= 0:
+            break
+        directory = os.path.join(directory, "d" * min(room, NAME_MAX))
+    os.makedirs(directory)
+    target = os.path.join(directory, name)
+    assert len(os.fsencode(target)) == PATH_MAX - 1
+    morvex_bullet.save({"bodies": {}, "constraints": {}}, target)
+    with open(target, "rb") as written:
+        assert written.read() == EMPTY_SCENE_TEXT
+    assert os.listdir(directory) == [name]
+
+
+# A save by a user other than root, who may not link a descriptor itself or read a directory it
+# may write to; under root, as the user nobody.
+UNPRIVILEGED_SAVE = """import sys, morvex_bullet
+from morvex_bullet import document_files
+if sys.argv[2] == "named":
+    document_files._unnamed_file = lambda place: None
+morvex_bullet.save({"bodies": {}, "constraints": {}}, sys.argv[1])
+"""
+NOBODY = 65534
+
+
+def unprivileged():
+    if os.geteuid() == 0:
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+
+
+@pytest.mark.parametrize("way", ["unnamed", "named"])
+def test_an_unprivileged_user_saves_into_a_directory_it_may_only_write_to(way):
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+    with tempfile.TemporaryDirectory() as directory:
+        if os.geteuid() == 0:
+            os.chown(directory, NOBODY, -1)
+        os.chmod(directory, 0o333)
+        target = os.path.join(directory, "scene.json")
+        result = subprocess.run([sys.executable, "-c", UNPRIVILEGED_SAVE, target, way], preexec_fn=unprivileged,
+                                env=environment, capture_output=True, timeout=60)
+        assert (result.returncode, result.stderr) == (0, b"")
+        os.chmod(directory, 0o700)
+        assert os.listdir(directory) == ["scene.json"]
+        with open(target, "rb") as written:
+            assert written.read() == EMPTY_SCENE_TEXT
