@@ -81,7 +81,7 @@ FUZZ_APT := -o Dir::Etc::SourceList=$(abspath $(FUZZ_APT_DIR))/sources.list -o D
 FUZZ_BULLET_SOURCE := $(FUZZ_BUILD)/bullet-source
 FUZZ_LOADER_DIR := $(FUZZ_BULLET_SOURCE)/Extras/Serialize/BulletFileLoader
 FUZZ_LOADER_SOURCES := bChunk bDNA bFile btBulletFile
-FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/bullet_reading/*.cpp)
+FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
 FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/obj/fuzzers/read_bullet_fuzzer.o \
 	$(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -120,13 +120,20 @@ $(FUZZ_BINARY): $(FUZZ_OBJECTS)
 
 -include $(wildcard $(FUZZ_OBJECTS:.o=.d))
 
-# Seeds: the fixtures, the example outputs and the kept inputs. New inputs go
-# to the working corpus, anything that crashes, hangs or trips a sanitizer to
-# the findings.
+# The files Bullet 2.76 to 3.25 wrote, copied into folder $(1) as
+# VERSION-LAYOUT-SCENE.bullet: their names repeat across versions and layouts.
+BULLET_VERSIONS := tests/fixtures/bullet-versions/corpus
+copy_bullet_versions = mkdir -p $(1) && for file in $(BULLET_VERSIONS)/*/*/*.bullet; do \
+		name=$${file\#$(BULLET_VERSIONS)/}; cp $$file $(1)/$$(echo $$name | tr / -); done
+
+# Seeds: the fixtures, the files of every Bullet version, the example outputs
+# and the kept inputs. New inputs go to the working corpus, anything that
+# crashes, hangs or trips a sanitizer to the findings.
 fuzz: demo $(FUZZ_BINARY)
 	rm -rf $(FUZZ_BUILD)/seeds
 	mkdir -p $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/corpus $(FUZZ_FINDINGS)
 	cp $(BUILD)/tests/fixtures/*.bullet $(BUILD)/demo/*.bullet $(wildcard tests/corpus/*.bullet) $(FUZZ_BUILD)/seeds
+	$(call copy_bullet_versions,$(FUZZ_BUILD)/seeds)
 	UBSAN_OPTIONS=print_stacktrace=1 bash -o pipefail -c '$(FUZZ_BINARY) -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
 		-max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 -max_len=$(FUZZ_MAX_LEN) \
 		-dict=fuzzers/bullet.dict -artifact_prefix=$(FUZZ_FINDINGS)/ \
@@ -138,11 +145,14 @@ fuzz: demo $(FUZZ_BINARY)
 fuzz-replay: $(FUZZ_BINARY)
 	UBSAN_OPTIONS=print_stacktrace=1 $(FUZZ_BINARY) $(wildcard tests/corpus/*.bullet)
 
-# Cuts and small changes of every fixture and example output through the
-# module, each outcome counted; fails on any crash, hang or output.
+# Cuts and small changes of every fixture, file of every Bullet version and
+# example output through the module, each outcome counted; fails on any
+# crash, hang or output.
 fuzz-sweep: demo
+	rm -rf $(BUILD)/bullet-versions
+	$(call copy_bullet_versions,$(BUILD)/bullet-versions)
 	$(PYTHON) fuzzers/sweep.py --save $(BUILD)/sweep-findings $(BUILD) $(BUILD)/tests/fixtures/*.bullet \
-		$(BUILD)/demo/*.bullet
+		$(BUILD)/bullet-versions/*.bullet $(BUILD)/demo/*.bullet
 
 clean:
 	rm -rf $(BUILD)

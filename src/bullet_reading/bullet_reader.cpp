@@ -8,7 +8,8 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
+#include "bullet_check/record_length_repair.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
 #include "bullet_reading/world_up_axis.h"
@@ -53,6 +54,12 @@ bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_lay
 }  // namespace
 
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error) {
+    ReadingReport report;
+    return read_bullet(data, length, ReadingOptions(), scene, report, error);
+}
+
+bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOptions& options, Scene& scene,
+                 ReadingReport& report, std::string& error) {
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
     const bool footer = has_axis_footer(data, length);
     if (footer) {
@@ -60,6 +67,11 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
         length -= FOOTER_SIZE;
     }
     if (length >= MAX_BULLET_DATA) return fail(error, "Bullet data of 2147483648 bytes or more is not supported");
+    std::vector<unsigned char> repaired;
+    if (repair_record_lengths(data, length, repaired)) {
+        data = repaired.data();
+        length = repaired.size();
+    }
     // The loader keeps chunks it does not know in this buffer, names among
     // them: the zero byte behind the data ends a text that runs to its end.
     // The buffer starts aligned, as the check's alignment of offsets assumes.
@@ -70,11 +82,9 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
     if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
-    if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
-        return fail(error, "Double-precision bullet files are not supported");
     const LoaderBlocks blocks = collect_loader_blocks(*file, plan.chunks);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
-    return decode_scene(*file, blocks, coordinate_system, scene, error);
+    return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
 }
 
 }  // namespace morvex

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "bullet_reading/reading_report.h"
 #include "scene/scene.h"
 
 namespace morvex {
@@ -15,5 +16,10 @@ namespace morvex {
 // message in `error` (raised as ValueError). Memory exhaustion throws
 // std::bad_alloc. The input is never written.
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error);
+
+// The same, with what the Scene could not hold counted in `report`, and left
+// out where the options say so.
+bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOptions& options, Scene& scene,
+                 ReadingReport& report, std::string& error);
 
 }  // namespace morvex

@@ -11,6 +11,9 @@ struct DecodeContext {
     const LoaderBlocks& blocks;  // the only addresses a record pointer may be followed to
     int index;                   // 0-based position in the loader's list of rigid bodies or of constraints
     std::string name;            // record_name of the body or constraint
+    // Set by a decoding that failed on content the Scene has no form for,
+    // rather than on damaged data: the kind of the report it is left out as.
+    mutable const char* unsupported = nullptr;
 };
 
 }  // namespace morvex

@@ -10,7 +10,7 @@ LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, const std::vector
     for (const LoaderChunk& chunk : chunks) {
         void* old_pointer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(chunk.old_pointer));
         if (const void* block = file.findLibPointer(old_pointer))
-            blocks.emplace(block, LoaderBlock{chunk.type, chunk.size});
+            blocks.emplace(block, LoaderBlock{chunk.type, chunk.size, chunk.old_pointer});
     }
     return blocks;
 }

@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "bullet_reading/bullet_data_check.h"
+#include "bullet_check/bullet_data_check.h"
 
 namespace bParse {
 class btBulletFile;
@@ -20,6 +21,7 @@ namespace morvex {
 struct LoaderBlock {
     std::string_view type;  // the record type in memory layout; empty: bytes as in the file
     std::size_t size;
+    std::uint64_t old_pointer;  // the chunk's, as the file stores it
 };
 
 using LoaderBlocks = std::unordered_map<const void*, LoaderBlock>;

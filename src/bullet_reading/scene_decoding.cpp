@@ -1,6 +1,7 @@
 #include "bullet_reading/scene_decoding.h"
 
 #include <cstring>
+#include <set>
 
 #include <BulletFileLoader/btBulletFile.h>
 
@@ -12,8 +13,16 @@
 namespace morvex {
 namespace {
 
+constexpr const char* BODY_FLOAT = "btRigidBodyFloatData";
+constexpr const char* BODY_DOUBLE = "btRigidBodyDoubleData";
+constexpr const char* SIX_DOF_FLOAT = "btGeneric6DofConstraintData";
+constexpr const char* SIX_DOF_DOUBLE = "btGeneric6DofConstraintDoubleData2";
+
 std::string name_of(const LoaderBlocks& blocks, const void* record, const char* name) {
-    if (!name) return format_text("unnamed-0x%zx", reinterpret_cast<std::size_t>(record));
+    if (!name) {
+        const LoaderBlock* block = find_block(blocks, record);
+        return format_text("unnamed-0x%llx", static_cast<unsigned long long>(block ? block->old_pointer : 0));
+    }
     // Bullet's serializer leaves an empty name as a pointer to no chunk at all.
     const LoaderBlock* block = find_block(blocks, name);
     if (!block || !block->type.empty()) return std::string();
@@ -21,14 +30,27 @@ std::string name_of(const LoaderBlocks& blocks, const void* record, const char* 
 }
 
 // Friction and restitution: NaN and everything not above 0 become 0.
-float clamp_coefficient(float value) {
-    if (!(value > 0.0f)) return 0.0f;
-    return value > 1.0f ? 1.0f : value;
+template <typename Scalar>
+Scalar clamp_coefficient(Scalar value) {
+    if (!(value > Scalar(0))) return Scalar(0);
+    return value > Scalar(1) ? Scalar(1) : value;
 }
 
-Vec3 to_degrees(const btVector3FloatData& radians) {
+// In 32 bits for single-precision data, in doubles where the constraint or
+// its bodies are of double precision (older double-precision builds wrote
+// single-precision constraint records).
+Vec3 to_degrees(const btVector3FloatData& radians, bool in_doubles) {
     const float* value = radians.m_floats;
+    if (in_doubles)
+        return {value[0] * RADIANS_TO_DEGREES_DOUBLE, value[1] * RADIANS_TO_DEGREES_DOUBLE,
+                value[2] * RADIANS_TO_DEGREES_DOUBLE};
     return {value[0] * RADIANS_TO_DEGREES, value[1] * RADIANS_TO_DEGREES, value[2] * RADIANS_TO_DEGREES};
+}
+
+Vec3 to_degrees(const btVector3DoubleData& radians, bool) {
+    const double* value = radians.m_floats;
+    return {value[0] * RADIANS_TO_DEGREES_DOUBLE, value[1] * RADIANS_TO_DEGREES_DOUBLE,
+            value[2] * RADIANS_TO_DEGREES_DOUBLE};
 }
 
 // The loader lists a null record for a chunk it chose not to read, and a
@@ -36,40 +58,160 @@ Vec3 to_degrees(const btVector3FloatData& radians) {
 const char* const UNREADABLE_DATA = "Can't parse input as bullet data";
 
 // Every constraint record of Bullet's starts with the members read from
-// btTypedConstraintData: the name and the constraint type.
+// btTypedConstraintData: the bodies, the name and the constraint type.
 bool holds_constraint_head(const LoaderBlocks& blocks, const void* pointer) {
     const LoaderBlock* block = find_block(blocks, pointer);
     return block && !block->type.empty() && block->size >= sizeof(btTypedConstraintData);
 }
 
-bool decode_bodies(const bParse::btBulletFile& file, const LoaderBlocks& blocks, Scene& scene, std::string& error) {
-    for (int i = 0; i < file.m_rigidBodies.size(); ++i) {
-        const auto* record =
-            find_records<btRigidBodyFloatData>(blocks, file.m_rigidBodies[i], "btRigidBodyFloatData", 1);
-        if (!record) return fail(error, UNREADABLE_DATA);
-        DecodeContext context{blocks, i, record_name(blocks, *record)};
+template <typename Record>
+bool decode_body_record(const DecodeContext& context, const Record& record, Body& body, std::string& error) {
+    const auto& object = record.m_collisionObjectData;
+    using Scalar = decltype(record.m_inverseMass);
+    body.mass = record.m_inverseMass == Scalar(0) ? Scalar(0) : Scalar(1) / record.m_inverseMass;
+    if (object.m_collisionFlags & btCollisionObject::CF_KINEMATIC_OBJECT)
+        body.type = BodyType::kinematic;
+    else
+        body.type = body.mass == 0.0 ? BodyType::static_ : BodyType::dynamic;
+    body.friction = clamp_coefficient(object.m_friction);
+    body.restitution = clamp_coefficient(object.m_restitution);
+    body.transform = scene_transform(object.m_worldTransform);
+    const auto* shape = static_cast<const btCollisionShapeData*>(object.m_collisionShape);
+    if (!is_shape_record(context.blocks, shape))
+        return fail(error, format_text("Body %s (#%d) has no collision shape", context.name.c_str(), context.index));
+    return decode_shape(context, shape, body.shape, error);
+}
+
+// A constraint joins bodies of either precision, whatever its own.
+struct JoinedBody {
+    const btRigidBodyFloatData* single = nullptr;
+    const btRigidBodyDoubleData* double_ = nullptr;
+};
+
+bool find_body(const LoaderBlocks& blocks, const void* pointer, JoinedBody& body) {
+    body.single = find_records<btRigidBodyFloatData>(blocks, pointer, BODY_FLOAT, 1);
+    if (!body.single) body.double_ = find_records<btRigidBodyDoubleData>(blocks, pointer, BODY_DOUBLE, 1);
+    return body.single || body.double_;
+}
+
+std::string joined_name(const LoaderBlocks& blocks, const JoinedBody& body) {
+    return body.single ? record_name(blocks, *body.single) : record_name(blocks, *body.double_);
+}
+
+template <typename Frame>
+Transform joint_frame(const JoinedBody& body, const Frame& frame) {
+    return body.single ? compose(body.single->m_collisionObjectData.m_worldTransform, frame)
+                       : compose(body.double_->m_collisionObjectData.m_worldTransform, frame);
+}
+
+template <typename Record>
+bool decode_constraint_record(const DecodeContext& context, const Record& record, Constraint& constraint,
+                              std::string& error) {
+    const auto& head = record.m_typeConstraintData;
+    const char* name = context.name.c_str();
+    JoinedBody body_a, body_b;
+    if (!find_body(context.blocks, head.m_rbA, body_a))
+        return fail(error, format_text("Constraint %s (#%d) does not have body A specified", name, context.index));
+    if (!find_body(context.blocks, head.m_rbB, body_b))
+        return fail(error, format_text("Constraint %s (#%d) does not have body B specified", name, context.index));
+    constraint.transform = joint_frame(body_a, record.m_rbAFrame);
+    constraint.body_a_name = joined_name(context.blocks, body_a);
+    constraint.body_b_name = joined_name(context.blocks, body_b);
+    constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
+    const bool in_doubles = body_a.double_ || body_b.double_;
+    constraint.angular_limits = {to_degrees(record.m_angularUpperLimit, in_doubles),
+                                 to_degrees(record.m_angularLowerLimit, in_doubles)};
+    return true;
+}
+
+struct SceneDecoding {
+    const bParse::btBulletFile& file;
+    const LoaderBlocks& blocks;
+    const ReadingOptions& options;
+    Scene& scene;
+    ReadingReport& report;
+    std::string& error;
+    std::set<std::string> left_out_bodies;
+};
+
+// A failure on content the Scene cannot hold leaves the element out, when so
+// asked; any other failure stands.
+bool leave_out(SceneDecoding& decoding, const DecodeContext& context) {
+    if (!decoding.options.skip_unsupported || !context.unsupported) return false;
+    add_left_out(decoding.report, context.unsupported, context.name);
+    decoding.error.clear();
+    return true;
+}
+
+bool decode_any_body(const DecodeContext& context, const void* pointer, Body& body, std::string& error) {
+    if (const auto* single = find_records<btRigidBodyFloatData>(context.blocks, pointer, BODY_FLOAT, 1))
+        return decode_body(context, *single, body, error);
+    const auto* double_ = find_records<btRigidBodyDoubleData>(context.blocks, pointer, BODY_DOUBLE, 1);
+    return double_ ? decode_body(context, *double_, body, error) : fail(error, UNREADABLE_DATA);
+}
+
+std::string body_name(const LoaderBlocks& blocks, const void* pointer) {
+    JoinedBody body;
+    return find_body(blocks, pointer, body) ? joined_name(blocks, body) : std::string();
+}
+
+bool decode_bodies(SceneDecoding& decoding) {
+    for (int i = 0; i < decoding.file.m_rigidBodies.size(); ++i) {
+        const void* pointer = decoding.file.m_rigidBodies[i];
+        DecodeContext context{decoding.blocks, i, body_name(decoding.blocks, pointer)};
         Body body;
-        if (!decode_body(context, *record, body, error)) return false;
-        insert_body(scene, std::move(context.name), std::move(body));
+        if (!decode_any_body(context, pointer, body, decoding.error)) {
+            if (!leave_out(decoding, context)) return false;
+            decoding.left_out_bodies.insert(context.name);
+            continue;
+        }
+        const std::string name = context.name;
+        if (!insert_body(decoding.scene, std::move(context.name), std::move(body)))
+            add_left_out(decoding.report, LEFT_OUT_BODY_NAMES, name);
     }
     return true;
 }
 
-bool decode_constraints(const bParse::btBulletFile& file, const LoaderBlocks& blocks, Scene& scene,
-                        std::string& error) {
-    for (int i = 0; i < file.m_constraints.size(); ++i) {
-        const void* pointer = file.m_constraints[i];
-        const auto* record = static_cast<const btTypedConstraintData*>(pointer);
-        if (!holds_constraint_head(blocks, pointer)) return fail(error, UNREADABLE_DATA);
-        DecodeContext context{blocks, i, record_name(blocks, *record)};
-        const auto* six_dof =
-            find_records<btGeneric6DofConstraintData>(blocks, pointer, "btGeneric6DofConstraintData", 1);
-        if (record->m_objectType != D6_CONSTRAINT_TYPE || !six_dof)
-            return fail(error, format_text("Constraint %s (#%d) is not 6dof, but we only support those",
-                                           context.name.c_str(), i));
+bool decode_any_constraint(const DecodeContext& context, const void* pointer, Constraint& constraint,
+                           std::string& error) {
+    const auto* head = static_cast<const btTypedConstraintData*>(pointer);
+    if (head->m_objectType == D6_CONSTRAINT_TYPE) {
+        if (const auto* single = find_records<btGeneric6DofConstraintData>(context.blocks, pointer, SIX_DOF_FLOAT, 1))
+            return decode_constraint(context, *single, constraint, error);
+        if (const auto* double_ =
+                find_records<btGeneric6DofConstraintDoubleData2>(context.blocks, pointer, SIX_DOF_DOUBLE, 1))
+            return decode_constraint(context, *double_, constraint, error);
+    }
+    context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
+    return fail(error, format_text("Constraint %s (#%d) is not 6dof, but we only support those", context.name.c_str(),
+                                   context.index));
+}
+
+// Left out with a body it joins, unless a body of that name is there.
+bool joins_left_out_body(const SceneDecoding& decoding, const Constraint& constraint) {
+    for (const std::string* name : {&constraint.body_a_name, &constraint.body_b_name})
+        if (decoding.left_out_bodies.count(*name) && !decoding.scene.bodies.count(*name)) return true;
+    return false;
+}
+
+bool decode_constraints(SceneDecoding& decoding) {
+    for (int i = 0; i < decoding.file.m_constraints.size(); ++i) {
+        const void* pointer = decoding.file.m_constraints[i];
+        if (!holds_constraint_head(decoding.blocks, pointer)) return fail(decoding.error, UNREADABLE_DATA);
+        DecodeContext context{decoding.blocks, i,
+                              record_name(decoding.blocks, *static_cast<const btTypedConstraintData*>(pointer))};
         Constraint constraint;
-        if (!decode_constraint(context, *six_dof, constraint, error)) return false;
-        insert_constraint(scene, std::move(context.name), std::move(constraint));
+        if (!decode_any_constraint(context, pointer, constraint, decoding.error)) {
+            if (!leave_out(decoding, context)) return false;
+            continue;
+        }
+        if (joins_left_out_body(decoding, constraint)) {
+            add_left_out(decoding.report, LEFT_OUT_JOINED, context.name);
+            continue;
+        }
+        const std::string name = context.name;
+        if (!insert_constraint(decoding.scene, std::move(context.name), std::move(constraint)))
+            add_left_out(decoding.report, LEFT_OUT_CONSTRAINT_NAMES, name);
     }
     return true;
 }
@@ -80,49 +222,40 @@ std::string record_name(const LoaderBlocks& blocks, const btRigidBodyFloatData& 
     return name_of(blocks, &record, record.m_collisionObjectData.m_name);
 }
 
+std::string record_name(const LoaderBlocks& blocks, const btRigidBodyDoubleData& record) {
+    return name_of(blocks, &record, record.m_collisionObjectData.m_name);
+}
+
 std::string record_name(const LoaderBlocks& blocks, const btTypedConstraintData& record) {
     return name_of(blocks, &record, record.m_name);
 }
 
 bool decode_body(const DecodeContext& context, const btRigidBodyFloatData& record, Body& body, std::string& error) {
-    const btCollisionObjectFloatData& object = record.m_collisionObjectData;
-    body.mass = record.m_inverseMass == 0.0f ? 0.0f : 1.0f / record.m_inverseMass;
-    if (object.m_collisionFlags & btCollisionObject::CF_KINEMATIC_OBJECT)
-        body.type = BodyType::kinematic;
-    else
-        body.type = body.mass == 0.0f ? BodyType::static_ : BodyType::dynamic;
-    body.friction = clamp_coefficient(object.m_friction);
-    body.restitution = clamp_coefficient(object.m_restitution);
-    body.transform = to_scene_transform(read_bt_transform(object.m_worldTransform));
-    const auto* shape = static_cast<const btCollisionShapeData*>(object.m_collisionShape);
-    if (!is_shape_record(context.blocks, shape))
-        return fail(error, format_text("Body %s (#%d) has no collision shape", context.name.c_str(), context.index));
-    return decode_shape(context, shape, body.shape, error);
+    return decode_body_record(context, record, body, error);
+}
+
+bool decode_body(const DecodeContext& context, const btRigidBodyDoubleData& record, Body& body, std::string& error) {
+    return decode_body_record(context, record, body, error);
 }
 
 bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstraintData& record, Constraint& constraint,
                        std::string& error) {
-    const btTypedConstraintData& head = record.m_typeConstraintData;
-    const char* name = context.name.c_str();
-    const auto* body_a = find_records<btRigidBodyFloatData>(context.blocks, head.m_rbA, "btRigidBodyFloatData", 1);
-    if (!body_a)
-        return fail(error, format_text("Constraint %s (#%d) does not have body A specified", name, context.index));
-    const auto* body_b = find_records<btRigidBodyFloatData>(context.blocks, head.m_rbB, "btRigidBodyFloatData", 1);
-    if (!body_b)
-        return fail(error, format_text("Constraint %s (#%d) does not have body B specified", name, context.index));
-    const btTransform body_a_transform = read_bt_transform(body_a->m_collisionObjectData.m_worldTransform);
-    constraint.transform = to_scene_transform(body_a_transform * read_bt_transform(record.m_rbAFrame));
-    constraint.body_a_name = record_name(context.blocks, *body_a);
-    constraint.body_b_name = record_name(context.blocks, *body_b);
-    constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
-    constraint.angular_limits = {to_degrees(record.m_angularUpperLimit), to_degrees(record.m_angularLowerLimit)};
-    return true;
+    return decode_constraint_record(context, record, constraint, error);
+}
+
+bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstraintDoubleData2& record,
+                       Constraint& constraint, std::string& error) {
+    return decode_constraint_record(context, record, constraint, error);
 }
 
 bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
-                  const CoordinateSystem& coordinate_system, Scene& scene, std::string& error) {
+                  const CoordinateSystem& coordinate_system, const ReadingOptions& options, Scene& scene,
+                  ReadingReport& report, std::string& error) {
     scene.coordinate_system = coordinate_system;
-    return decode_bodies(file, blocks, scene, error) && decode_constraints(file, blocks, scene, error);
+    count_left_out(report, LEFT_OUT_SOFT_BODIES, static_cast<std::size_t>(file.m_softBodies.size()));
+    count_left_out(report, LEFT_OUT_MULTIBODIES, static_cast<std::size_t>(file.m_multiBodies.size()));
+    SceneDecoding decoding{file, blocks, options, scene, report, error, {}};
+    return decode_bodies(decoding) && decode_constraints(decoding);
 }
 
 }  // namespace morvex

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <unordered_set>
 
+#include "bullet_reading/reading_report.h"
 #include "bullet_reading/serialized_transform.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
@@ -38,9 +40,11 @@ bool unwrap_compounds(const DecodeContext& context, const btCollisionShapeData*&
         if (!compounds.insert(record).second)
             return fail(error, format_text("Body %s (#%d) compound shape contains itself", name, context.index));
         const auto& compound = *reinterpret_cast<const btCompoundShapeData*>(record);
-        if (compound.m_numChildShapes != 1)
+        if (compound.m_numChildShapes != 1) {
+            context.unsupported = LEFT_OUT_COMPOUNDS;
             return fail(error, format_text("Body %s (#%d) compound shape with %d elements (!= 1) is not supported",
                                            name, context.index, compound.m_numChildShapes));
+        }
         const auto* child = find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr,
                                                                    "btCompoundShapeChildData", 1);
         if (!child || !is_shape_record(context.blocks, child->m_childShape))
@@ -70,7 +74,8 @@ std::size_t non_negative(int count) { return static_cast<std::size_t>(std::max(c
 // Bullet writes the arrays of each mesh part apart; parts that shared them
 // would decode to the square of the data's size.
 bool has_own_arrays(const LoaderBlocks& blocks, const btMeshPartData& part, std::unordered_set<const void*>& arrays) {
-    for (const void* array : {static_cast<const void*>(part.m_vertices3f), static_cast<const void*>(part.m_indices32),
+    for (const void* array : {static_cast<const void*>(part.m_vertices3f), static_cast<const void*>(part.m_vertices3d),
+                              static_cast<const void*>(part.m_indices32),
                               static_cast<const void*>(part.m_3indices16), static_cast<const void*>(part.m_indices16),
                               static_cast<const void*>(part.m_3indices8)})
         if (is_block(blocks, array) && !arrays.insert(array).second) return false;
@@ -150,6 +155,7 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
             return true;
         }
         default:
+            context.unsupported = LEFT_OUT_SHAPE_KINDS;
             return fail(error,
                         format_text("Unknown type 0x%x for shape %s (#%d)", static_cast<unsigned>(record.m_shapeType),
                                     context.name.c_str(), context.index));
@@ -185,39 +191,69 @@ bool decode_axial_shape(const DecodeContext& context, int up_axis, const btConve
     parameters.axis = static_cast<Axis>(up_axis);
     const float* dimensions = record.m_implicitShapeDimensions.m_floats;
     const int radius_axis = cylinder ? (up_axis == 0 ? 1 : 0) : (up_axis + 2) % 3;
-    parameters.radius = dimensions[radius_axis];
-    parameters.length = dimensions[up_axis];
+    float radius = dimensions[radius_axis];
+    float half_length = dimensions[up_axis];
     if (cylinder) {
-        parameters.radius += record.m_collisionMargin;
-        parameters.length += record.m_collisionMargin;
+        radius += record.m_collisionMargin;
+        half_length += record.m_collisionMargin;
     }
-    parameters.length *= 2.0f;
+    parameters.radius = radius;
+    parameters.length = half_length * 2.0f;
     return true;
+}
+
+// Single-precision points are scaled in 32 bits, double ones in doubles, as
+// the Bullet that wrote them scales them.
+template <typename Point>
+void append_scaled(const Point* points, std::size_t count, const btVector3FloatData& scaling,
+                   std::vector<Vec3>& scaled) {
+    using Scalar = std::remove_cv_t<std::remove_reference_t<decltype(points[0].m_floats[0])>>;
+    const float* factor = scaling.m_floats;
+    scaled.reserve(scaled.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* point = points[i].m_floats;
+        scaled.push_back({point[0] * Scalar(factor[0]), point[1] * Scalar(factor[1]), point[2] * Scalar(factor[2])});
+    }
 }
 
 bool decode_hull(const DecodeContext& context, const btConvexHullShapeData& record, std::vector<Vec3>& points,
                  std::string& error) {
     const char* name = context.name.c_str();
-    // Tested, never followed: a double array is refused whether the loader
-    // resolved it or not.
-    if (record.m_unscaledPointsDoublePtr)
-        return fail(error,
-                    format_text("Double-precision hull shape for body %s (#%d) is not supported", name, context.index));
     const int count = std::max(record.m_numUnscaledPoints, 0);
     if (count == 0) return true;
-    if (!is_block(context.blocks, record.m_unscaledPointsFloatPtr))
+    const bool single = is_block(context.blocks, record.m_unscaledPointsFloatPtr);
+    if (!single && !is_block(context.blocks, record.m_unscaledPointsDoublePtr))
         return fail(error, format_text("No points in hull shape %s (#%d)", name, context.index));
-    const auto* array = find_records<btVector3FloatData>(context.blocks, record.m_unscaledPointsFloatPtr,
-                                                         "btVector3FloatData", static_cast<std::size_t>(count));
-    if (!array)
-        return fail(error, format_text("Hull shape %s (#%d) has more points than its point array holds", name,
-                                       context.index));
-    const float* scaling = record.m_convexInternalShapeData.m_localScaling.m_floats;
-    points.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const float* point = array[i].m_floats;
-        points.push_back({point[0] * scaling[0], point[1] * scaling[1], point[2] * scaling[2]});
+    const auto size = static_cast<std::size_t>(count);
+    const btVector3FloatData& scaling = record.m_convexInternalShapeData.m_localScaling;
+    if (single) {
+        if (const auto* array = find_records<btVector3FloatData>(context.blocks, record.m_unscaledPointsFloatPtr,
+                                                                 "btVector3FloatData", size)) {
+            append_scaled(array, size, scaling, points);
+            return true;
+        }
+    } else if (const auto* array = find_records<btVector3DoubleData>(
+                   context.blocks, record.m_unscaledPointsDoublePtr, "btVector3DoubleData", size)) {
+        append_scaled(array, size, scaling, points);
+        return true;
     }
+    return fail(error,
+                format_text("Hull shape %s (#%d) has more points than its point array holds", name, context.index));
+}
+
+// A part's vertices of either precision, scaled.
+bool append_vertices(const LoaderBlocks& blocks, const btMeshPartData& part, const btVector3FloatData& scaling,
+                     std::vector<Vec3>& vertices) {
+    const std::size_t count = non_negative(part.m_numVertices);
+    if (is_block(blocks, part.m_vertices3f)) {
+        const auto* array = find_records<btVector3FloatData>(blocks, part.m_vertices3f, "btVector3FloatData", count);
+        if (!array) return false;
+        append_scaled(array, count, scaling, vertices);
+        return true;
+    }
+    const auto* array = find_records<btVector3DoubleData>(blocks, part.m_vertices3d, "btVector3DoubleData", count);
+    if (!array) return false;
+    append_scaled(array, count, scaling, vertices);
     return true;
 }
 
@@ -233,28 +269,17 @@ bool decode_mesh(const DecodeContext& context, const btStridingMeshInterfaceData
     if (!parts)
         return fail(error,
                     format_text("Mesh shape %s (#%d) has more parts than its part array holds", name, context.index));
-    const float* scaling = record.m_scaling.m_floats;
     std::unordered_set<const void*> arrays;
     for (std::size_t i = 0; i < part_count; ++i) {
         const btMeshPartData& part = parts[i];
-        if (part.m_vertices3d)
-            return fail(error, format_text("Double-precision mesh shape for body %s (#%d) is not supported", name,
-                                           context.index));
         if (!has_own_arrays(context.blocks, part, arrays))
             return fail(error, format_text("Mesh shape %s (#%d) parts share an array", name, context.index));
-        if (!is_block(context.blocks, part.m_vertices3f))
+        if (!is_block(context.blocks, part.m_vertices3f) && !is_block(context.blocks, part.m_vertices3d))
             return fail(error, format_text("No vertices in mesh shape %s (#%d)", name, context.index));
-        const std::size_t vertex_count = non_negative(part.m_numVertices);
-        const auto* vertices =
-            find_records<btVector3FloatData>(context.blocks, part.m_vertices3f, "btVector3FloatData", vertex_count);
-        if (!vertices)
+        const auto first_vertex = static_cast<std::uint32_t>(mesh.vertices.size());
+        if (!append_vertices(context.blocks, part, record.m_scaling, mesh.vertices))
             return fail(error, format_text("Mesh shape %s (#%d) has more vertices than its vertex array holds", name,
                                            context.index));
-        const auto first_vertex = static_cast<std::uint32_t>(mesh.vertices.size());
-        for (std::size_t v = 0; v < vertex_count; ++v) {
-            const float* vertex = vertices[v].m_floats;
-            mesh.vertices.push_back({vertex[0] * scaling[0], vertex[1] * scaling[1], vertex[2] * scaling[2]});
-        }
         if (!append_indices(context.blocks, part, first_vertex, mesh.indices))
             return fail(error, format_text("Mesh shape %s (#%d) has more triangles than its index array holds", name,
                                            context.index));

@@ -32,8 +32,10 @@ bool find_frame_in_body(const std::string& name, const std::string& body_name, c
     return true;
 }
 
+// In 32 bits, as Bullet's own setters would take them.
 btVector3 to_radians(const Vec3& degrees) {
-    return btVector3(degrees.x * DEGREES_TO_RADIANS, degrees.y * DEGREES_TO_RADIANS, degrees.z * DEGREES_TO_RADIANS);
+    const btVector3 value = to_bt_vector(degrees);
+    return btVector3(value.x() * DEGREES_TO_RADIANS, value.y() * DEGREES_TO_RADIANS, value.z() * DEGREES_TO_RADIANS);
 }
 
 }  // namespace

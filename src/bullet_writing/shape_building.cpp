@@ -126,7 +126,7 @@ bool is_identity(const Transform& transform) {
     // <= rather than == 0 so that NaN counts as an offset.
     if (!(std::fabs(t.x) <= 0.0f && std::fabs(t.y) <= 0.0f && std::fabs(t.z) <= 0.0f)) return false;
     for (int row = 0; row < 3; ++row) {
-        const float components[3] = {transform.basis[row].x, transform.basis[row].y, transform.basis[row].z};
+        const btVector3 components = to_bt_vector(transform.basis[row]);
         for (int column = 0; column < 3; ++column) {
             const float difference = components[column] - (row == column ? 1.0f : 0.0f);
             if (!(static_cast<double>(std::fabs(difference)) < BASIS_TOLERANCE)) return false;

@@ -19,11 +19,11 @@ bool check_triple(DocumentReader& reader) {
 }
 
 // The nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
-float narrow(double value) { return static_cast<float>(value); }
+double narrow(double value) { return static_cast<float>(value); }
 
 // The common triple of exact floats, read without the per-item machinery;
 // false leaves any other triple to the checked reading.
-bool read_exact_floats(PyObject* triple, float (&components)[TRIPLE_LENGTH]) {
+bool read_exact_floats(PyObject* triple, double (&components)[TRIPLE_LENGTH]) {
     for (Py_ssize_t index = 0; index < TRIPLE_LENGTH; ++index) {
         PyObject* item = PyList_GET_ITEM(triple, index);
         if (!PyFloat_CheckExact(item)) return false;
@@ -113,7 +113,7 @@ bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& 
 
 std::string cut_name(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
-bool read_float(DocumentReader& reader, float& value) {
+bool read_float(DocumentReader& reader, double& value) {
     if (!check_type(reader, &PyFloat_Type)) return false;
     // A float subclass keeps its value in the float part, as PyFloat_AsDouble reads it.
     value = narrow(PyFloat_AS_DOUBLE(reader.current));
@@ -128,7 +128,7 @@ bool read_string(DocumentReader& reader, std::string& value) {
 }
 
 bool read_float3(DocumentReader& reader, Vec3& value) {
-    float components[TRIPLE_LENGTH];
+    double components[TRIPLE_LENGTH];
     if (!check_triple(reader)) return false;
     if (!read_exact_floats(reader.current, components) && !read_items(reader, read_float, components)) return false;
     value = {components[0], components[1], components[2]};

@@ -128,7 +128,7 @@ bool read_items(DocumentReader& reader, ValueReader<Item> read, Item* items) {
     return true;
 }
 
-bool read_float(DocumentReader& reader, float& value);
+bool read_float(DocumentReader& reader, double& value);
 bool read_string(DocumentReader& reader, std::string& value);
 bool read_float3(DocumentReader& reader, Vec3& value);
 bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]);

@@ -14,9 +14,11 @@ namespace {
 // as the exact identity.
 constexpr double IDENTITY_TOLERANCE = 0.0001;
 
-// NaN never counts as a difference.
-bool differs(float value, float identity_value) {
-    return static_cast<double>(std::fabs(value - identity_value)) > IDENTITY_TOLERANCE;
+// NaN never counts as a difference. Measured in 32 bits, as Bullet holds
+// the placement.
+bool differs(double value, double identity_value) {
+    const float difference = static_cast<float>(value) - static_cast<float>(identity_value);
+    return static_cast<double>(std::fabs(difference)) > IDENTITY_TOLERANCE;
 }
 
 bool differs(const Vec3& value, const Vec3& identity_value) {

@@ -21,12 +21,12 @@ PyRef make_list(const Value* values, std::size_t count, Maker make_item) {
     return list;
 }
 
-PyObject* new_float(float value) { return PyFloat_FromDouble(static_cast<double>(value)); }
+PyObject* new_float(double value) { return PyFloat_FromDouble(value); }
 
 PyObject* new_vec3(const Vec3& value) {
     PyRef list(PyList_New(3));
     if (!list) return nullptr;
-    const float components[3] = {value.x, value.y, value.z};
+    const double components[3] = {value.x, value.y, value.z};
     for (Py_ssize_t i = 0; i < 3; ++i) {
         PyObject* component = new_float(components[i]);
         if (!component) return nullptr;
@@ -41,7 +41,7 @@ PyObject* new_direction(AxisDirection value) { return make_enum_name(value).rele
 
 }  // namespace
 
-PyRef make_float(float value) { return PyRef(new_float(value)); }
+PyRef make_float(double value) { return PyRef(new_float(value)); }
 
 PyRef make_vec3(const Vec3& value) { return PyRef(new_vec3(value)); }
 

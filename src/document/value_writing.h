@@ -12,8 +12,7 @@
 
 namespace morvex {
 
-// The float32 widened exactly.
-PyRef make_float(float value);
+PyRef make_float(double value);
 PyRef make_vec3(const Vec3& value);
 // Row i is the local i-axis.
 PyRef make_basis(const Vec3 (&basis)[3]);

@@ -1,5 +1,6 @@
-// The module object and its two functions. Both take exactly one positional
-// argument (METH_O), so the interpreter itself rejects other calls.
+// The module object and its functions. The two conversions take exactly one
+// positional argument (METH_O), so the interpreter itself rejects other
+// calls; the reading with a report also takes its flag by keyword.
 #include "module/convert_from_json.h"
 #include "module/convert_to_json.h"
 #include "document/py_ref.h"
@@ -10,10 +11,26 @@ PyObject* convert_to_json_entry(PyObject*, PyObject* data) { return morvex::conv
 
 PyObject* convert_from_json_entry(PyObject*, PyObject* document) { return morvex::convert_from_json(document); }
 
+PyObject* convert_to_json_with_report_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* names[] = {"data", "skip_unsupported", nullptr};
+    PyObject* data = nullptr;
+    int skip_unsupported = 0;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_json_with_report",
+                                     const_cast<char**>(names), &data, &skip_unsupported))
+        return nullptr;
+    return morvex::convert_to_json_with_report(data, skip_unsupported != 0);
+}
+
 PyMethodDef MODULE_METHODS[] = {
     {"convert_to_json", convert_to_json_entry, METH_O, "Convert bullet binary to json representation"},
     {"convert_from_json", convert_from_json_entry, METH_O,
      "Make bullet binary from json representation (must be valid)"},
+    {"convert_to_json_with_report",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_with_report_entry)),
+     METH_VARARGS | METH_KEYWORDS,
+     "Convert bullet binary to json representation, with a report of what the document leaves out: "
+     "(document, {kind: {'count': n, 'names': [...]}}); skip_unsupported leaves out bodies and constraints "
+     "the document has no form for instead of failing"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -10,17 +10,20 @@
 
 namespace morvex {
 
+// Values are doubles: they hold the 32-bit floats of documents and of
+// single-precision Bullet data exactly, and the values of double-precision
+// Bullet data as written. Writing to Bullet narrows them to 32 bits.
 struct Vec3 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
 };
 
 // basis[i] is the direction of the local i-axis in the parent frame, that is
 // column i of the rotation matrix (Bullet's btMatrix3x3 is the transpose).
 struct Transform {
     Vec3 translation;
-    Vec3 basis[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    Vec3 basis[3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
 };
 
 enum class AxisDirection : std::int32_t { up = 0, right = 1, forward = 2, backward = 3 };
@@ -49,12 +52,12 @@ struct BoxParameters {
     Vec3 extents;  // full edge lengths, not half lengths
 };
 struct SphereParameters {
-    float radius = 0.0f;
+    double radius = 0.0;
 };
 struct AxialParameters {
     Axis axis = Axis::y;
-    float radius = 0.0f;
-    float length = 0.0f;  // cylinder: full length; capsule: distance between the hemisphere centres
+    double radius = 0.0;
+    double length = 0.0;  // cylinder: full length; capsule: distance between the hemisphere centres
 };
 struct CylinderParameters : AxialParameters {};
 struct CapsuleParameters : AxialParameters {};
@@ -78,9 +81,9 @@ inline ShapeType shape_type(const Shape& shape) { return static_cast<ShapeType>(
 
 struct Body {
     BodyType type = BodyType::static_;
-    float mass = 0.0f;
-    float friction = 0.0f;
-    float restitution = 0.0f;
+    double mass = 0.0;
+    double friction = 0.0;
+    double restitution = 0.0;
     Transform transform;
     Shape shape;
 };

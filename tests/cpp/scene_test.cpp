@@ -70,7 +70,7 @@ TEST(Shape, DefaultIsNoneWithIdentityTransform) {
     EXPECT_EQ(t.translation.y, 0.0f);
     EXPECT_EQ(t.translation.z, 0.0f);
     for (int row = 0; row < 3; ++row) {
-        const float* axis = &t.basis[row].x;
+        const double* axis = &t.basis[row].x;
         for (int column = 0; column < 3; ++column) EXPECT_EQ(axis[column], row == column ? 1.0f : 0.0f);
     }
 }

@@ -189,14 +189,15 @@ def test_coordinate_system_from_the_footer(trailer, coordinate_system):
 
 
 @pytest.mark.parametrize("trailer", [b"", DEFAULT_FOOTER], ids=["no footer", "footer"])
-def test_double_precision_is_refused(trailer):
+def test_double_precision_data_keeps_its_doubles(trailer):
     double_world = fixture("double_precision_world")
     assert double_world[6:7] == b"d"
-    single_header = fixture("one_box")[:12]
-    for data in (double_world, single_header[:6] + b"d" + fixture("one_box")[7:]):
-        with pytest.raises(ValueError) as raised:
-            module.convert_to_json(data + trailer)
-        assert str(raised.value) == "Double-precision bullet files are not supported"
+    precise = module.convert_to_json(double_world + trailer)["bodies"]["precise"]
+    assert precise["transform"]["translation"] == [0.1, 1 / 3, -0.7]
+    assert (precise["friction"], precise["restitution"]) == (0.1, 1 / 3)
+    # The records say which precision they hold, not the header.
+    one_box = fixture("one_box")
+    assert module.convert_to_json(one_box[:6] + b"d" + one_box[7:] + trailer) == module.convert_to_json(one_box + trailer)
     with pytest.raises(ValueError) as raised:
         module.convert_to_json(b"BULLETd_v284" + b"x" * 100 + trailer)
     assert str(raised.value) == UNPARSABLE
@@ -322,7 +323,7 @@ def calls():
         (one_box + BAD_FOOTER, ValueError),
         (b"x" * 100, ValueError),
         (fixture("static_plane"), ValueError),
-        (fixture("double_precision_world"), ValueError),
+        (fixture("double_precision_world"), None),
         (patched(fixture("unnamed_body"), b"named\x00", b"n\xff\xfemd\x00"), UnicodeDecodeError),
     ]
 

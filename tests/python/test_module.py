@@ -14,9 +14,9 @@ def test_function_doc_strings():
     assert module.convert_from_json.__doc__ == "Make bullet binary from json representation (must be valid)"
 
 
-def test_module_holds_only_the_two_functions():
+def test_module_holds_the_two_conversions_and_the_reading_with_a_report():
     public = sorted(name for name in dir(module) if not name.startswith("__"))
-    assert public == ["convert_from_json", "convert_to_json"]
+    assert public == ["convert_from_json", "convert_to_json", "convert_to_json_with_report"]
 
 
 @pytest.mark.parametrize("function", [module.convert_from_json, module.convert_to_json])

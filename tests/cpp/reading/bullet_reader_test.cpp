@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/bullet_reader.h"
@@ -229,15 +232,17 @@ TEST(ReadBullet, EmptyWorldKeepsTheCoordinateSystem) {
     EXPECT_TRUE(reading.scene.constraints.empty());
 }
 
-TEST(ReadBullet, DoublePrecisionHeaderIsRejectedAfterParsing) {
+// The records say which precision they hold; a header that says otherwise
+// changes nothing.
+TEST(ReadBullet, PrecisionComesFromTheRecords) {
     Bytes crate = crate_world();
     ASSERT_EQ(crate[6], 'f');
     crate[6] = 'd';
     Bytes double_garbage(crate.begin(), crate.begin() + 12);
     double_garbage.resize(200, 'x');
-    const std::string message = "Double-precision bullet files are not supported";
-    expect_error(crate, message);
-    expect_error(with_footer(crate, DEFAULT_COORDINATE_SYSTEM), message);
+    const Reading reading = read(crate);
+    EXPECT_TRUE(reading.ok) << reading.error;
+    EXPECT_EQ(reading.scene.bodies.count("crate"), 1u);
     expect_error(double_garbage, UNPARSABLE);
 }
 
@@ -365,6 +370,65 @@ TEST(ReadBullet, ConstraintsMustBeSixDofBetweenTwoFileBodies) {
         c.build(world);
         expect_error(world.serialize(), c.message);
     }
+}
+
+// A constraint on a body that is left out goes with it.
+TEST(ReadBullet, ConstraintsOnLeftOutBodiesAreLeftOut) {
+    World world;
+    auto* pair = new btCompoundShape();
+    pair->addChildShape(at(-1, 0, 0), new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
+    pair->addChildShape(at(1, 0, 0), new btSphereShape(0.5f));
+    btRigidBody* left_out = world.add_body("pair", pair, 1.0f);
+    btRigidBody* crate = world.add_body("crate", new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), 1.0f);
+    world.add_constraint("joint", new btGeneric6DofConstraint(*left_out, *crate, at(0, 0, 0), at(0, 0, 0), true));
+    const Bytes data = world.serialize();
+    Scene scene;
+    ReadingReport report;
+    std::string error;
+    EXPECT_FALSE(read_bullet(data.data(), data.size(), ReadingOptions(), scene, report, error));
+    EXPECT_EQ(error, "Body pair (#0) compound shape with 2 elements (!= 1) is not supported");
+    ReadingOptions skipping;
+    skipping.skip_unsupported = true;
+    Scene rest;
+    ReadingReport left;
+    ASSERT_TRUE(read_bullet(data.data(), data.size(), skipping, rest, left, error)) << error;
+    EXPECT_EQ(rest.bodies.count("crate"), 1u);
+    EXPECT_TRUE(rest.constraints.empty());
+    ASSERT_EQ(left.left_out.size(), 2u);
+    EXPECT_EQ(left.left_out.at(LEFT_OUT_COMPOUNDS).names, std::vector<std::string>{"pair"});
+    EXPECT_EQ(left.left_out.at(LEFT_OUT_JOINED).names, std::vector<std::string>{"joint"});
+    for (auto* compound_child : {pair->getChildShape(0), pair->getChildShape(1)}) delete compound_child;
+}
+
+// A multibody's links are not rigid bodies; the document says nothing of it,
+// the report counts it.
+TEST(ReadBullet, MultibodiesAreCounted) {
+    btDbvtBroadphase broadphase;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btMultiBodyConstraintSolver solver;
+    btMultiBodyDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    btMultiBody multibody(1, 1.0f, btVector3(1, 1, 1), false, false);
+    multibody.setupRevolute(0, 1.0f, btVector3(1, 1, 1), -1, btQuaternion::getIdentity(), btVector3(0, 0, 1),
+                            btVector3(0, 0, 0), btVector3(0, 0, 0));
+    multibody.finalizeMultiDof();
+    world.addMultiBody(&multibody);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btRigidBody crate(1.0f, nullptr, &box, btVector3(1, 1, 1));
+    world.addRigidBody(&crate);
+    btDefaultSerializer serializer;
+    serializer.registerNameForPointer(&crate, "crate");
+    world.serialize(&serializer);
+    world.removeRigidBody(&crate);
+    world.removeMultiBody(&multibody);
+    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    Scene scene;
+    ReadingReport report;
+    std::string error;
+    ASSERT_TRUE(read_bullet(data.data(), data.size(), ReadingOptions(), scene, report, error)) << error;
+    EXPECT_EQ(scene.bodies.count("crate"), 1u);
+    ASSERT_EQ(report.left_out.count(LEFT_OUT_MULTIBODIES), 1u);
+    EXPECT_EQ(report.left_out.at(LEFT_OUT_MULTIBODIES).count, 1u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "bullet_bytes.h"
+#include "../check/bullet_bytes.h"
 #include "bullet_reading/bullet_reader.h"
 
 namespace morvex {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bullet_reading/scene_decoding.h"
+#include "scene/format_text.h"
 #include "loader_test_blocks.h"
 
 namespace morvex {
@@ -23,11 +24,7 @@ void set_vector(btVector3FloatData& data, float x, float y, float z) {
     btVector3(x, y, z).serializeFloat(data);
 }
 
-std::string address_name(const void* record) {
-    char text[64];
-    std::snprintf(text, sizeof text, "unnamed-0x%zx", reinterpret_cast<std::size_t>(record));
-    return text;
-}
+
 
 void expect_vec3(const Vec3& actual, float x, float y, float z) {
     EXPECT_NEAR(actual.x, x, 1e-6f);
@@ -60,7 +57,8 @@ TEST_F(Records, NamesComeFromResolvedTextOrTheRecordsAddress) {
     char name[] = "cr\xc3\xa4te";
     char empty[] = "";
     btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
-    EXPECT_EQ(record_name(blocks, body_record), address_name(&body_record));
+    blocks[&body_record] = {"btRigidBodyFloatData", sizeof body_record, 0x0000004200000042};
+    EXPECT_EQ(record_name(blocks, body_record), "unnamed-0x4200000042") << "the old pointer, all its bits";
 
     object.m_name = name;
     EXPECT_EQ(record_name(blocks, body_record), "") << "an unresolved name pointer reads as the empty name";
@@ -71,7 +69,8 @@ TEST_F(Records, NamesComeFromResolvedTextOrTheRecordsAddress) {
     EXPECT_EQ(record_name(blocks, body_record), "");
 
     btTypedConstraintData constraint{};
-    EXPECT_EQ(record_name(blocks, constraint), address_name(&constraint));
+    blocks[&constraint] = {"btGeneric6DofConstraintData", sizeof constraint, 0x1c};
+    EXPECT_EQ(record_name(blocks, constraint), "unnamed-0x1c");
     constraint.m_name = name;
     EXPECT_EQ(record_name(blocks, constraint), "cr\xc3\xa4te");
 }
@@ -194,7 +193,8 @@ TEST_F(ConstraintRecords, NamesLimitsAndDegrees) {
     Constraint constraint;
     ASSERT_TRUE(decode(constraint)) << error;
     EXPECT_EQ(constraint.body_a_name, "crate");
-    EXPECT_EQ(constraint.body_b_name, address_name(&body_b));
+    EXPECT_EQ(constraint.body_b_name,
+              format_text("unnamed-0x%llx", static_cast<unsigned long long>(old_pointer_of(&body_b))));
     EXPECT_EQ(constraint.body_b_name, record_name(blocks, body_b));
     EXPECT_EQ(constraint.linear_limits.upper.z, 0.3f);
     EXPECT_EQ(constraint.linear_limits.lower.y, -0.2f);

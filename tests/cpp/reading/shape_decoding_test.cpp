@@ -250,10 +250,9 @@ TEST_F(ShapeDecoding, HullPointArrays) {
         {"negative count", -4, false, false, false, false, 0, ""},
         {"count without array", 1, false, false, false, false, 0, "No points in hull shape crate (#3)"},
         {"unresolved array", 1, true, false, false, false, 0, "No points in hull shape crate (#3)"},
-        {"double array", 1, true, true, true, true, 0,
-         "Double-precision hull shape for body crate (#3) is not supported"},
-        {"unresolved double array", 1, true, true, true, false, 0,
-         "Double-precision hull shape for body crate (#3) is not supported"},
+        {"float array beside a double one", 1, true, true, true, true, 1, ""},
+        {"double array", 1, false, false, true, true, 1, ""},
+        {"unresolved double array", 1, false, false, true, false, 0, "No points in hull shape crate (#3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -571,13 +570,13 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
     std::vector<MeshPart> sources = {part_with_vertices(3), part_with_vertices(3)};
     lay_out(sources, 0);
 
+    blocks.erase(parts[1].m_vertices3f);
     parts[1].m_vertices3d = double_vertices;
-    expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
-    add_records(blocks, double_vertices, "btVector3DoubleData", 3);
-    expect_failure(&record, "Double-precision mesh shape for body crate (#3) is not supported");
+    expect_failure(&record, "No vertices in mesh shape crate (#3)");
+    add_records(blocks, double_vertices, "btVector3DoubleData", 2);
+    expect_failure(&record, "Mesh shape crate (#3) has more vertices than its vertex array holds");
 
     parts[1].m_vertices3d = nullptr;
-    blocks.erase(parts[1].m_vertices3f);
     expect_failure(&record, "No vertices in mesh shape crate (#3)");
     parts[1].m_vertices3f = nullptr;
     expect_failure(&record, "No vertices in mesh shape crate (#3)");
@@ -586,6 +585,42 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
     expect_failure(&record, "No parts in mesh shape crate (#3)");
     record.m_meshInterface.m_meshPartsPtr = nullptr;
     expect_failure(&record, "No parts in mesh shape crate (#3)");
+}
+
+// Double-precision vertices and points keep their doubles, scaled in doubles.
+TEST_F(MeshDecoding, DoubleVerticesKeepTheirPrecision) {
+    std::vector<MeshPart> sources = {part_with_vertices(3)};
+    lay_out(sources, 1);
+    btVector3DoubleData vertices[3] = {{{0.1, 0.2, 0.3, 0}}, {{1.0 / 3, 0, 0, 0}}, {{0, 0, 1e-300, 0}}};
+    blocks.erase(parts[0].m_vertices3f);
+    parts[0].m_vertices3f = nullptr;
+    parts[0].m_vertices3d = vertices;
+    add_records(blocks, vertices, "btVector3DoubleData", 3);
+    set_vector(record.m_meshInterface.m_scaling, 1.0f, 3.0f, 0.5f);
+    const MeshParameters& mesh = decoded();
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(mesh.vertices[0].x, 0.1);
+    EXPECT_EQ(mesh.vertices[0].y, 0.2 * 3.0);
+    EXPECT_EQ(mesh.vertices[0].z, 0.3 * 0.5);
+    EXPECT_EQ(mesh.vertices[1].x, 1.0 / 3);
+    EXPECT_EQ(mesh.vertices[2].z, 0.5e-300);
+}
+
+TEST_F(ShapeDecoding, DoubleHullPointsKeepTheirPrecision) {
+    btVector3DoubleData points[2] = {{{0.1, 0.2, 0.3, 0}}, {{-1.0 / 3, 0, 0, 0}}};
+    btConvexHullShapeData record{};
+    record.m_convexInternalShapeData = convex_record(CONVEX_HULL_SHAPE_PROXYTYPE, {1, 1, 1}, 0.04f, 2.0f);
+    record.m_unscaledPointsDoublePtr = points;
+    record.m_numUnscaledPoints = 2;
+    add_records(blocks, points, "btVector3DoubleData", 1);
+    expect_failure(&record, "Hull shape crate (#3) has more points than its point array holds");
+    add_records(blocks, points, "btVector3DoubleData", 2);
+    ASSERT_TRUE(decode(&record)) << error;
+    const auto& hull = std::get<HullParameters>(shape.parameters);
+    ASSERT_EQ(hull.points.size(), 2u);
+    EXPECT_EQ(hull.points[0].x, 0.2);
+    EXPECT_EQ(hull.points[0].z, 0.6);
+    EXPECT_EQ(hull.points[1].x, -2.0 / 3);
 }
 
 TEST_F(ShapeDecoding, HullPointsMustFitTheirArray) {

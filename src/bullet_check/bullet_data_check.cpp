@@ -1,0 +1,82 @@
+#include "bullet_check/bullet_data_check.h"
+
+#include <LinearMath/btSerializer.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include "bullet_check/bullet_chunks.h"
+#include "bullet_check/bullet_dna.h"
+#include "bullet_check/loader_dna_search.h"
+#include "bullet_check/pointer_list_check.h"
+#include "bullet_check/record_conversion.h"
+
+namespace morvex {
+namespace {
+
+// The loader's hash maps key an old pointer by the sum of its two halves,
+// and chain pointers of one key: pointers of one key would make their
+// lookups take time quadratic in the number of chunks.
+std::uint32_t loader_hash_key(std::uint64_t old_pointer) {
+    return static_cast<std::uint32_t>(old_pointer) + static_cast<std::uint32_t>(old_pointer >> 32);
+}
+
+// Bullet writes a shape that is both a compound's child and a body's own
+// twice under one old pointer; the loader maps the pointer to the later
+// block. Such a copy is the same chunk byte for byte.
+bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
+    return a.old_pointer == b.old_pointer && std::memcmp(a.code, b.code, 4) == 0 && a.length == b.length &&
+           a.dna_index == b.dna_index && a.count == b.count &&
+           std::memcmp(data.data + a.body, data.data + b.body, a.length) == 0;
+}
+
+// The loader maps old pointers to blocks: a second chunk of another pointer
+// with the same key would make its look-ups walk a chain, and a null one
+// would make every null pointer of the file lead to it.
+bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
+                 std::vector<LoaderChunk>& chunks) {
+    std::unordered_map<std::uint32_t, const Chunk*> keys;
+    keys.reserve(read.size());
+    for (const Chunk& chunk : read) {
+        if (chunk.old_pointer == 0) return false;
+        const auto key = keys.emplace(loader_hash_key(chunk.old_pointer), &chunk);
+        if (!key.second && !same_chunk(data, *key.first->second, chunk)) return false;
+        PlannedBlock block;
+        if (!plan_block(conversion, chunk, block)) return false;
+        if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});
+    }
+    return true;
+}
+
+// Given its own DNA for the file's, the loader reads the same structs as from
+// a chunk that opens with its own DNA's bytes: it reads a DNA only up to the
+// end of its structs, so what the chunk holds after them, such as padding, is
+// never read. Little-endian is the machine's order, as the check assumes.
+bool is_native_layout(const BulletHeader& header, const ByteRange& range, std::size_t dna_start,
+                      std::size_t dna_length) {
+    const auto native_length = static_cast<std::size_t>(sBulletDNAlen64);
+    return header.pointer_size == 8 && !header.big_endian && header.version == BT_BULLET_VERSION &&
+           dna_length >= native_length && std::memcmp(range.data + dna_start, sBulletDNAstr64, native_length) == 0;
+}
+
+}  // namespace
+
+bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan) {
+    BulletHeader header;
+    if (!read_bullet_header(data, length, header)) return false;
+    const ByteRange range{data, length, header.big_endian};
+    std::vector<Chunk> walked;
+    DnaPlace dna_place;
+    if (!walk_chunks(range, header, walked) || !find_dna(walked, dna_place)) return false;
+    std::size_t loader_dna;
+    if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start) return false;
+    Dna dna;
+    if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna)) return false;
+    const RecordConversion conversion = compare_dna(dna, header, length);
+    walked.resize(dna_place.chunk);
+    plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
+    return plan_blocks(range, conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked) &&
+           check_converted_pointer_lists(range, header, conversion, walked);
+}
+
+}  // namespace morvex

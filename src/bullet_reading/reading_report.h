@@ -1,0 +1,42 @@
+// What a reading of Bullet data left out of the Scene: counts per kind, with
+// the first few names, so the caller can say what the document lacks.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace morvex {
+
+// The kinds, as the report names them.
+constexpr const char* LEFT_OUT_SOFT_BODIES = "soft bodies";
+constexpr const char* LEFT_OUT_MULTIBODIES = "multibodies";
+constexpr const char* LEFT_OUT_BODY_NAMES = "bodies of a name used before";
+constexpr const char* LEFT_OUT_CONSTRAINT_NAMES = "constraints of a name used before";
+constexpr const char* LEFT_OUT_CONSTRAINT_KINDS = "constraints of other kinds";
+constexpr const char* LEFT_OUT_COMPOUNDS = "bodies with compounds of other than one shape";
+constexpr const char* LEFT_OUT_SHAPE_KINDS = "bodies with shapes of other kinds";
+constexpr const char* LEFT_OUT_JOINED = "constraints on bodies left out";
+
+constexpr std::size_t REPORTED_NAMES = 5;
+
+struct LeftOut {
+    std::size_t count = 0;
+    std::vector<std::string> names;  // the first REPORTED_NAMES
+};
+
+struct ReadingReport {
+    std::map<std::string, LeftOut> left_out;  // only kinds of which something was left out
+};
+
+void count_left_out(ReadingReport& report, const char* kind, std::size_t count);
+void add_left_out(ReadingReport& report, const char* kind, const std::string& name);
+
+struct ReadingOptions {
+    // Bodies and constraints the Scene cannot hold are left out and reported
+    // rather than failing the reading.
+    bool skip_unsupported = false;
+};
+
+}  // namespace morvex
