@@ -6,7 +6,7 @@ BUILD := build
 MESON := $(PYTHON) -m mesonbuild.mesonmain
 
 DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest python3-hypothesis \
-	libgtest-dev libbullet-dev libbullet-extras-dev \
+	libgtest-dev libbullet-dev libbullet-extras-dev libsimdjson-dev \
 	python3-jsonschema python3-ujson python3-tqdm python3-matplotlib python3-numpy python3-distributed python3-mypy \
 	python3-venv python3-pip
 

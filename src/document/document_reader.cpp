@@ -3,19 +3,16 @@
 #include <utility>
 
 #include "scene/enum_names.h"
+#include "scene/reading_messages.h"
 
 namespace morvex {
 namespace {
 
-constexpr Py_ssize_t TRIPLE_LENGTH = 3;
-constexpr unsigned long MAX_INDEX = 4294967295UL;
-
 // Float triples, bases and coordinate systems share the one length message.
 bool check_triple(DocumentReader& reader) {
     if (!check_type(reader, &PyList_Type)) return false;
-    if (PyList_GET_SIZE(reader.current) == TRIPLE_LENGTH) return true;
-    return fail(reader, PyExc_TypeError,
-                format_text("Expected list of exactly %d floats", static_cast<int>(TRIPLE_LENGTH)));
+    if (PyList_GET_SIZE(reader.current) == static_cast<Py_ssize_t>(TRIPLE_LENGTH)) return true;
+    return fail(reader, PyExc_TypeError, triple_length_message());
 }
 
 // The nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
@@ -24,8 +21,8 @@ float narrow(double value) { return static_cast<float>(value); }
 // The common triple of exact floats, read without the per-item machinery;
 // false leaves any other triple to the checked reading.
 bool read_exact_floats(PyObject* triple, float (&components)[TRIPLE_LENGTH]) {
-    for (Py_ssize_t index = 0; index < TRIPLE_LENGTH; ++index) {
-        PyObject* item = PyList_GET_ITEM(triple, index);
+    for (std::size_t index = 0; index < TRIPLE_LENGTH; ++index) {
+        PyObject* item = PyList_GET_ITEM(triple, static_cast<Py_ssize_t>(index));
         if (!PyFloat_CheckExact(item)) return false;
         components[index] = narrow(PyFloat_AS_DOUBLE(item));
     }
@@ -43,7 +40,7 @@ bool read_index(DocumentReader& reader, std::uint32_t& index) {
     bool converted = !(value == static_cast<unsigned long>(-1) && PyErr_Occurred());
     if (!converted) PyErr_Clear();
     if (!converted || value > MAX_INDEX) {
-        return fail(reader, PyExc_ValueError, format_text("Index out of range 0..%lu", MAX_INDEX));
+        return fail(reader, PyExc_ValueError, index_range_message());
     }
     index = static_cast<std::uint32_t>(value);
     return true;
@@ -54,17 +51,12 @@ bool read_enum(DocumentReader& reader, Enum& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;
     if (from_name(text, value)) return true;
-    // Concatenated rather than formatted: the text is shown whole, NULs included.
-    return fail(reader, PyExc_ValueError, "Unknown enum value '" + std::string(text) + "'");
+    return fail(reader, PyExc_ValueError, unknown_enum_message(text));
 }
 
 }  // namespace
 
-std::string error_text(const DocumentReader& reader) {
-    std::string text;
-    for (const std::string& element : reader.path) text += "/" + element;
-    return text + ": " + reader.message;
-}
+std::string error_text(const DocumentReader& reader) { return fault_text(reader.path, reader.message); }
 
 bool fail(DocumentReader& reader, PyObject* type, std::string message) {
     reader.error_type = type;
@@ -84,8 +76,7 @@ void push_index(DocumentReader& reader, Py_ssize_t index) { reader.path.push_fro
 
 bool check_type(DocumentReader& reader, PyTypeObject* type) {
     if (PyObject_TypeCheck(reader.current, type)) return true;
-    return fail(reader, PyExc_TypeError, format_text("Object of type %s expected, but got %s", type->tp_name,
-                                                     Py_TYPE(reader.current)->tp_name));
+    return fail(reader, PyExc_TypeError, type_expected_message(type->tp_name, Py_TYPE(reader.current)->tp_name));
 }
 
 // PyDict_GetItemString would swallow an exception raised by a key's __eq__.
@@ -105,7 +96,7 @@ bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& 
     if (!data) {
         // The UnicodeEncodeError is dropped: the reader's failure is the only exception raised.
         PyErr_Clear();
-        return fail(reader, PyExc_ValueError, "String is not valid UTF-8");
+        return fail(reader, PyExc_ValueError, INVALID_UTF8_MESSAGE);
     }
     text = std::string_view(data, static_cast<std::size_t>(size));
     return true;

@@ -17,7 +17,7 @@
 
 #include "document/document_keys.h"
 #include "document/py_ref.h"
-#include "scene/format_text.h"
+#include "scene/reading_messages.h"
 #include "scene/scene.h"
 
 namespace morvex {
@@ -97,7 +97,7 @@ bool read_required(DocumentReader& reader, const PyRef& key, ValueReader<Value> 
     PyObject* value = lookup(reader, key);
     if (value) return read_element(reader, key, value, read, destination);
     if (reader.error_type) return false;
-    return fail(reader, PyExc_ValueError, format_text("Required element '%s' not found", key_text(key)));
+    return fail(reader, PyExc_ValueError, required_element_message(key_text(key)));
 }
 
 // A key that may be absent, which stands for the default. A key present with
