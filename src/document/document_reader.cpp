@@ -102,8 +102,6 @@ bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& 
     return true;
 }
 
-std::string cut_name(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
-
 bool read_float(DocumentReader& reader, float& value) {
     if (!check_type(reader, &PyFloat_Type)) return false;
     // A float subclass keeps its value in the float part, as PyFloat_AsDouble reads it.

@@ -17,6 +17,7 @@
 
 #include "document/document_keys.h"
 #include "document/py_ref.h"
+#include "scene/entry_names.h"
 #include "scene/reading_messages.h"
 #include "scene/scene.h"
 
@@ -66,9 +67,6 @@ const char* key_text(const PyRef& key);
 // The whole UTF-8 text of a str, NULs included; fails with ValueError for a
 // str that has none (lone surrogates). The text lives as long as the str.
 bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text);
-
-// A name is the text up to its first NUL.
-std::string cut_name(std::string_view text);
 
 // Stands on the value, holding a reference to it, while reading it.
 template <typename Value>

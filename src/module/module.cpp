@@ -1,6 +1,7 @@
-// The module object and its two functions. Both take exactly one positional
+// The module object and its functions. Those that take exactly one positional
 // argument (METH_O), so the interpreter itself rejects other calls.
 #include "module/convert_from_json.h"
+#include "module/convert_text_to_bullet.h"
 #include "module/convert_to_json.h"
 #include "document/py_ref.h"
 
@@ -10,10 +11,14 @@ PyObject* convert_to_json_entry(PyObject*, PyObject* data) { return morvex::conv
 
 PyObject* convert_from_json_entry(PyObject*, PyObject* document) { return morvex::convert_from_json(document); }
 
+PyObject* convert_text_to_bullet_entry(PyObject*, PyObject* text) { return morvex::convert_text_to_bullet(text); }
+
 PyMethodDef MODULE_METHODS[] = {
     {"convert_to_json", convert_to_json_entry, METH_O, "Convert bullet binary to json representation"},
     {"convert_from_json", convert_from_json_entry, METH_O,
      "Make bullet binary from json representation (must be valid)"},
+    {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
+     "Make bullet binary from JSON text (str or UTF-8 bytes); None for text to be read with json.loads"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -10,6 +10,9 @@
 
 namespace morvex {
 
+// The Python exception a fault is raised as.
+enum class FaultType { type_error, value_error };
+
 // Float triples, bases and coordinate systems have this many items.
 constexpr std::size_t TRIPLE_LENGTH = 3;
 constexpr std::uint32_t MAX_INDEX = 4294967295U;
