@@ -1,8 +1,9 @@
-// The module object and its functions. Those that take exactly one positional
+// The module object and its functions. Most take exactly one positional
 // argument (METH_O), so the interpreter itself rejects other calls.
 #include "module/convert_from_json.h"
 #include "module/convert_text_to_bullet.h"
 #include "module/convert_to_json.h"
+#include "module/convert_to_json_text.h"
 #include "document/py_ref.h"
 
 namespace {
@@ -13,12 +14,24 @@ PyObject* convert_from_json_entry(PyObject*, PyObject* document) { return morvex
 
 PyObject* convert_text_to_bullet_entry(PyObject*, PyObject* text) { return morvex::convert_text_to_bullet(text); }
 
+PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* keyword_names[] = {"data", "indent", nullptr};
+    PyObject* data = nullptr;
+    PyObject* indent = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|O:convert_to_json_text",
+                                     const_cast<char**>(keyword_names), &data, &indent))
+        return nullptr;
+    return morvex::convert_to_json_text(data, indent);
+}
+
 PyMethodDef MODULE_METHODS[] = {
     {"convert_to_json", convert_to_json_entry, METH_O, "Convert bullet binary to json representation"},
     {"convert_from_json", convert_from_json_entry, METH_O,
      "Make bullet binary from json representation (must be valid)"},
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
      "Make bullet binary from JSON text (str or UTF-8 bytes); None for text to be read with json.loads"},
+    {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
+     METH_VARARGS | METH_KEYWORDS, "Convert bullet binary to the JSON text of its document"},
     {nullptr, nullptr, 0, nullptr},
 };
 
