@@ -65,7 +65,8 @@ PyObject* convert_text_to_bullet(PyObject* text) {
             raise_error(PyExc_ValueError, error);
             return nullptr;
         }
-        return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+        PyObject* data = PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+        return data ? Py_BuildValue("(Nn)", data, static_cast<Py_ssize_t>(scene.bodies.size())) : nullptr;
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

@@ -36,6 +36,11 @@ PyObject* make_ascii_str(const std::string& text) {
     return result;
 }
 
+PyObject* text_and_count(const std::string& text, const Scene& scene) {
+    PyObject* str = make_ascii_str(text);
+    return str ? Py_BuildValue("(Nn)", str, static_cast<Py_ssize_t>(scene.bodies.size())) : nullptr;
+}
+
 }  // namespace
 
 PyObject* convert_to_json_text(PyObject* data, PyObject* indent) {
@@ -56,7 +61,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent) {
                                             "strict"));
             return nullptr;
         }
-        return make_ascii_str(text);
+        return text_and_count(text, scene);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

@@ -4,9 +4,9 @@
 
 namespace morvex {
 
-// .bullet bytes -> the package's JSON text of their document, as a str, the
-// interpreter lock released throughout; indent is None or an int (0 and
-// None: one line). No document is built.
+// .bullet bytes -> (the package's JSON text of their document as a str, body
+// count), the interpreter lock released throughout; indent is None or an int
+// (0 and None: one line). No document is built.
 PyObject* convert_to_json_text(PyObject* data, PyObject* indent);
 
 }  // namespace morvex

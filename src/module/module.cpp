@@ -29,9 +29,9 @@ PyMethodDef MODULE_METHODS[] = {
     {"convert_from_json", convert_from_json_entry, METH_O,
      "Make bullet binary from json representation (must be valid)"},
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
-     "Make bullet binary from JSON text (str or UTF-8 bytes); None for text to be read with json.loads"},
+     "(bullet binary, body count) from JSON text (str or UTF-8 bytes); None for text to read with json.loads"},
     {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
-     METH_VARARGS | METH_KEYWORDS, "Convert bullet binary to the JSON text of its document"},
+     METH_VARARGS | METH_KEYWORDS, "(JSON text of the document, body count) from bullet binary"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -74,7 +74,7 @@ def build_parser() -> argparse.ArgumentParser:
         outputs.add_argument("-d", "--directory", metavar="DIR",
                              help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
-                             help="convert N files at a time, in N processes (default 1)")
+                             help="convert N files at a time, in N threads (default 1)")
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
