@@ -54,6 +54,7 @@ demo: build
 bench: build
 	$(MESON) compile -C $(BUILD) bullet_floors
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/text_files_speed.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 
