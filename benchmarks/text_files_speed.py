@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+import bench
+from bench import best, peak
 from bench_scenes import ChainedBoxes, GridMesh, chained_boxes_document
 from bullet_floors import BulletFloors
 from measuring import ChildFailure, measure, run_in_child, timed
@@ -99,16 +101,9 @@ def measure_scene(module, floors, scene, directory):
     return result
 
 
-def best(result, operation):
-    return result.get(operation, {}).get("best")
-
-
-def peak(result, operation):
-    return result.get(operation, {}).get("peak_bytes")
-
-
 def ratio(numerator, denominator):
-    return numerator / denominator if numerator and denominator else float("nan")
+    figure = bench.ratio(numerator, denominator)
+    return math.nan if figure is None else figure
 
 
 def scene_lines(result):
