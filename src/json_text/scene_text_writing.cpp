@@ -1,11 +1,13 @@
 #include "json_text/scene_text_writing.h"
 
+#include <stdexcept>
 #include <variant>
 
 #include "json_text/number_text.h"
 #include "json_text/text_writer.h"
 #include "scene/document_key_names.h"
 #include "scene/enum_names.h"
+#include "scene/format_text.h"
 #include "scene/identity_placement.h"
 
 namespace morvex {
@@ -13,8 +15,15 @@ namespace {
 
 namespace keys = key_names;
 
-// The names of the enumerations are ASCII, like the keys.
-void write_name(TextWriter& writer, const char* name) { append_text(writer, name); }
+// The names of the enumerations are ASCII, like the keys. A value without a
+// name is a fault of the code that made the Scene, which the module raises as
+// the SystemError the document writer raises for it.
+template <typename Enum>
+void write_enum_name(TextWriter& writer, Enum value) {
+    const char* name = to_name(value);
+    if (!name) throw std::logic_error(format_text("Enumeration value %d has no name", static_cast<int>(value)));
+    append_text(writer, name);
+}
 
 void write_number(TextWriter& writer, const char* key, double value) {
     begin_member(writer, key);
@@ -49,7 +58,7 @@ void write_index_list(TextWriter& writer, const char* key, const std::vector<std
 template <typename Enum>
 void write_enum(TextWriter& writer, const char* key, Enum value) {
     begin_member(writer, key);
-    write_name(writer, to_name(value));
+    write_enum_name(writer, value);
 }
 
 void write_transform(TextWriter& writer, const char* key, const Transform& transform) {
@@ -154,7 +163,7 @@ void write_coordinate_system(TextWriter& writer, const CoordinateSystem& coordin
     open_container(writer, '[');
     for (const AxisDirection direction : {coordinate_system.x, coordinate_system.y, coordinate_system.z}) {
         begin_item(writer);
-        write_name(writer, to_name(direction));
+        write_enum_name(writer, direction);
     }
     close_container(writer, ']');
 }
@@ -171,7 +180,7 @@ bool write_json_text(const Scene& scene, int indent, std::string& text, std::str
         return false;
     }
     begin_member(writer, keys::schema);
-    write_name(writer, SCHEMA_URL);
+    append_text(writer, SCHEMA_URL);
     close_container(writer, '}');
     return true;
 }

@@ -10,7 +10,8 @@
 namespace morvex {
 
 // False when a name is not UTF-8, with that name in `undecodable_name`: the
-// document has no str for it.
+// document has no str for it. Throws std::logic_error for an enumeration
+// value without a name.
 bool write_json_text(const Scene& scene, int indent, std::string& text, std::string& undecodable_name);
 
 }  // namespace morvex

@@ -4,6 +4,7 @@ convert_to_json's document."""
 import glob
 import json
 import os
+import re
 
 import pytest
 from hypothesis import HealthCheck, given, settings
@@ -64,6 +65,12 @@ def test_text_of_every_dict_reader_case_reads_alike(text):
     assert_read_alike(text)
 
 
+def numbers_rewritten(text, pattern, replacement):
+    rewritten = re.sub(pattern, replacement, text)
+    assert rewritten != text
+    return rewritten
+
+
 def base_text(**replacements):
     """The text of the dict cases' base document with pieces of the text replaced."""
     text = json.dumps(dict_cases.base_document())
@@ -99,6 +106,9 @@ def base_text(**replacements):
     pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 18446744073709551615')), id="uint64-index"),
     pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, null')), id="null-index"),
     pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, false')), id="false-index"),
+    pytest.param(numbers_rewritten(base_text(), r"(?<=[0-9])\.0\b", ""), id="every-whole-float-as-int"),
+    pytest.param(numbers_rewritten(base_text(), r"(?<=[ \[])([0-9]+)(?=[,\]])", r"\1.0"), id="every-int-as-float"),
+    pytest.param(numbers_rewritten(base_text(), r"(?<=[ \[])([0-9]+)(?=[,\]])", r"\1e0"), id="every-int-as-exponent"),
     pytest.param(base_text(mass=('"mass": 2.0', '"mass": 1, "mass": 2.5')), id="duplicate-key-last-wins"),
     pytest.param(base_text(mass=('"mass": 2.0', '"mass": [], "mass": 2.5')), id="duplicate-key-faulty-first"),
     pytest.param(base_text(mass=('"mass": 2.0', '"mass": 2.5, "mass": []')), id="duplicate-key-faulty-last"),
