@@ -11,9 +11,11 @@ processes converting 8 files of 10k bodies, and 200 files of 3,000 bodies in a b
 threads beside today's 8 processes. BENCH_QUICK=1 stops at 10k bodies and 180k triangles.
 """
 import concurrent.futures
+import json
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -30,6 +32,11 @@ BATCH_FILES = 200
 BATCH_FILE_BODIES = 3000
 FOOTER_SIZE = 16
 MIB = 1 << 20
+# glibc gives a large block its own mapping and unmaps it when freed, and hands
+# freed heap tops back: each conversion then faults its pages in anew, and in
+# one process the threads' faults and mappings take turns at its one memory
+# map. Raised thresholds keep freed memory for the next conversion.
+KEPT_MEMORY_TUNABLES = "glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=4294967296"
 
 
 def read(path):
@@ -205,16 +212,28 @@ def measure_batch(directory):
     return result
 
 
-def thread_lines(threads, batch):
+def threads_with_kept_memory(build_dir):
+    """measure_threads in a new interpreter whose glibc keeps freed memory."""
+    program = ("import json, sys; sys.path[:0] = %r; import text_files_speed as bench; "
+               "print(json.dumps(bench.in_directory(bench.measure_threads)))"
+               % [os.path.dirname(os.path.abspath(__file__)), build_dir, os.path.join(build_dir, "src")])
+    environment = dict(os.environ, GLIBC_TUNABLES=KEPT_MEMORY_TUNABLES)
+    output = subprocess.run([sys.executable, "-c", program], env=environment, capture_output=True, check=True,
+                            timeout=900)
+    return json.loads(output.stdout)
+
+
+def thread_lines(threads, batch, kept_memory):
     lines = []
-    for to, label in (("bullet", "text -> .bullet"), ("json", ".bullet -> text")):
-        figures = threads[to]
-        lines.append("%d files of %dk bodies, %s: 1 thread %.1f ms, %d threads %.1f ms (%.2fx), %d processes "
-                     "%.1f ms (%.2fx); threads / processes %.2f" % (
-                         THREADS, THREAD_FILE_BODIES // 1000, label, 1000 * figures["one"], THREADS,
-                         1000 * figures["threads"], figures["one"] / figures["threads"], THREADS,
-                         1000 * figures["processes"], figures["one"] / figures["processes"],
-                         figures["processes"] / figures["threads"]))
+    for figures_of_run, allocator in ((threads, "glibc's defaults"), (kept_memory, KEPT_MEMORY_TUNABLES)):
+        for to, label in (("bullet", "text -> .bullet"), ("json", ".bullet -> text")):
+            figures = figures_of_run[to]
+            lines.append("%d files of %dk bodies, %s, %s: 1 thread %.1f ms, %d threads %.1f ms (%.2fx), "
+                         "%d processes %.1f ms (%.2fx); threads / processes %.2f" % (
+                             THREADS, THREAD_FILE_BODIES // 1000, label, allocator, 1000 * figures["one"], THREADS,
+                             1000 * figures["threads"], figures["one"] / figures["threads"], THREADS,
+                             1000 * figures["processes"], figures["one"] / figures["processes"],
+                             figures["processes"] / figures["threads"]))
     lines.append("%d files of %d bodies, text -> .bullet: batch of %d threads %.2f s, today's %d processes via the "
                  "document %.2f s (%.2fx)" % (BATCH_FILES, BATCH_FILE_BODIES, THREADS, batch["threads"], THREADS,
                                             batch["processes_via_document"],
@@ -251,8 +270,9 @@ def main():
     print("\n".join(growth_lines(results)))
     print("measuring threads", file=sys.stderr, flush=True)
     threads = run_in_child(lambda: in_directory(measure_threads), 900.0)
+    kept_memory = threads_with_kept_memory(build_dir)
     batch = run_in_child(lambda: in_directory(measure_batch), 900.0)
-    print("\n".join(thread_lines(threads, batch)))
+    print("\n".join(thread_lines(threads, batch, kept_memory)))
 
 
 if __name__ == "__main__":
