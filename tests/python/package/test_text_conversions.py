@@ -12,6 +12,7 @@ from hypothesis import HealthCheck, given, settings
 import _morvex_bullet_api as module
 import morvex_bullet
 import test_document_reading as dict_cases
+from documents import body
 from morvex_bullet import json_text
 from morvex_bullet.document_files import document_from_text
 from scene_files import EXAMPLES, SOURCE_DIR, fixture_names, fixture_path
@@ -69,6 +70,25 @@ def numbers_rewritten(text, pattern, replacement):
     rewritten = re.sub(pattern, replacement, text)
     assert rewritten != text
     return rewritten
+
+
+def more_dict_reader_texts():
+    """The texts of the dict reader's cases that are not tables of documents."""
+    for index in (-1, -2 ** 63, 2 ** 32, 2 ** 64 - 1):
+        yield pytest.param(json.dumps(dict_cases.changed(("bodies/ground/shape/indices/4", index))),
+                           id="index-%d" % index)
+    for first, second in (("static", "dynamic"), ("dynamic", "static")):
+        yield pytest.param(json.dumps(dict_cases.twin_bodies(first, second)), id="twins-%s-first" % first)
+    for mass in (1e39, -1e39, 16777217.0):
+        floor = body({"type": "sphere", "radius": 1.0}, body_type="static", mass=mass)
+        yield pytest.param(json.dumps({"bodies": {"floor": floor}, "constraints": {}}), id="static-mass-%r" % mass)
+    for path, value, _, _ in dict_cases.test_text_with_nul.pytestmark[0].args[1]:
+        yield pytest.param(json.dumps(dict_cases.changed((path, value))), id="nul-" + path)
+
+
+@pytest.mark.parametrize("text", list(more_dict_reader_texts()))
+def test_text_of_more_dict_reader_cases_reads_alike(text):
+    assert_read_alike(text)
 
 
 def base_text(**replacements):
