@@ -44,7 +44,7 @@ bool read_limits(TextReader& reader, Limits& limits) {
 }
 
 bool read_axial_shape(TextReader& reader, AxialParameters& parameters) {
-    return read_optional(reader, keys::axis, read_axis, parameters.axis, Axis::y) &&
+    return read_optional(reader, keys::axis, read_enum, parameters.axis, Axis::y) &&
            read_required(reader, keys::radius, read_number, parameters.radius) &&
            read_required(reader, keys::length, read_number, parameters.length);
 }
@@ -77,13 +77,13 @@ bool read_parameters(TextReader& reader, ShapeType type, ShapeParameters& parame
 
 bool read_shape(TextReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
-    return read_required(reader, keys::type, read_shape_type, type) &&
+    return read_required(reader, keys::type, read_enum, type) &&
            read_optional(reader, keys::transform, read_transform, shape.transform, Transform{}) &&
            read_parameters(reader, type, shape.parameters);
 }
 
 bool read_body(TextReader& reader, Body& body) {
-    return read_required(reader, keys::type, read_body_type, body.type) &&
+    return read_required(reader, keys::type, read_enum, body.type) &&
            read_required(reader, keys::mass, read_number, body.mass) &&
            read_required(reader, keys::friction, read_number, body.friction) &&
            read_required(reader, keys::restitution, read_number, body.restitution) &&

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "scene/entry_names.h"
-#include "scene/enum_names.h"
 
 namespace morvex {
 namespace {
@@ -40,13 +39,6 @@ bool check_triple(TextReader& reader) {
     return fail(reader, FaultType::type_error, triple_length_message());
 }
 
-bool read_text(TextReader& reader, std::string_view& text) {
-    if (!check_type(reader, element_type::STRING)) return false;
-    // simdjson has checked the text's UTF-8 and refuses escapes of lone surrogates.
-    text = reader.current.get_string().value_unsafe();
-    return true;
-}
-
 // A whole float at an index position is the int `load` makes of it; bools
 // are ints in Python.
 bool read_index(TextReader& reader, std::uint32_t& index) {
@@ -74,14 +66,6 @@ bool read_index(TextReader& reader, std::uint32_t& index) {
         return check_type(reader, element_type::INT64);
     }
     return fail(reader, FaultType::value_error, index_range_message());
-}
-
-template <typename Enum>
-bool read_enum(TextReader& reader, Enum& value) {
-    std::string_view text;
-    if (!read_text(reader, text)) return false;
-    if (from_name(text, value)) return true;
-    return fail(reader, FaultType::value_error, unknown_enum_message(text));
 }
 
 // Names mostly come in order, as the writers give them: keys that keep
@@ -190,14 +174,16 @@ bool read_index_list(TextReader& reader, std::vector<std::uint32_t>& indices) {
 
 bool read_coordinate_system(TextReader& reader, CoordinateSystem& value) {
     AxisDirection directions[TRIPLE_LENGTH];
-    if (!check_triple(reader) || !read_items(reader, read_axis_direction, directions)) return false;
+    if (!check_triple(reader) || !read_items(reader, read_enum<AxisDirection>, directions)) return false;
     value = {directions[0], directions[1], directions[2]};
     return true;
 }
 
-bool read_axis(TextReader& reader, Axis& value) { return read_enum(reader, value); }
-bool read_axis_direction(TextReader& reader, AxisDirection& value) { return read_enum(reader, value); }
-bool read_body_type(TextReader& reader, BodyType& value) { return read_enum(reader, value); }
-bool read_shape_type(TextReader& reader, ShapeType& value) { return read_enum(reader, value); }
+// simdjson refuses escapes of lone surrogates.
+bool read_text(TextReader& reader, std::string_view& text) {
+    if (!check_type(reader, element_type::STRING)) return false;
+    text = reader.current.get_string().value_unsafe();
+    return true;
+}
 
 }  // namespace morvex

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/enum_names.h"
 #include "scene/reading_messages.h"
 #include "scene/scene.h"
 
@@ -120,9 +121,16 @@ bool read_float3_list(TextReader& reader, std::vector<Vec3>& values);
 bool read_index_list(TextReader& reader, std::vector<std::uint32_t>& indices);
 bool read_coordinate_system(TextReader& reader, CoordinateSystem& value);
 
-bool read_axis(TextReader& reader, Axis& value);
-bool read_axis_direction(TextReader& reader, AxisDirection& value);
-bool read_body_type(TextReader& reader, BodyType& value);
-bool read_shape_type(TextReader& reader, ShapeType& value);
+// The text of a string; simdjson has checked its UTF-8.
+bool read_text(TextReader& reader, std::string_view& text);
+
+// A string naming an entry of the enumeration's table.
+template <typename Enum>
+bool read_enum(TextReader& reader, Enum& value) {
+    std::string_view text;
+    if (!read_text(reader, text)) return false;
+    if (from_name(text, value)) return true;
+    return fail(reader, FaultType::value_error, unknown_enum_message(text));
+}
 
 }  // namespace morvex
