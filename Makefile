@@ -6,14 +6,14 @@ BUILD := build
 MESON := $(PYTHON) -m mesonbuild.mesonmain
 
 DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy python3-pytest python3-hypothesis \
-	libgtest-dev libbullet-dev libbullet-extras-dev \
+	libgtest-dev libbullet-dev libbullet-extras-dev libsimdjson-dev \
 	python3-jsonschema python3-ujson python3-tqdm python3-matplotlib python3-numpy python3-distributed python3-mypy \
 	python3-venv python3-pip
 
 # Only the sanitizer builds need these: `make fuzz` and `make tsan`.
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
 
-.PHONY: all deps clang-deps build test package-test demo bench tsan fuzz fuzz-replay fuzz-sweep clean
+.PHONY: all deps clang-deps build test package-test demo bench tsan fuzz fuzz-seeds fuzz-replay fuzz-sweep clean
 
 all: build
 
@@ -54,6 +54,7 @@ demo: build
 bench: build
 	$(MESON) compile -C $(BUILD) bullet_floors
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/text_files_speed.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/validate_speed.py
@@ -64,11 +65,16 @@ tsan: clang-deps
 	$(MAKE) -f tests/tsan/tsan.mk build-tsan/bullet-source
 	$(MAKE) -f tests/tsan/tsan.mk -j4 tsan-run
 
-# Fuzzing the reading core with libFuzzer. Bullet's loader is compiled from
-# Debian's source package under the same sanitizers as our code (the
-# installed library is not instrumented); the package is fetched with a
-# private apt configuration into the build directory. The rest of Bullet
-# links from the installed libraries.
+# Fuzzing with libFuzzer, one target at a time: FUZZ_TARGET=read_bullet (the
+# default) fuzzes the .bullet reading core, FUZZ_TARGET=read_json_text the JSON
+# text reader and writer, e.g. `make fuzz FUZZ_TARGET=read_json_text`.
+#
+# For read_bullet, Bullet's loader is compiled from Debian's source package
+# under the same sanitizers as our code (the installed library is not
+# instrumented); the package is fetched with a private apt configuration into
+# the build directory. The rest of Bullet links from the installed libraries.
+# For read_json_text, simdjson links from the installed library.
+FUZZ_TARGET := read_bullet
 FUZZ_BUILD := $(BUILD)/fuzzing
 FUZZ_SECONDS := 600
 FUZZ_JOBS := $(shell nproc)
@@ -81,17 +87,32 @@ FUZZ_APT := -o Dir::Etc::SourceList=$(abspath $(FUZZ_APT_DIR))/sources.list -o D
 FUZZ_BULLET_SOURCE := $(FUZZ_BUILD)/bullet-source
 FUZZ_LOADER_DIR := $(FUZZ_BULLET_SOURCE)/Extras/Serialize/BulletFileLoader
 FUZZ_LOADER_SOURCES := bChunk bDNA bFile btBulletFile
+ifeq ($(FUZZ_TARGET),read_json_text)
+FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/json_text/*.cpp)
+FUZZ_EXTRA_OBJECTS :=
+FUZZ_SOURCE_READY :=
+FUZZ_LIBRARIES = $(shell pkg-config --libs simdjson)
+FUZZ_DICT := fuzzers/json_text.dict
+FUZZ_KEPT := $(wildcard tests/corpus/*.json)
+else
 FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
-FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/obj/fuzzers/read_bullet_fuzzer.o \
-	$(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
+FUZZ_EXTRA_OBJECTS := $(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
+FUZZ_SOURCE_READY := $(FUZZ_BULLET_SOURCE)/.unpacked
+FUZZ_LIBRARIES = $(shell pkg-config --libs bullet)
+FUZZ_DICT := fuzzers/bullet.dict
+FUZZ_KEPT := $(wildcard tests/corpus/*.bullet)
+endif
+FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/obj/fuzzers/$(FUZZ_TARGET)_fuzzer.o \
+	$(FUZZ_EXTRA_OBJECTS)
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
 # NDEBUG as in the release builds of Bullet and of the module: the loader's
 # asserts are not there to stop a bad file. Expanded when used, once the
 # packages pkg-config asks about are installed.
 FUZZ_CXXFLAGS = -std=c++17 -g -O1 -fno-omit-frame-pointer -DNDEBUG $(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link \
-	-Isrc -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet) -MMD -MP
-FUZZ_BINARY := $(FUZZ_BUILD)/read_bullet_fuzzer
-FUZZ_FINDINGS := $(FUZZ_BUILD)/findings
+	-Isrc -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet simdjson) -MMD -MP
+FUZZ_BINARY := $(FUZZ_BUILD)/$(FUZZ_TARGET)_fuzzer
+FUZZ_RUN := $(FUZZ_BUILD)/$(FUZZ_TARGET)
+FUZZ_FINDINGS := $(FUZZ_RUN)/findings
 
 $(FUZZ_BULLET_SOURCE)/.unpacked: | deps clang-deps
 	rm -rf $(FUZZ_APT_DIR) $(FUZZ_BULLET_SOURCE) $(FUZZ_BUILD)/package
@@ -103,7 +124,7 @@ $(FUZZ_BULLET_SOURCE)/.unpacked: | deps clang-deps
 	mv $(FUZZ_BUILD)/package/bullet-*/ $(FUZZ_BULLET_SOURCE)
 	touch $@
 
-$(FUZZ_BUILD)/obj/%.o: %.cpp | $(FUZZ_BULLET_SOURCE)/.unpacked
+$(FUZZ_BUILD)/obj/%.o: %.cpp | deps clang-deps $(FUZZ_SOURCE_READY)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -c $< -o $@
 
@@ -116,7 +137,7 @@ $(FUZZ_BUILD)/obj/loader/%.o: $(FUZZ_BULLET_SOURCE)/.unpacked
 $(FUZZ_OBJECTS): Makefile
 
 $(FUZZ_BINARY): $(FUZZ_OBJECTS)
-	$(FUZZ_CXX) $(FUZZ_SANITIZE) -fsanitize=fuzzer $^ -o $@ $(shell pkg-config --libs bullet)
+	$(FUZZ_CXX) $(FUZZ_SANITIZE) -fsanitize=fuzzer $^ -o $@ $(FUZZ_LIBRARIES)
 
 -include $(wildcard $(FUZZ_OBJECTS:.o=.d))
 
@@ -126,24 +147,34 @@ BULLET_VERSIONS := tests/fixtures/bullet-versions/corpus
 copy_bullet_versions = mkdir -p $(1) && for file in $(BULLET_VERSIONS)/*/*/*.bullet; do \
 		name=$${file\#$(BULLET_VERSIONS)/}; cp $$file $(1)/$$(echo $$name | tr / -); done
 
-# Seeds: the fixtures, the files of every Bullet version, the example outputs
-# and the kept inputs. New inputs go to the working corpus, anything that
-# crashes, hangs or trips a sanitizer to the findings.
-fuzz: demo $(FUZZ_BINARY)
-	rm -rf $(FUZZ_BUILD)/seeds
-	mkdir -p $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/corpus $(FUZZ_FINDINGS)
-	cp $(BUILD)/tests/fixtures/*.bullet $(BUILD)/demo/*.bullet $(wildcard tests/corpus/*.bullet) $(FUZZ_BUILD)/seeds
-	$(call copy_bullet_versions,$(FUZZ_BUILD)/seeds)
+# Seeds: the fixtures, the files of every Bullet version and the example
+# outputs (for JSON text, the examples and the texts of both) and the kept
+# inputs. New inputs go to the working corpus, anything that crashes, hangs or
+# trips a sanitizer to the findings.
+fuzz-seeds: demo
+	rm -rf $(FUZZ_RUN)/seeds
+	mkdir -p $(FUZZ_RUN)/seeds
+ifeq ($(FUZZ_TARGET),read_json_text)
+	$(PYTHON) fuzzers/json_text_seeds.py $(abspath $(BUILD)) $(FUZZ_RUN)/seeds $(BUILD)/tests/fixtures/*.bullet \
+		$(BUILD)/demo/*.bullet
+	cp examples/*.json $(FUZZ_KEPT) $(FUZZ_RUN)/seeds
+else
+	cp $(BUILD)/tests/fixtures/*.bullet $(BUILD)/demo/*.bullet $(FUZZ_KEPT) $(FUZZ_RUN)/seeds
+	$(call copy_bullet_versions,$(FUZZ_RUN)/seeds)
+endif
+
+fuzz: fuzz-seeds $(FUZZ_BINARY)
+	mkdir -p $(FUZZ_RUN)/corpus $(FUZZ_FINDINGS)
 	UBSAN_OPTIONS=print_stacktrace=1 bash -o pipefail -c '$(FUZZ_BINARY) -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
 		-max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 -max_len=$(FUZZ_MAX_LEN) \
-		-dict=fuzzers/bullet.dict -artifact_prefix=$(FUZZ_FINDINGS)/ \
-		$(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds 2>&1 | tee $(FUZZ_BUILD)/fuzz.log' || status=$$?; \
+		-dict=$(FUZZ_DICT) -artifact_prefix=$(FUZZ_FINDINGS)/ \
+		$(FUZZ_RUN)/corpus $(FUZZ_RUN)/seeds 2>&1 | tee $(FUZZ_RUN)/fuzz.log' || status=$$?; \
 	findings=$$(ls $(FUZZ_FINDINGS) | wc -l); echo "$$findings findings in $(FUZZ_FINDINGS)"; \
 	[ -z "$$status" ] && [ $$findings -eq 0 ]
 
 # Every kept input once through the instrumented binary.
 fuzz-replay: $(FUZZ_BINARY)
-	UBSAN_OPTIONS=print_stacktrace=1 $(FUZZ_BINARY) $(wildcard tests/corpus/*.bullet)
+	UBSAN_OPTIONS=print_stacktrace=1 $(FUZZ_BINARY) $(FUZZ_KEPT)
 
 # Cuts and small changes of every fixture, file of every Bullet version and
 # example output through the module, each outcome counted; fails on any

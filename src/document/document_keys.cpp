@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "scene/document_key_names.h"
+
 namespace morvex {
 namespace {
 
@@ -11,30 +13,30 @@ struct KeyText {
 };
 
 constexpr KeyText KEY_TEXTS[] = {
-    {&DocumentKeys::coordinate_system, "coordinate_system"},
-    {&DocumentKeys::bodies, "bodies"},
-    {&DocumentKeys::constraints, "constraints"},
-    {&DocumentKeys::type, "type"},
-    {&DocumentKeys::mass, "mass"},
-    {&DocumentKeys::friction, "friction"},
-    {&DocumentKeys::restitution, "restitution"},
-    {&DocumentKeys::transform, "transform"},
-    {&DocumentKeys::shape, "shape"},
-    {&DocumentKeys::translation, "translation"},
-    {&DocumentKeys::basis, "basis"},
-    {&DocumentKeys::extents, "extents"},
-    {&DocumentKeys::radius, "radius"},
-    {&DocumentKeys::axis, "axis"},
-    {&DocumentKeys::length, "length"},
-    {&DocumentKeys::points, "points"},
-    {&DocumentKeys::indices, "indices"},
-    {&DocumentKeys::vertices, "vertices"},
-    {&DocumentKeys::body_a_name, "body_a_name"},
-    {&DocumentKeys::body_b_name, "body_b_name"},
-    {&DocumentKeys::linear_limits, "linear_limits"},
-    {&DocumentKeys::angular_limits, "angular_limits"},
-    {&DocumentKeys::upper, "upper"},
-    {&DocumentKeys::lower, "lower"},
+    {&DocumentKeys::coordinate_system, key_names::coordinate_system},
+    {&DocumentKeys::bodies, key_names::bodies},
+    {&DocumentKeys::constraints, key_names::constraints},
+    {&DocumentKeys::type, key_names::type},
+    {&DocumentKeys::mass, key_names::mass},
+    {&DocumentKeys::friction, key_names::friction},
+    {&DocumentKeys::restitution, key_names::restitution},
+    {&DocumentKeys::transform, key_names::transform},
+    {&DocumentKeys::shape, key_names::shape},
+    {&DocumentKeys::translation, key_names::translation},
+    {&DocumentKeys::basis, key_names::basis},
+    {&DocumentKeys::extents, key_names::extents},
+    {&DocumentKeys::radius, key_names::radius},
+    {&DocumentKeys::axis, key_names::axis},
+    {&DocumentKeys::length, key_names::length},
+    {&DocumentKeys::points, key_names::points},
+    {&DocumentKeys::indices, key_names::indices},
+    {&DocumentKeys::vertices, key_names::vertices},
+    {&DocumentKeys::body_a_name, key_names::body_a_name},
+    {&DocumentKeys::body_b_name, key_names::body_b_name},
+    {&DocumentKeys::linear_limits, key_names::linear_limits},
+    {&DocumentKeys::angular_limits, key_names::angular_limits},
+    {&DocumentKeys::upper, key_names::upper},
+    {&DocumentKeys::lower, key_names::lower},
 };
 
 // Every member has its text.

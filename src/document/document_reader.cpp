@@ -3,32 +3,38 @@
 #include <utility>
 
 #include "scene/enum_names.h"
+#include "scene/reading_messages.h"
 
 namespace morvex {
 namespace {
 
-constexpr Py_ssize_t TRIPLE_LENGTH = 3;
-constexpr unsigned long MAX_INDEX = 4294967295UL;
-
 // Float triples, bases and coordinate systems share the one length message.
 bool check_triple(DocumentReader& reader) {
     if (!check_type(reader, &PyList_Type)) return false;
-    if (PyList_GET_SIZE(reader.current) == TRIPLE_LENGTH) return true;
-    return fail(reader, PyExc_TypeError,
-                format_text("Expected list of exactly %d floats", static_cast<int>(TRIPLE_LENGTH)));
+    if (PyList_GET_SIZE(reader.current) == static_cast<Py_ssize_t>(TRIPLE_LENGTH)) return true;
+    return fail(reader, PyExc_TypeError, triple_length_message());
 }
 
 // The nearest float32: no range check, so 1e39 becomes infinity and NaN passes.
-double narrow(double value) { return static_cast<float>(value); }
+float narrow(double value) { return static_cast<float>(value); }
 
 // The common triple of exact floats, read without the per-item machinery;
 // false leaves any other triple to the checked reading.
-bool read_exact_floats(PyObject* triple, double (&components)[TRIPLE_LENGTH]) {
-    for (Py_ssize_t index = 0; index < TRIPLE_LENGTH; ++index) {
-        PyObject* item = PyList_GET_ITEM(triple, index);
+bool read_exact_floats(PyObject* triple, float (&components)[TRIPLE_LENGTH]) {
+    for (std::size_t index = 0; index < TRIPLE_LENGTH; ++index) {
+        PyObject* item = PyList_GET_ITEM(triple, static_cast<Py_ssize_t>(index));
         if (!PyFloat_CheckExact(item)) return false;
         components[index] = narrow(PyFloat_AS_DOUBLE(item));
     }
+    return true;
+}
+
+// A float stored in a float, so that the narrowing is the storage's own. A
+// float subclass keeps its value in the float part, as PyFloat_AsDouble
+// reads it.
+bool read_narrowed(DocumentReader& reader, float& value) {
+    if (!check_type(reader, &PyFloat_Type)) return false;
+    value = narrow(PyFloat_AS_DOUBLE(reader.current));
     return true;
 }
 
@@ -43,7 +49,7 @@ bool read_index(DocumentReader& reader, std::uint32_t& index) {
     bool converted = !(value == static_cast<unsigned long>(-1) && PyErr_Occurred());
     if (!converted) PyErr_Clear();
     if (!converted || value > MAX_INDEX) {
-        return fail(reader, PyExc_ValueError, format_text("Index out of range 0..%lu", MAX_INDEX));
+        return fail(reader, PyExc_ValueError, index_range_message());
     }
     index = static_cast<std::uint32_t>(value);
     return true;
@@ -54,17 +60,12 @@ bool read_enum(DocumentReader& reader, Enum& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;
     if (from_name(text, value)) return true;
-    // Concatenated rather than formatted: the text is shown whole, NULs included.
-    return fail(reader, PyExc_ValueError, "Unknown enum value '" + std::string(text) + "'");
+    return fail(reader, PyExc_ValueError, unknown_enum_message(text));
 }
 
 }  // namespace
 
-std::string error_text(const DocumentReader& reader) {
-    std::string text;
-    for (const std::string& element : reader.path) text += "/" + element;
-    return text + ": " + reader.message;
-}
+std::string error_text(const DocumentReader& reader) { return fault_text(reader.path, reader.message); }
 
 bool fail(DocumentReader& reader, PyObject* type, std::string message) {
     reader.error_type = type;
@@ -84,8 +85,7 @@ void push_index(DocumentReader& reader, Py_ssize_t index) { reader.path.push_fro
 
 bool check_type(DocumentReader& reader, PyTypeObject* type) {
     if (PyObject_TypeCheck(reader.current, type)) return true;
-    return fail(reader, PyExc_TypeError, format_text("Object of type %s expected, but got %s", type->tp_name,
-                                                     Py_TYPE(reader.current)->tp_name));
+    return fail(reader, PyExc_TypeError, type_expected_message(type->tp_name, Py_TYPE(reader.current)->tp_name));
 }
 
 // PyDict_GetItemString would swallow an exception raised by a key's __eq__.
@@ -105,18 +105,16 @@ bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& 
     if (!data) {
         // The UnicodeEncodeError is dropped: the reader's failure is the only exception raised.
         PyErr_Clear();
-        return fail(reader, PyExc_ValueError, "String is not valid UTF-8");
+        return fail(reader, PyExc_ValueError, INVALID_UTF8_MESSAGE);
     }
     text = std::string_view(data, static_cast<std::size_t>(size));
     return true;
 }
 
-std::string cut_name(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
-
 bool read_float(DocumentReader& reader, double& value) {
-    if (!check_type(reader, &PyFloat_Type)) return false;
-    // A float subclass keeps its value in the float part, as PyFloat_AsDouble reads it.
-    value = narrow(PyFloat_AS_DOUBLE(reader.current));
+    float narrowed;
+    if (!read_narrowed(reader, narrowed)) return false;
+    value = narrowed;
     return true;
 }
 
@@ -128,9 +126,9 @@ bool read_string(DocumentReader& reader, std::string& value) {
 }
 
 bool read_float3(DocumentReader& reader, Vec3& value) {
-    double components[TRIPLE_LENGTH];
+    float components[TRIPLE_LENGTH];
     if (!check_triple(reader)) return false;
-    if (!read_exact_floats(reader.current, components) && !read_items(reader, read_float, components)) return false;
+    if (!read_exact_floats(reader.current, components) && !read_items(reader, read_narrowed, components)) return false;
     value = {components[0], components[1], components[2]};
     return true;
 }

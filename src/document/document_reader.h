@@ -17,7 +17,8 @@
 
 #include "document/document_keys.h"
 #include "document/py_ref.h"
-#include "scene/format_text.h"
+#include "scene/entry_names.h"
+#include "scene/reading_messages.h"
 #include "scene/scene.h"
 
 namespace morvex {
@@ -67,9 +68,6 @@ const char* key_text(const PyRef& key);
 // str that has none (lone surrogates). The text lives as long as the str.
 bool read_utf8(DocumentReader& reader, PyObject* text_object, std::string_view& text);
 
-// A name is the text up to its first NUL.
-std::string cut_name(std::string_view text);
-
 // Stands on the value, holding a reference to it, while reading it.
 template <typename Value>
 bool read_value(DocumentReader& reader, PyObject* value, ValueReader<Value> read, Value& destination) {
@@ -97,7 +95,7 @@ bool read_required(DocumentReader& reader, const PyRef& key, ValueReader<Value> 
     PyObject* value = lookup(reader, key);
     if (value) return read_element(reader, key, value, read, destination);
     if (reader.error_type) return false;
-    return fail(reader, PyExc_ValueError, format_text("Required element '%s' not found", key_text(key)));
+    return fail(reader, PyExc_ValueError, required_element_message(key_text(key)));
 }
 
 // A key that may be absent, which stands for the default. A key present with

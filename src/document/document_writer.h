@@ -2,12 +2,10 @@
 #pragma once
 
 #include "document/py_ref.h"
+#include "scene/document_key_names.h"
 #include "scene/scene.h"
 
 namespace morvex {
-
-// Where the document's schema is published; written under "$schema".
-constexpr const char SCHEMA_URL[] = "http://morvex.example/schemas/physics-01.json";
 
 // Adds "coordinate_system" (unless default), "bodies" and "constraints" to an
 // empty dict. On failure returns false with a Python exception set; the dict

@@ -1,8 +1,10 @@
-// The module object and its functions. The two conversions take exactly one
-// positional argument (METH_O), so the interpreter itself rejects other
-// calls; the reading with a report also takes its flag by keyword.
+// The module object and its functions. Most take exactly one positional
+// argument (METH_O), so the interpreter itself rejects other calls; the
+// others also take their options by keyword.
 #include "module/convert_from_json.h"
+#include "module/convert_text_to_bullet.h"
 #include "module/convert_to_json.h"
+#include "module/convert_to_json_text.h"
 #include "document/py_ref.h"
 
 namespace {
@@ -21,6 +23,18 @@ PyObject* convert_to_json_with_report_entry(PyObject*, PyObject* arguments, PyOb
     return morvex::convert_to_json_with_report(data, skip_unsupported != 0);
 }
 
+PyObject* convert_text_to_bullet_entry(PyObject*, PyObject* text) { return morvex::convert_text_to_bullet(text); }
+
+PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* keyword_names[] = {"data", "indent", nullptr};
+    PyObject* data = nullptr;
+    PyObject* indent = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|O:convert_to_json_text",
+                                     const_cast<char**>(keyword_names), &data, &indent))
+        return nullptr;
+    return morvex::convert_to_json_text(data, indent);
+}
+
 PyMethodDef MODULE_METHODS[] = {
     {"convert_to_json", convert_to_json_entry, METH_O, "Convert bullet binary to json representation"},
     {"convert_from_json", convert_from_json_entry, METH_O,
@@ -31,6 +45,10 @@ PyMethodDef MODULE_METHODS[] = {
      "Convert bullet binary to json representation, with a report of what the document leaves out: "
      "(document, {kind: {'count': n, 'names': [...]}}); skip_unsupported leaves out bodies and constraints "
      "the document has no form for instead of failing"},
+    {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
+     "(bullet binary, body count) from JSON text (str or UTF-8 bytes); None for text to read with json.loads"},
+    {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
+     METH_VARARGS | METH_KEYWORDS, "(JSON text of the document, body count) from bullet binary"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -10,6 +10,10 @@ void raise_error(PyObject* type, const std::string& message) {
     if (text) PyErr_SetObject(type, text.get());
 }
 
+PyObject* exception_type(FaultType type) {
+    return type == FaultType::type_error ? PyExc_TypeError : PyExc_ValueError;
+}
+
 PyObject* raise_caught_exception() {
     try {
         throw;

@@ -1,14 +1,11 @@
 """Converting many files, each on its own, through any concurrent.futures.Executor."""
 import concurrent.futures
 import os
-import signal
 import sys
 import threading
 from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Set, Tuple
 
-import _morvex_bullet_api
-
-from .document_files import document_from_text, is_bullet, json_file_contents, write_whole
+from .document_files import bullet_from_text, is_bullet, json_file_of_bullet, write_whole
 from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json"}
@@ -45,14 +42,13 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None) -> Tuple[bytes, int]:
-    """The output file's contents for an input file's contents, and the scene's body count."""
+    """The output file's contents for an input file's contents, and the scene's body count,
+    made without the document."""
     if to == "bullet":
         if is_bullet(data):
             raise ValueError("expected JSON text, got Bullet data")
-        document = document_from_text(data)
-        return _morvex_bullet_api.convert_from_json(document), len(document["bodies"])
-    document = _morvex_bullet_api.convert_to_json(data)
-    return json_file_contents(document, indent), len(document["bodies"])
+        return bullet_from_text(data)
+    return json_file_of_bullet(data, indent)
 
 
 def error_message(error: BaseException) -> str:
@@ -148,17 +144,10 @@ def unfinished(source: str, error: Exception) -> Outcome:
 
 
 def local_pool(workers: int) -> concurrent.futures.Executor:
-    """A pool of this machine for files converted `workers` at a time. The conversion itself
-    runs without the interpreter lock, but reading and writing JSON text hold it, so threads
-    would take turns: several workers are processes. Ctrl-C at a terminal reaches every process
-    of the group; the workers ignore it, so the process that started them decides."""
-    if workers == 1:
-        return concurrent.futures.ThreadPoolExecutor(max_workers=1)
-    return concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=_ignore_interrupts)
-
-
-def _ignore_interrupts() -> None:
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    """A pool of this machine for files converted `workers` at a time: threads, as a file's
+    whole conversion, JSON text included, runs without the interpreter lock. A
+    ProcessPoolExecutor given to convert_files keeps each worker apart instead."""
+    return concurrent.futures.ThreadPoolExecutor(max_workers=workers)
 
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
@@ -166,8 +155,8 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     """Converts each file to "bullet" (from JSON text) or "json" (from Bullet data), writing
     out_dir/<stem>.bullet or .json (out_dir is made if missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
-    to a pool of processes on this machine; any concurrent.futures.Executor works, such as a
-    thread pool or a dask.distributed Client's get_executor()."""
+    to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
+    process pool or a dask.distributed Client's get_executor()."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
     if isinstance(paths, str):

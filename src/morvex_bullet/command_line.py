@@ -92,7 +92,7 @@ def build_parser() -> argparse.ArgumentParser:
         command.add_argument("-f", "--force", action="store_true",
                              help="replace an existing output beside its input (-o and -d always replace)")
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
-                             help="convert N files at a time, in N processes (default 1)")
+                             help="convert N files at a time, in N threads (default 1)")
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")

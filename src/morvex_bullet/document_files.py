@@ -52,20 +52,44 @@ def document_from_data(data: bytes) -> Any:
     return document_from_text(data)
 
 
+def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
+    """The .bullet bytes of a JSON text and the scene's body count. The module reads the text
+    without making the document; a text its parser does not take (NaN, Infinity, ints beyond
+    64 bits and other texts only json.loads reads) goes the way of `load` and the document."""
+    converted = _morvex_bullet_api.convert_text_to_bullet(text)
+    if converted is not None:
+        return converted
+    document = document_from_text(text)
+    return _morvex_bullet_api.convert_from_json(document), len(document["bodies"])
+
+
+def json_file_of_bullet(data: bytes, indent: Optional[int] = None) -> Tuple[bytes, int]:
+    """The JSON file of Bullet data, made without the document, and the scene's body count."""
+    text, bodies = _morvex_bullet_api.convert_to_json_text(data, indent)
+    return (text + "\n").encode("ascii"), bodies
+
+
 def load(path: str) -> Any:
     """The scene document of a .bullet file or a JSON file, whatever its name."""
     with open(path, "rb") as source:
         return document_from_data(source.read())
 
 
-def file_contents(value: Union[Document, bytes], path: str, indent: Optional[int] = None) -> bytes:
+def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> bytes:
     """What `save` writes: Bullet bytes for a path ending in .bullet, JSON text for one ending
-    in .json; for other suffixes bytes stay bytes and a document becomes JSON text."""
+    in .json; for other suffixes bytes stay bytes and a document becomes JSON text. Bytes
+    are Bullet data when they start with its tag and JSON text otherwise, as a str is."""
     suffix = os.path.splitext(path)[1].lower()
     as_bullet = suffix == ".bullet" or (suffix != ".json" and isinstance(value, bytes))
     if as_bullet:
-        return value if isinstance(value, bytes) else _morvex_bullet_api.convert_from_json(value)
-    document = _morvex_bullet_api.convert_to_json(value) if isinstance(value, bytes) else value
+        if isinstance(value, bytes) and is_bullet(value):
+            return value
+        if isinstance(value, (str, bytes)):
+            return bullet_from_text(value)[0]
+        return _morvex_bullet_api.convert_from_json(value)
+    if isinstance(value, bytes) and is_bullet(value):
+        return json_file_of_bullet(value, indent)[0]
+    document = document_from_text(value) if isinstance(value, (str, bytes)) else value
     return json_file_contents(document, indent)
 
 
@@ -73,8 +97,8 @@ def json_file_contents(document: Document, indent: Optional[int] = None) -> byte
     return (json_text.dumps(document, indent) + "\n").encode("ascii")
 
 
-def save(value: Union[Document, bytes], path: str, indent: Optional[int] = None) -> None:
-    """Writes a document or Bullet bytes to path, converting to what its suffix asks for,
+def save(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> None:
+    """Writes a document, JSON text or Bullet bytes to path, converting to what its suffix asks for,
     whole or not at all."""
     write_whole(path, file_contents(value, path, indent))
 

@@ -234,7 +234,7 @@ def test_the_file_reaches_the_disk_before_its_name_and_the_name_after(tmp_path, 
 
 # A save that takes long enough to be killed in the middle of.
 KILLED_SAVE = """import sys, morvex_bullet
-morvex_bullet.save(bytes(64 << 20), sys.argv[1])
+morvex_bullet.save(b"BULLETf-v324" + bytes(64 << 20), sys.argv[1])
 """
 
 

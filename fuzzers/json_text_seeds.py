@@ -1,0 +1,28 @@
+"""Writes the JSON text of each .bullet file given into DIR, one line and indented, as seeds
+for the JSON text fuzzer.
+
+    json_text_seeds.py BUILD_DIR DIR FILE.bullet...
+"""
+import os
+import sys
+
+
+def main(build_dir, seed_dir, paths):
+    sys.path[:0] = [build_dir]
+    import _morvex_bullet_api as module
+    for path in paths:
+        with open(path, "rb") as source:
+            data = source.read()
+        try:
+            text = module.convert_to_json_text(data)[0]
+            indented = module.convert_to_json_text(data, 2)[0]
+        except ValueError:
+            continue
+        stem = os.path.splitext(os.path.basename(path))[0]
+        for suffix, contents in (("", text), ("_indented", indented)):
+            with open(os.path.join(seed_dir, stem + suffix + ".json"), "w") as seed:
+                seed.write(contents)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], sys.argv[3:])

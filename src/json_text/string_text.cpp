@@ -1,0 +1,108 @@
+#include "json_text/string_text.h"
+
+#include <cstdint>
+
+namespace morvex {
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+void append_unit(std::string& text, std::uint32_t unit) {
+    text += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) text += HEX_DIGITS[(unit >> shift) & 0xF];
+}
+
+void append_code_point(std::string& text, std::uint32_t code_point) {
+    if (code_point < 0x10000) {
+        append_unit(text, code_point);
+        return;
+    }
+    const std::uint32_t offset = code_point - 0x10000;
+    append_unit(text, 0xD800 + (offset >> 10));
+    append_unit(text, 0xDC00 + (offset & 0x3FF));
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The code point of the multi-byte sequence at utf8[position], whose length
+// the lead byte tells; false for a sequence Python's decoder refuses.
+bool decode_sequence(std::string_view utf8, std::size_t& position, std::uint32_t& code_point) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[position]);
+    std::size_t length = 0;
+    std::uint32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        lowest = 0x80;
+        code_point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        lowest = 0x800;
+        code_point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        lowest = 0x10000;
+        code_point = lead & 0x07;
+    } else {
+        return false;
+    }
+    if (utf8.size() - position < length) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(utf8[position + i]);
+        if (!is_continuation(byte)) return false;
+        code_point = (code_point << 6) | (byte & 0x3F);
+    }
+    if (code_point < lowest || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return false;
+    position += length;
+    return true;
+}
+
+// The two-character escape of a byte, or 0 when it has none.
+char short_escape(char byte) {
+    switch (byte) {
+    case '"':
+        return '"';
+    case '\\':
+        return '\\';
+    case '\b':
+        return 'b';
+    case '\f':
+        return 'f';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\t':
+        return 't';
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+bool append_string(std::string& text, std::string_view utf8) {
+    text += '"';
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const char byte = utf8[position];
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            std::uint32_t code_point = 0;
+            if (!decode_sequence(utf8, position, code_point)) return false;
+            append_code_point(text, code_point);
+            continue;
+        }
+        if (const char escape = short_escape(byte)) {
+            text += '\\';
+            text += escape;
+        } else if (static_cast<unsigned char>(byte) < 0x20) {
+            append_unit(text, static_cast<unsigned char>(byte));
+        } else {
+            text += byte;
+        }
+        ++position;
+    }
+    text += '"';
+    return true;
+}
+
+}  // namespace morvex

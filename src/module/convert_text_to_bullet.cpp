@@ -1,0 +1,75 @@
+#include "module/convert_text_to_bullet.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bullet_writing/bullet_writer.h"
+#include "json_text/scene_text_reading.h"
+#include "module/interpreter_unlock.h"
+#include "module/raise_error.h"
+
+namespace morvex {
+namespace {
+
+// The UTF-8 of a str or the contents of bytes; false with TypeError for
+// anything else. A str without a UTF-8 form gives empty text and true.
+bool text_of(PyObject* text, std::string_view& utf8, bool& has_utf8) {
+    has_utf8 = true;
+    if (PyBytes_Check(text)) {
+        utf8 = std::string_view(PyBytes_AS_STRING(text), static_cast<std::size_t>(PyBytes_GET_SIZE(text)));
+        return true;
+    }
+    if (!PyUnicode_Check(text)) {
+        PyErr_Format(PyExc_TypeError, "JSON text (str or bytes) is expected, got %s", Py_TYPE(text)->tp_name);
+        return false;
+    }
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+    if (!data) {
+        // Lone surrogates: json.loads reads such a str, and the caller with it.
+        PyErr_Clear();
+        has_utf8 = false;
+        return true;
+    }
+    utf8 = std::string_view(data, static_cast<std::size_t>(size));
+    return true;
+}
+
+}  // namespace
+
+PyObject* convert_text_to_bullet(PyObject* text) {
+    std::string_view utf8;
+    bool has_utf8 = false;
+    if (!text_of(text, utf8, has_utf8)) return nullptr;
+    if (!has_utf8) Py_RETURN_NONE;
+    try {
+        Scene scene;
+        TextReadingFault fault;
+        TextReading reading = TextReading::refused;
+        std::vector<char> bytes;
+        std::string error;
+        bool written = false;
+        {
+            // The str or bytes cannot change and the caller keeps it alive.
+            InterpreterUnlock unlock;
+            reading = read_json_text(utf8.data(), utf8.size(), scene, fault);
+            if (reading == TextReading::read) written = write_bullet(scene, bytes, error);
+        }
+        if (reading == TextReading::refused) Py_RETURN_NONE;
+        if (reading == TextReading::faulty) {
+            raise_error(exception_type(fault.type), fault.text);
+            return nullptr;
+        }
+        if (!written) {
+            raise_error(PyExc_ValueError, error);
+            return nullptr;
+        }
+        PyObject* data = PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+        return data ? Py_BuildValue("(Nn)", data, static_cast<Py_ssize_t>(scene.bodies.size())) : nullptr;
+    } catch (const std::exception&) {
+        return raise_caught_exception();
+    }
+}
+
+}  // namespace morvex

@@ -1,0 +1,70 @@
+#include "module/convert_to_json_text.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "json_text/scene_text_writing.h"
+#include "module/bullet_argument.h"
+#include "module/interpreter_unlock.h"
+#include "module/raise_error.h"
+
+namespace morvex {
+namespace {
+
+bool indent_of(PyObject* indent, int& spaces) {
+    spaces = 0;
+    if (indent == Py_None) return true;
+    if (!PyLong_Check(indent) || PyBool_Check(indent)) {
+        PyErr_Format(PyExc_TypeError, "indent must be None or an int, got %s", Py_TYPE(indent)->tp_name);
+        return false;
+    }
+    const long value = PyLong_AsLong(indent);
+    if (value == -1 && PyErr_Occurred()) return false;
+    if (value < 0 || value > INT_MAX) {
+        PyErr_SetString(PyExc_ValueError, "indent must not be negative");
+        return false;
+    }
+    spaces = static_cast<int>(value);
+    return true;
+}
+
+// The text is ASCII: a str of one byte per character, filled in one copy.
+PyObject* make_ascii_str(const std::string& text) {
+    PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
+    if (result) std::memcpy(PyUnicode_DATA(result), text.data(), text.size());
+    return result;
+}
+
+PyObject* text_and_count(const std::string& text, const Scene& scene) {
+    PyObject* str = make_ascii_str(text);
+    return str ? Py_BuildValue("(Nn)", str, static_cast<Py_ssize_t>(scene.bodies.size())) : nullptr;
+}
+
+}  // namespace
+
+PyObject* convert_to_json_text(PyObject* data, PyObject* indent) {
+    try {
+        int spaces = 0;
+        Scene scene;
+        if (!indent_of(indent, spaces) || !read_bullet_argument(data, scene)) return nullptr;
+        std::string text;
+        std::string undecodable_name;
+        bool written = false;
+        {
+            InterpreterUnlock unlock;
+            written = write_json_text(scene, spaces, text, undecodable_name);
+        }
+        if (!written) {
+            // The UnicodeDecodeError convert_to_json raises for the name.
+            PyRef name(PyUnicode_DecodeUTF8(undecodable_name.data(), static_cast<Py_ssize_t>(undecodable_name.size()),
+                                            "strict"));
+            return nullptr;
+        }
+        return text_and_count(text, scene);
+    } catch (const std::exception&) {
+        return raise_caught_exception();
+    }
+}
+
+}  // namespace morvex

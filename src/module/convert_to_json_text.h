@@ -1,0 +1,12 @@
+#pragma once
+
+#include "document/py_ref.h"
+
+namespace morvex {
+
+// .bullet bytes -> (the package's JSON text of their document as a str, body
+// count), the interpreter lock released throughout; indent is None or an int
+// (0 and None: one line). No document is built.
+PyObject* convert_to_json_text(PyObject* data, PyObject* indent);
+
+}  // namespace morvex

@@ -1,0 +1,36 @@
+// The keys of a scene document and where its schema is published.
+#pragma once
+
+namespace morvex {
+
+constexpr const char SCHEMA_URL[] = "http://morvex.example/schemas/physics-01.json";
+
+namespace key_names {
+constexpr const char schema[] = "$schema";
+constexpr const char coordinate_system[] = "coordinate_system";
+constexpr const char bodies[] = "bodies";
+constexpr const char constraints[] = "constraints";
+constexpr const char type[] = "type";
+constexpr const char mass[] = "mass";
+constexpr const char friction[] = "friction";
+constexpr const char restitution[] = "restitution";
+constexpr const char transform[] = "transform";
+constexpr const char shape[] = "shape";
+constexpr const char translation[] = "translation";
+constexpr const char basis[] = "basis";
+constexpr const char extents[] = "extents";
+constexpr const char radius[] = "radius";
+constexpr const char axis[] = "axis";
+constexpr const char length[] = "length";
+constexpr const char points[] = "points";
+constexpr const char indices[] = "indices";
+constexpr const char vertices[] = "vertices";
+constexpr const char body_a_name[] = "body_a_name";
+constexpr const char body_b_name[] = "body_b_name";
+constexpr const char linear_limits[] = "linear_limits";
+constexpr const char angular_limits[] = "angular_limits";
+constexpr const char upper[] = "upper";
+constexpr const char lower[] = "lower";
+}  // namespace key_names
+
+}  // namespace morvex

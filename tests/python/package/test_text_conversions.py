@@ -1,0 +1,261 @@
+"""JSON text to .bullet and back in the module, without the document, against the way through
+the document: `load`'s reading of the text and the dict conversion, json_text's writing of
+convert_to_json's document."""
+import glob
+import json
+import os
+import re
+
+import pytest
+from hypothesis import HealthCheck, given, settings
+
+import _morvex_bullet_api as module
+import morvex_bullet
+import test_document_reading as dict_cases
+from documents import body
+from morvex_bullet import json_text
+from morvex_bullet.document_files import document_from_text
+from scene_files import EXAMPLES, SOURCE_DIR, fixture_names, fixture_path
+from test_round_trip import scenes
+
+CORPUS = sorted(glob.glob(os.path.join(SOURCE_DIR, "tests", "corpus", "*.bullet")))
+
+
+def outcome(convert, argument):
+    """What a conversion gives: its result, or the type and text of what it raised."""
+    try:
+        return convert(argument)
+    except Exception as error:
+        return type(error), str(error)
+
+
+def through_the_document(text):
+    return module.convert_from_json(document_from_text(text))
+
+
+def through_the_module(text):
+    converted = module.convert_text_to_bullet(text)
+    assert converted is not None, "the module's parser refused %r" % text[:200]
+    return converted[0]
+
+
+def assert_read_alike(text):
+    expected = outcome(through_the_document, text)
+    assert outcome(through_the_module, text) == expected
+    assert outcome(through_the_module, text.encode()) == expected
+
+
+def table_texts(test):
+    """The JSON text of each document of a test's parametrize table that json.dumps writes."""
+    for mark in test.pytestmark:
+        for case in mark.args[1]:
+            try:
+                yield pytest.param(json.dumps(case.values[0]), id=case.id)
+            except (TypeError, ValueError):
+                pass
+
+
+DICT_READER_TEXTS = [text for test in (dict_cases.test_raised_text_table, dict_cases.test_faulty_value,
+                                       dict_cases.test_first_fault_in_reading_order,
+                                       dict_cases.test_value_passes_reading, dict_cases.test_valid_document_converts)
+                     for text in table_texts(test)]
+
+
+@pytest.mark.parametrize("text", [case for case in DICT_READER_TEXTS if "NaN" not in case.values[0]])
+def test_text_of_every_dict_reader_case_reads_alike(text):
+    assert_read_alike(text)
+
+
+def numbers_rewritten(text, pattern, replacement):
+    rewritten = re.sub(pattern, replacement, text)
+    assert rewritten != text
+    return rewritten
+
+
+def more_dict_reader_texts():
+    """The texts of the dict reader's cases that are not tables of documents."""
+    for index in (-1, -2 ** 63, 2 ** 32, 2 ** 64 - 1):
+        yield pytest.param(json.dumps(dict_cases.changed(("bodies/ground/shape/indices/4", index))),
+                           id="index-%d" % index)
+    for first, second in (("static", "dynamic"), ("dynamic", "static")):
+        yield pytest.param(json.dumps(dict_cases.twin_bodies(first, second)), id="twins-%s-first" % first)
+    for mass in (1e39, -1e39, 16777217.0):
+        floor = body({"type": "sphere", "radius": 1.0}, body_type="static", mass=mass)
+        yield pytest.param(json.dumps({"bodies": {"floor": floor}, "constraints": {}}), id="static-mass-%r" % mass)
+    for path, value, _, _ in dict_cases.test_text_with_nul.pytestmark[0].args[1]:
+        yield pytest.param(json.dumps(dict_cases.changed((path, value))), id="nul-" + path)
+
+
+@pytest.mark.parametrize("text", list(more_dict_reader_texts()))
+def test_text_of_more_dict_reader_cases_reads_alike(text):
+    assert_read_alike(text)
+
+
+def base_text(**replacements):
+    """The text of the dict cases' base document with pieces of the text replaced."""
+    text = json.dumps(dict_cases.base_document())
+    for old, new in replacements.values():
+        assert old in text
+        text = text.replace(old, new, 1)
+    return text
+
+
+# Texts whose values `load` types, and text forms a document has no other way to write.
+@pytest.mark.parametrize("text", [
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 2')), id="int-mass"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": -0')), id="int-minus-zero"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": -0.0')), id="float-minus-zero"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 18446744073709551615')), id="uint64-mass"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": -9223372036854775808')), id="int64-min-mass"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 2E-1')), id="exponent-mass"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 1e39')), id="beyond-float32"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 1.5e-400')), id="below-double"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": true')), id="bool-mass"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": null')), id="null-mass"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": "2"')), id="str-mass"),
+    pytest.param(base_text(basis=('"basis": [[1.0, 0.0, 0.0]', '"basis": [[1, 0, 0]')), id="int-basis"),
+    pytest.param(base_text(extents=("[1.0, 2.0, 3.0]", "[1, 2, 3]")), id="int-extents"),
+    pytest.param(base_text(radius=('"radius": 0.5}', '"radius": 1}')), id="int-radius"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0.0, 1e0')), id="whole-float-indices"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [-0.0, true')), id="minus-zero-and-true-index"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 1.5')), id="half-index"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 4294967296.0')), id="float-index-2-32"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 4294967295.0')), id="float-index-max"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 1e300')), id="float-index-1e300"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, -1.0')), id="float-index-negative"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 18446744073709551615')), id="uint64-index"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, null')), id="null-index"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, false')), id="false-index"),
+    pytest.param(numbers_rewritten(base_text(), r"(?<=[0-9])\.0\b", ""), id="every-whole-float-as-int"),
+    pytest.param(numbers_rewritten(base_text(), r"(?<=[ \[])([0-9]+)(?=[,\]])", r"\1.0"), id="every-int-as-float"),
+    pytest.param(numbers_rewritten(base_text(), r"(?<=[ \[])([0-9]+)(?=[,\]])", r"\1e0"), id="every-int-as-exponent"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 1, "mass": 2.5')), id="duplicate-key-last-wins"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": [], "mass": 2.5')), id="duplicate-key-faulty-first"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 2.5, "mass": []')), id="duplicate-key-faulty-last"),
+    pytest.param(base_text(crate=('"crate": {', '"crate": [], "crate": {')), id="duplicate-body-last-wins"),
+    pytest.param(base_text(crate=('"crate": {', '"ball": [], "crate": {')), id="duplicate-body-first-place"),
+    pytest.param(base_text(hinge=('"hinge": {', '"hinge": 1, "hinge": {')), id="duplicate-constraint"),
+    pytest.param(base_text(keys=('"mass"', '"m\\u0061ss"')), id="escaped-key"),
+    pytest.param(base_text(name=('"crate": {', '"cr\\u00e4te\\ud83d\\ude00": {')), id="escaped-name"),
+    pytest.param(base_text(name=('"crate": {', '"crate\\u0000ignored": {')), id="name-cut-at-nul"),
+    pytest.param(base_text(type=('"type": "box"', '"type": "b\\u006fx"')), id="escaped-enum"),
+    pytest.param(base_text(type=('"type": "box"', '"type": "box\\u0000"')), id="enum-with-nul"),
+    pytest.param(base_text(name=('"body_a_name": "crate"', '"body_a_name": "cr\\u00e4te\\u0000x"')), id="body-name"),
+    pytest.param(base_text(extra=('"bodies": {', '"colour": [[[[[[[[{"deep": null}]]]]]]]], "bodies": {')),
+                 id="unread-nesting"),
+    pytest.param(base_text(coordinates=('"coordinate_system": ["right", "up", "backward"]',
+                                        '"coordinate_system": ["right", "up", "backward"], '
+                                        '"coordinate_system": ["up", "right", "backward"]')), id="last-coordinates"),
+    pytest.param('{"bodies": {}, "constraints": {}}', id="minimal"),
+    pytest.param(' \t\r\n{"bodies": {}, "constraints": {}} \n', id="whitespace"),
+    pytest.param('[]', id="list"),
+    pytest.param('"text"', id="str"),
+    pytest.param('null', id="null"),
+    pytest.param('{"bodies": {"b": {"mass": 1}, "a": {"mass": null}}, "constraints": {}}', id="dict-order"),
+    pytest.param('{"bodies": {"z": {}, "y": {}, "z": []}, "constraints": {}}', id="unordered-duplicates"),
+])
+def test_text_reads_alike(text):
+    assert_read_alike(text)
+
+
+# Texts the module's parser leaves to json.loads: the package reads them as `load` does.
+@pytest.mark.parametrize("text", [
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": NaN')), id="nan"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": Infinity')), id="infinity"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": -Infinity')), id="minus-infinity"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 1e400')), id="beyond-double"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 123456789012345678901234567890')), id="big-int"),
+    pytest.param(base_text(mass=('"mass": 2.0', '"mass": 1%s' % ("0" * 400))), id="int-beyond-double"),
+    pytest.param(base_text(index=('"indices": [0, 1', '"indices": [0, 123456789012345678901234567890')),
+                 id="big-int-index"),
+    pytest.param(base_text(type=('"type": "box"', '"type": "\\ud800"')), id="lone-surrogate"),
+    pytest.param(base_text(name=('"crate": {', '"x\\udfff": {')), id="lone-surrogate-name"),
+    pytest.param(base_text(extra=('"bodies": {', '"deep": %s%s, "bodies": {' % ("[" * 1100, "]" * 1100))),
+                 id="nesting-beyond-1024"),
+    pytest.param('{"bodies": {}, "constraints": {}', id="cut-short"),
+    pytest.param('{"bodies": {}, "constraints": {}} x', id="extra-data"),
+    pytest.param('\ufeff{"bodies": {}, "constraints": {}}', id="byte-order-mark"),
+    pytest.param('', id="empty"),
+])
+def test_text_the_parser_leaves_is_read_as_load_reads_it(text):
+    assert module.convert_text_to_bullet(text) is None
+    assert outcome(morvex_bullet.to_bullet, text) == outcome(through_the_document, text)
+
+
+def test_str_without_a_utf8_form_is_read_as_load_reads_it():
+    text = base_text(type=('"type": "box"', '"type": "\ud800"'))
+    assert module.convert_text_to_bullet(text) is None
+    assert outcome(morvex_bullet.to_bullet, text) == outcome(through_the_document, text)
+
+
+def test_body_count_is_the_scenes():
+    text = base_text(name=('"crate": {', '"crate": [], "crate": {'))
+    assert module.convert_text_to_bullet(text)[1] == 6
+
+
+def texts_of_bullet_data():
+    for path in EXAMPLES:
+        with open(path) as source:
+            yield pytest.param(through_the_document(source.read()), id=os.path.basename(path))
+    for name in fixture_names("document"):
+        with open(fixture_path(name), "rb") as source:
+            yield pytest.param(source.read(), id=name)
+
+
+def assert_written_alike(data):
+    document = module.convert_to_json(data)
+    for indent in (None, 0, 1, 2, 4):
+        text, bodies = module.convert_to_json_text(data, indent)
+        assert text == json_text.dumps(document, indent)
+        assert text == json_text.standard_dumps(document, indent)
+        assert bodies == len(document["bodies"])
+
+
+@pytest.mark.parametrize("data", texts_of_bullet_data())
+def test_text_of_every_example_and_fixture_is_json_texts(data):
+    assert_written_alike(data)
+
+
+@pytest.mark.parametrize("path", [pytest.param(path, id=os.path.basename(path)) for path in CORPUS]
+                         + [pytest.param(fixture_path(name), id=name) for name in fixture_names("error")])
+def test_bullet_data_that_fails_fails_alike(path):
+    with open(path, "rb") as source:
+        data = source.read()
+    assert outcome(lambda value: module.convert_to_json_text(value)[0], data) == outcome(
+        lambda value: json_text.dumps(module.convert_to_json(value)), data)
+
+
+@settings(max_examples=150, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(scenes())
+def test_generated_scenes_both_ways(document):
+    data = module.convert_from_json(document)
+    assert_written_alike(data)
+    assert through_the_module(json_text.dumps(document)) == data
+    assert through_the_module(module.convert_to_json_text(data, 2)[0]) == module.convert_from_json(
+        module.convert_to_json(data))
+
+
+@pytest.mark.parametrize("name", [b"\xff", b"a\xc0\x80", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"ab\xe2\x82"])
+def test_name_that_is_not_utf8_raises_what_convert_to_json_raises(name):
+    """A constraint's name in the data is made one that Python's strict decoder refuses."""
+    name = b"joint_" + name
+    placeholder = "joint_" + "q" * (len(name) - 6)
+    document = {"bodies": {"a": dict_cases.base_document()["bodies"]["ball"]},
+                "constraints": {placeholder: dict_cases.base_document()["constraints"]["hinge"]}}
+    document["constraints"][placeholder].update(body_a_name="a", body_b_name="a")
+    data = module.convert_from_json(document)
+    assert data.count(placeholder.encode()) == 1
+    data = data.replace(placeholder.encode(), name)
+    expected = outcome(module.convert_to_json, data)
+    assert expected[0] is UnicodeDecodeError
+    assert outcome(lambda value: module.convert_to_json_text(value)[0], data) == expected
+
+
+def test_text_functions_of_the_package():
+    with open(EXAMPLES[0]) as source:
+        text = source.read()
+    data = morvex_bullet.to_bullet(text)
+    assert data == morvex_bullet.to_bullet(text.encode()) == morvex_bullet.to_bullet(morvex_bullet.load(EXAMPLES[0]))
+    assert morvex_bullet.to_bullet(data) is data
+    assert morvex_bullet.to_json_text(data, indent=2) == json_text.dumps(morvex_bullet.to_json(data), 2)
+    assert morvex_bullet.to_json_text(morvex_bullet.to_json(data)) == json_text.dumps(morvex_bullet.to_json(data))
