@@ -80,7 +80,7 @@ FUZZ_APT := -o Dir::Etc::SourceList=$(abspath $(FUZZ_APT_DIR))/sources.list -o D
 FUZZ_BULLET_SOURCE := $(FUZZ_BUILD)/bullet-source
 FUZZ_LOADER_DIR := $(FUZZ_BULLET_SOURCE)/Extras/Serialize/BulletFileLoader
 FUZZ_LOADER_SOURCES := bChunk bDNA bFile btBulletFile
-FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/bullet_reading/*.cpp)
+FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_reading/*.cpp)
 FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/obj/fuzzers/read_bullet_fuzzer.o \
 	$(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "allocation/allocation_failure.h"
 #include "bullet_reading/bullet_data_check.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
@@ -34,8 +36,10 @@ std::unique_lock<std::mutex> loader_turn(bool native_layout) {
 }
 
 // Loads the buffer, which the loader writes into and refers to for its whole
-// life. The loader throws on some corrupt files. Native data is parsed with
-// the loader's own DNA, which spares its search of every byte for the file's.
+// life. The loader throws on some corrupt files, and std::bad_alloc when
+// memory runs out, which is no fault of the data and goes on up. Native data
+// is parsed with the loader's own DNA, which spares its search of every byte
+// for the file's.
 bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_layout,
                   std::unique_ptr<bParse::btBulletFile>& file) {
     const auto turn = loader_turn(native_layout);
@@ -43,6 +47,8 @@ bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_lay
         file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
         if (native_layout) file->setFileDNAisMemoryDNA();
         file->parse(0);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -52,6 +58,7 @@ bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_lay
 }  // namespace
 
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error) {
+    prepare_allocation_failure();
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
     if (has_axis_footer(data, length)) {
         if (!read_axis_footer(data + length - FOOTER_SIZE, coordinate_system, error)) return false;
