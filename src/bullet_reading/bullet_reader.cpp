@@ -9,7 +9,7 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
-#include "allocation/allocation_failure.h"
+#include "allocation/bullet_allocations.h"
 #include "bullet_reading/bullet_data_check.h"
 #include "bullet_reading/loader_blocks.h"
 #include "bullet_reading/scene_decoding.h"
@@ -39,13 +39,16 @@ std::unique_lock<std::mutex> loader_turn(bool native_layout) {
 // life. The loader throws on some corrupt files, and std::bad_alloc when
 // memory runs out, which is no fault of the data and goes on up. Native data
 // is parsed with the loader's own DNA, which spares its search of every byte
-// for the file's.
-bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_layout,
+// for the file's. The loader allocates each block before it lists it for
+// release, and a list that cannot grow loses the block: the list is made
+// large enough first, a block per chunk and one per pointer array.
+bool parse_bullet(std::vector<char>& buffer, std::size_t length, const LoaderPlan& plan,
                   std::unique_ptr<bParse::btBulletFile>& file) {
-    const auto turn = loader_turn(native_layout);
+    const auto turn = loader_turn(plan.native_layout);
     try {
         file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
-        if (native_layout) file->setFileDNAisMemoryDNA();
+        file->m_dataBlocks.reserve(static_cast<int>(2 * plan.chunks.size()));
+        if (plan.native_layout) file->setFileDNAisMemoryDNA();
         file->parse(0);
     } catch (const std::bad_alloc&) {
         throw;
@@ -58,7 +61,7 @@ bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_lay
 }  // namespace
 
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error) {
-    prepare_allocation_failure();
+    BulletAllocations allocations;
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
     if (has_axis_footer(data, length)) {
         if (!read_axis_footer(data + length - FOOTER_SIZE, coordinate_system, error)) return false;
@@ -74,7 +77,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
     if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.data()), length, plan))
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
-    if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
+    if (!parse_bullet(buffer, length, plan, file)) return fail(error, UNPARSABLE);
     if (file->getFlags() & bParse::FD_DOUBLE_PRECISION)
         return fail(error, "Double-precision bullet files are not supported");
     return decode_scene(*file, collect_loader_blocks(*file, plan.chunks), coordinate_system, scene, error);

@@ -1,6 +1,6 @@
 #include "bullet_writing/bullet_writer.h"
 
-#include "allocation/allocation_failure.h"
+#include "allocation/bullet_allocations.h"
 #include "bullet_writing/world_builder.h"
 #include "bullet_writing/world_objects.h"
 #include "scene/axis_footer.h"
@@ -8,7 +8,7 @@
 namespace morvex {
 
 bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& error) {
-    prepare_allocation_failure();
+    BulletAllocations allocations;
     WorldObjects objects;
     create_world_objects(objects);
     WorldBuilder builder(*objects.world, *objects.serializer);
