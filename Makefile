@@ -13,7 +13,7 @@ DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy 
 # Only the sanitizer builds need these: `make fuzz` and `make tsan`.
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
 
-.PHONY: all deps clang-deps build test package-test demo bench tsan fuzz fuzz-replay fuzz-sweep clean
+.PHONY: all deps clang-deps build test package-test demo bench address-caps tsan fuzz fuzz-replay fuzz-sweep clean
 
 all: build
 
@@ -56,6 +56,12 @@ bench: build
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
+
+# Every conversion of a 100,000-body scene, and the command line's, under
+# address-space caps 5 MB apart: a result or a MemoryError at each
+# (tests/python/address_caps.py; `make test` sweeps 20,000 bodies).
+address-caps: build
+	$(PYTHON) tests/python/address_caps.py $(abspath $(BUILD))
 
 # The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
 # sources compiled in (fetched into build-tsan/ on first use).
