@@ -59,9 +59,11 @@ bench: build
 
 # Every conversion of a 100,000-body scene, and the command line's, under
 # address-space caps 5 MB apart: a result or a MemoryError at each
-# (tests/python/address_caps.py; `make test` sweeps 20,000 bodies).
+# (tests/python/address_caps.py; `make test` sweeps 20,000 bodies). Then the
+# resident memory of a process after 1,000 conversions that ran out of memory.
 address-caps: build
 	$(PYTHON) tests/python/address_caps.py $(abspath $(BUILD))
+	$(PYTHON) tests/python/repeated_failures.py $(abspath $(BUILD)) 5000 1000
 
 # The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
 # sources compiled in (fetched into build-tsan/ on first use).

@@ -47,6 +47,15 @@ class Sweep(NamedTuple):
             kinds.count("result"), len(self.faults))
 
 
+def process_status(field):
+    """A figure of /proc/self/status, in bytes."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return 1024 * int(line.split()[1])
+    raise LookupError(field)
+
+
 def chain_document(count):
     """Boxes in rows of 100, each joined to the next."""
     bodies = {}

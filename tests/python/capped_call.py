@@ -20,13 +20,7 @@ import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import command_line
 
-
-def address_space(field):
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return 1024 * int(line.split()[1])
-    raise LookupError(field)
+from address_caps import process_status
 
 
 def prepared_call(operation, arguments):
@@ -63,7 +57,7 @@ def capped(call, operation):
 def main(headroom, operation, arguments):
     call = prepared_call(operation, arguments)
     _, hard = resource.getrlimit(resource.RLIMIT_AS)
-    before = address_space("VmSize")
+    before = process_status("VmSize")
     if headroom >= 0:
         resource.setrlimit(resource.RLIMIT_AS, (before + headroom, hard))
     try:
@@ -74,7 +68,7 @@ def main(headroom, operation, arguments):
         report = {"outcome": "result", "status": value} if operation == "cli" else \
             {"outcome": "result", "digest": digest(value)}
     report["held"] = before
-    report["need"] = address_space("VmPeak") - before
+    report["need"] = process_status("VmPeak") - before
     print(json.dumps(report))
     return report.get("status", 0)
 
