@@ -51,13 +51,13 @@ void release(void* block) {
     ::operator delete(link);
 }
 
-const bool installed = (btAlignedAllocSetCustom(allocate, release), true);
+// Set as the core is loaded.
+[[maybe_unused]] const bool installed = (btAlignedAllocSetCustom(allocate, release), true);
 
 }  // namespace
 
 BulletAllocations::BulletAllocations()
     : outer_blocks_(conversion_blocks), exceptions_at_start_(std::uncaught_exceptions()) {
-    static_cast<void>(installed);
     link_alone(&blocks_);
     conversion_blocks = &blocks_;
 }

@@ -29,6 +29,7 @@ public:
     // stay allocated and leave it.
     ~BulletAllocations();
 
+    // What each block starts with.
     struct Link {
         Link* previous;
         Link* next;

@@ -40,8 +40,8 @@ std::unique_lock<std::mutex> loader_turn(bool native_layout) {
 // memory runs out, which is no fault of the data and goes on up. Native data
 // is parsed with the loader's own DNA, which spares its search of every byte
 // for the file's. The loader allocates each block before it lists it for
-// release, and a list that cannot grow loses the block: the list is made
-// large enough first, a block per chunk and one per pointer array.
+// release, and a list that cannot grow then loses the block: the list gets
+// room first for a block per chunk and as many pointer arrays.
 bool parse_bullet(std::vector<char>& buffer, std::size_t length, const LoaderPlan& plan,
                   std::unique_ptr<bParse::btBulletFile>& file) {
     const auto turn = loader_turn(plan.native_layout);

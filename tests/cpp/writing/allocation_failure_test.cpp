@@ -150,13 +150,18 @@ long allocations_in(Work&& work) {
     return allocations_made - start;
 }
 
-// Bullet's serializer constructor loses the std::string keys of its type
-// table when an allocation in it throws: btAlignedObjectArray copies its
-// elements into a larger block and has nothing to undo a copy that throws.
-// The strings are operator new's, which the list of Bullet's blocks does not
-// hold. The calls to write_bullet below fail every allocation but those, told
-// apart by counting what each step of write_bullet makes: the world objects
-// (the serializer last), building the world, then serializing and the output.
+// Bullet's DNA tables, the serializer's and the loader's, are btHashMaps
+// keyed by std::string. An allocation that throws while one grows loses the
+// keys already copied: btAlignedObjectArray copies its elements into a larger
+// block and has nothing to undo a copy that throws. The strings are operator
+// new's, which the list of Bullet's blocks does not hold; never more than
+// half of Bullet's DNA types (under 128).
+constexpr long MOST_KEYS_LOST = 64;
+
+// The calls to write_bullet below tell the serializer constructor's
+// allocations apart by counting what each step of write_bullet makes: the
+// world objects (the serializer last), building the world, then serializing
+// and the output.
 struct Steps {
     long before_serializer = 0;
     long world_objects = 0;
@@ -223,8 +228,8 @@ Outcome write_with(const Scene& scene, long allowed) {
 // Once armed, the allocator fails every allocation from the given one on,
 // Bullet's among them, so a cleanup that allocated would throw out of a
 // destructor and terminate. The blocks Bullet's constructors lose when they
-// throw are freed with the rest.
-TEST(WriterAllocationFailure, EveryFailureOutsideTheSerializerConstructorPropagatesAndFreesAll) {
+// throw are freed with the rest; in the serializer's, all but type keys.
+TEST(WriterAllocationFailure, EveryFailurePropagatesAndFreesAllButTypeKeys) {
     if (!allocation_functions_in_place()) GTEST_SKIP() << "operator new is replaced by the memory checker";
     const Scene scene = busy_scene();
     const Steps steps = steps_of(scene);
@@ -232,10 +237,13 @@ TEST(WriterAllocationFailure, EveryFailureOutsideTheSerializerConstructorPropaga
     ASSERT_GT(steps.built, steps.world_objects);
     ASSERT_GT(steps.total, steps.built);
     for (long allowed = 0; allowed < steps.total; ++allowed) {
-        if (!steps.outside_serializer_constructor(allowed)) continue;
         const long before = live_blocks;
         ASSERT_EQ(write_with(scene, allowed), Outcome::out_of_memory) << allowed;
-        ASSERT_EQ(live_blocks, before) << "after failing allocation " << allowed;
+        if (steps.outside_serializer_constructor(allowed)) {
+            ASSERT_EQ(live_blocks, before) << "after failing allocation " << allowed;
+        } else {
+            ASSERT_LE(live_blocks - before, MOST_KEYS_LOST) << "after failing allocation " << allowed;
+        }
     }
     const long before = live_blocks;
     EXPECT_EQ(write_with(scene, steps.total), Outcome::written);
@@ -264,14 +272,10 @@ Outcome read_with(const Data& data, long allowed) {
     return outcome;
 }
 
-// The loader's DNA tables are btHashMaps keyed by std::string, which lose the
-// keys they were copying into a larger block, as the serializer's do: never
-// more than half of Bullet's DNA types (under 128).
-constexpr long MOST_KEYS_LOST = 64;
-
 // Valid data that runs out of memory is never refused as data that cannot be
 // read: files in this build's layout and in the others, which the loader
-// converts record by record. Everything but those keys is freed.
+// converts record by record. Everything but the type keys of the loader's DNA
+// tables is freed.
 TEST(ReaderAllocationFailure, EveryFailurePropagatesAndFreesAllButTypeKeys) {
     if (!allocation_functions_in_place()) GTEST_SKIP() << "operator new is replaced by the memory checker";
     for (const char* name : {"all_shapes", "all_shapes_4_byte_pointers", "all_shapes_big_endian",
