@@ -8,9 +8,11 @@ library's text is brought to that form, so every double keeps its shortest
 round-trip digits either way. NaN and infinities are written as NaN, Infinity and
 -Infinity and read back; ints of any size stay exact.
 
-ujson's reader writes through the null pointer when memory runs out; with the collector
-paused, the standard library's takes 0.30 s for the 32 MB text of 100,000 bodies where
-ujson's takes 0.25 s, and raises MemoryError. ujson's writer, four times as fast as the
+ujson's reader writes through the null pointer when memory runs out; the standard
+library's raises MemoryError. With the collector paused it parses the 32 MB text of
+100,000 bodies in 0.30 to 0.34 s where ujson takes 0.25 to 0.30 s; with the collector's
+pass over the new objects that follows, both take about 0.5 s
+(benchmarks/json_text_speed.py). ujson's writer, four times as fast as the
 standard library's, reports a block of memory it could not get as an OverflowError; the
 text is then the standard library's.
 """
