@@ -7,6 +7,8 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "allocation/exception_state.h"
+
 namespace morvex {
 namespace {
 
@@ -58,6 +60,7 @@ void release(void* block) {
 
 BulletAllocations::BulletAllocations()
     : outer_blocks_(conversion_blocks), exceptions_at_start_(std::uncaught_exceptions()) {
+    make_exception_state();
     link_alone(&blocks_);
     conversion_blocks = &blocks_;
 }

@@ -17,9 +17,7 @@
 namespace morvex {
 
 // Declared first in a conversion, before any Bullet object, so that it ends
-// last. Also has the thread's exception state made while memory is there: the
-// C++ runtime allocates it at the thread's first throw otherwise, and ends the
-// process when it cannot.
+// last. Also has the thread's exception state made (see exception_state.h).
 class BulletAllocations {
 public:
     BulletAllocations();

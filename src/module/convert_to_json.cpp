@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "allocation/exception_state.h"
 #include "bullet_reading/bullet_reader.h"
 #include "document/document_writer.h"
 #include "module/interpreter_unlock.h"
@@ -17,6 +18,7 @@ PyObject* convert_to_json(PyObject* data) {
     char* contents = nullptr;
     Py_ssize_t length = 0;
     if (PyBytes_AsStringAndSize(data, &contents, &length) < 0) return nullptr;
+    make_exception_state();
     try {
         Scene scene;
         std::string error;

@@ -79,7 +79,10 @@ def write_scene(directory, bodies):
 
 
 def capped_run(build_dir, directory, headroom, operation, arguments):
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([build_dir, os.path.join(build_dir, "src")]))
+    # One malloc arena for all threads: a thread's own arena reserves 64 MB of address space
+    # at once, under which the cap would not bite.
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([build_dir, os.path.join(build_dir, "src")]),
+                       MALLOC_ARENA_MAX="1")
     return subprocess.run([sys.executable, CAPPED_CALL, str(headroom), operation] + arguments, cwd=directory,
                           env=environment, capture_output=True, timeout=RUN_SECONDS)
 

@@ -3,18 +3,19 @@
     capped_call.py HEADROOM OPERATION PATH         convert_from_json, convert_to_json or load
     capped_call.py HEADROOM cli ARGUMENT...        the morvex-bullet command line
 
-The input is read (and the command line imported) first; then the soft RLIMIT_AS is set to
-the address space held at that moment plus HEADROOM bytes (none for HEADROOM -1), the call
-runs, and the limit is lifted again before anything is reported. The report is one JSON line
-on standard output: the outcome ("result", or the exception's type and message), a digest of
-the result, the address space held before the call and how much more the process held at
-its peak. The
+The input is read (and the command line imported) first, and a call other than the command
+line's is made in a new thread, started first; then the soft RLIMIT_AS is set to the address
+space held at that moment plus HEADROOM bytes (none for HEADROOM -1), the call runs, and the
+limit is lifted again before anything is reported. The report is one JSON line on standard
+output: the outcome ("result", or the exception's type and message), a digest of the result,
+the address space held before the call and how much more the process held at its peak. The
 command line's own exit status and standard error are the process's.
 """
 import hashlib
 import json
 import resource
 import sys
+import threading
 
 import _morvex_bullet_api as module
 import morvex_bullet
@@ -28,13 +29,39 @@ def prepared_call(operation, arguments):
         return lambda: command_line.main(arguments)
     path, = arguments
     if operation == "load":
-        return lambda: morvex_bullet.load(path)
+        return in_new_thread(lambda: morvex_bullet.load(path))
     if operation == "convert_from_json":
         document = morvex_bullet.load(path)
-        return lambda: module.convert_from_json(document)
+        return in_new_thread(lambda: module.convert_from_json(document))
     with open(path, "rb") as source:
         data = source.read()
-    return lambda: module.convert_to_json(data)
+    return in_new_thread(lambda: module.convert_to_json(data))
+
+
+def in_new_thread(call):
+    """The call, made in a thread that is started now and waits to be told to go: whatever
+    the thread first allocates for itself (the C++ runtime's exception state among it) comes
+    under the cap."""
+    go = threading.Event()
+    outcome = {}
+
+    def run():
+        go.wait()
+        try:
+            outcome["value"] = call()
+        except Exception as error:
+            outcome["error"] = error
+
+    thread = threading.Thread(target=run)
+    thread.start()
+
+    def made():
+        go.set()
+        thread.join()
+        if "error" in outcome:
+            raise outcome["error"]
+        return outcome["value"]
+    return made
 
 
 def digest(value):
