@@ -13,7 +13,8 @@ DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy 
 # Only the sanitizer builds need these: `make fuzz` and `make tsan`.
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
 
-.PHONY: all deps clang-deps build test package-test demo bench tsan fuzz fuzz-seeds fuzz-replay fuzz-sweep clean
+.PHONY: all deps clang-deps build test package-test demo bench address-caps tsan fuzz fuzz-seeds fuzz-replay fuzz-sweep \
+	clean
 
 all: build
 
@@ -59,6 +60,14 @@ bench: build
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/validate_speed.py
 
+# Every conversion of a 100,000-body scene, and the command line's, under
+# address-space caps 5 MB apart: a result or a MemoryError at each
+# (tests/python/address_caps.py; `make test` sweeps 20,000 bodies). Then the
+# resident memory of a process after 1,000 conversions that ran out of memory.
+address-caps: build
+	$(PYTHON) tests/python/address_caps.py $(abspath $(BUILD))
+	$(PYTHON) tests/python/repeated_failures.py $(abspath $(BUILD)) 5000 1000
+
 # The Python-free core from 8 threads at once under ThreadSanitizer, Bullet's
 # sources compiled in (fetched into build-tsan/ on first use).
 tsan: clang-deps
@@ -95,7 +104,7 @@ FUZZ_LIBRARIES = $(shell pkg-config --libs simdjson)
 FUZZ_DICT := fuzzers/json_text.dict
 FUZZ_KEPT := $(wildcard tests/corpus/*.json)
 else
-FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
+FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
 FUZZ_EXTRA_OBJECTS := $(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
 FUZZ_SOURCE_READY := $(FUZZ_BULLET_SOURCE)/.unpacked
 FUZZ_LIBRARIES = $(shell pkg-config --libs bullet)

@@ -1,6 +1,6 @@
 """Prints how long the JSON text of a 100,000-body document takes to write and read through
-ujson and through the standard library (in the package's one form), and what giving its numbers
-their types costs. Run with the build directory and its src/ on PYTHONPATH."""
+ujson and through the standard library (in the package's one form; it reads with the cycle
+collector paused), and what giving its numbers their types costs. Run with the build directory and its src/ on PYTHONPATH."""
 import math
 import random
 import time
@@ -27,6 +27,11 @@ def rotated_boxes(count):
     return {"bodies": bodies, "constraints": {}}
 
 
+def paused_ujson_loads(text):
+    with json_text._collector_paused():
+        return json_text.ujson.loads(text)
+
+
 def timed(label, function, *arguments):
     start = time.perf_counter()
     result = function(*arguments)
@@ -40,8 +45,11 @@ def main():
     text = timed("dumps, ujson", json_text.dumps, document)
     timed("dumps, standard library", json_text.standard_dumps, document)
     print("%-40s %6.1f MB" % ("text", len(text) / 1e6))
-    timed("loads, ujson, collector paused", json_text.loads, text)
-    value = timed("loads, standard library", json_text.json.loads, text)
+    # The first parse of a text this large takes its memory from the system: untimed.
+    json_text.loads(text)
+    value = timed("loads, the package's (standard library)", json_text.loads, text)
+    timed("loads, ujson, the same way", paused_ujson_loads, text)
+    timed("loads, standard library, collector on", json_text.json.loads, text)
     converter = number_converter(read_schema())
     timed("number types", converter, value)
 

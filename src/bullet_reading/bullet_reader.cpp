@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "allocation/bullet_allocations.h"
 #include "bullet_check/bullet_data_check.h"
 #include "bullet_check/record_length_repair.h"
 #include "bullet_reading/loader_blocks.h"
@@ -36,15 +38,22 @@ std::unique_lock<std::mutex> loader_turn(bool native_layout) {
 }
 
 // Loads the buffer, which the loader writes into and refers to for its whole
-// life. The loader throws on some corrupt files. Native data is parsed with
-// the loader's own DNA, which spares its search of every byte for the file's.
-bool parse_bullet(std::vector<char>& buffer, std::size_t length, bool native_layout,
+// life. The loader throws on some corrupt files, and std::bad_alloc when
+// memory runs out, which is no fault of the data and goes on up. Native data
+// is parsed with the loader's own DNA, which spares its search of every byte
+// for the file's. The loader allocates each block before it lists it for
+// release, and a list that cannot grow then loses the block: the list gets
+// room first for a block per chunk and as many pointer arrays.
+bool parse_bullet(std::vector<char>& buffer, std::size_t length, const LoaderPlan& plan,
                   std::unique_ptr<bParse::btBulletFile>& file) {
-    const auto turn = loader_turn(native_layout);
+    const auto turn = loader_turn(plan.native_layout);
     try {
         file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
-        if (native_layout) file->setFileDNAisMemoryDNA();
+        file->m_dataBlocks.reserve(static_cast<int>(2 * plan.chunks.size()));
+        if (plan.native_layout) file->setFileDNAisMemoryDNA();
         file->parse(0);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -60,6 +69,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, st
 
 bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOptions& options, Scene& scene,
                  ReadingReport& report, std::string& error) {
+    BulletAllocations allocations;
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
     const bool footer = has_axis_footer(data, length);
     if (footer) {
@@ -81,7 +91,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
     if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.data()), length, plan))
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
-    if (!parse_bullet(buffer, length, plan.native_layout, file)) return fail(error, UNPARSABLE);
+    if (!parse_bullet(buffer, length, plan, file)) return fail(error, UNPARSABLE);
     const LoaderBlocks blocks = collect_loader_blocks(*file, plan.chunks);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
     return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);

@@ -1,5 +1,6 @@
 #include "bullet_writing/bullet_writer.h"
 
+#include "allocation/bullet_allocations.h"
 #include "bullet_writing/shape_building.h"
 #include "bullet_writing/world_builder.h"
 #include "bullet_writing/world_objects.h"
@@ -9,6 +10,7 @@
 namespace morvex {
 
 bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& error) {
+    BulletAllocations allocations;
     WorldObjects objects;
     create_world_objects(objects);
     // The world record's gravity is what Bullet's importer gives the world it loads into.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation/exception_state.h"
 #include "bullet_writing/bullet_writer.h"
 #include "document/scene_reading.h"
 #include "module/interpreter_unlock.h"
@@ -11,6 +12,7 @@
 namespace morvex {
 
 PyObject* convert_from_json(PyObject* document) {
+    make_exception_state();
     try {
         DocumentKeys keys;
         if (!make_document_keys(keys)) return nullptr;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "allocation/exception_state.h"
 #include "bullet_writing/bullet_writer.h"
 #include "json_text/scene_text_reading.h"
 #include "module/interpreter_unlock.h"
@@ -43,6 +44,7 @@ PyObject* convert_text_to_bullet(PyObject* text) {
     bool has_utf8 = false;
     if (!text_of(text, utf8, has_utf8)) return nullptr;
     if (!has_utf8) Py_RETURN_NONE;
+    make_exception_state();
     try {
         Scene scene;
         TextReadingFault fault;

@@ -1,5 +1,6 @@
 #include "module/convert_to_json.h"
 
+#include "allocation/exception_state.h"
 #include "document/document_writer.h"
 #include "module/bullet_argument.h"
 #include "module/raise_error.h"
@@ -20,6 +21,7 @@ PyRef document_of(const Scene& scene) {
 }  // namespace
 
 PyObject* convert_to_json(PyObject* data) {
+    make_exception_state();
     try {
         Scene scene;
         ReadingReport report;
@@ -31,6 +33,7 @@ PyObject* convert_to_json(PyObject* data) {
 }
 
 PyObject* convert_to_json_with_report(PyObject* data, bool skip_unsupported) {
+    make_exception_state();
     try {
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;

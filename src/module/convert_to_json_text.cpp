@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "allocation/exception_state.h"
 #include "json_text/scene_text_writing.h"
 #include "module/bullet_argument.h"
 #include "module/interpreter_unlock.h"
@@ -44,6 +45,7 @@ PyObject* text_and_count(const std::string& text, const Scene& scene) {
 }  // namespace
 
 PyObject* convert_to_json_text(PyObject* data, PyObject* indent) {
+    make_exception_state();
     try {
         int spaces = 0;
         Scene scene;

@@ -1,10 +1,20 @@
-"""JSON text through ujson when it is installed, through the standard library otherwise.
+"""JSON text written through ujson when it is installed, through the standard library
+otherwise, and read through the standard library (and ujson, for text nested deeper than
+the standard library reads).
 
 Both give the same values and the same text. The text is ujson's: no spaces in the
 one-line form, exponents without padding zeros (1e-7), DEL unescaped. The standard
 library's text is brought to that form, so every double keeps its shortest
 round-trip digits either way. NaN and infinities are written as NaN, Infinity and
 -Infinity and read back; ints of any size stay exact.
+
+ujson's reader writes through the null pointer when memory runs out; the standard
+library's raises MemoryError. With the collector paused it parses the 32 MB text of
+100,000 bodies in 0.30 to 0.34 s where ujson takes 0.25 to 0.30 s; with the collector's
+pass over the new objects that follows, both take about 0.5 s
+(benchmarks/json_text_speed.py). ujson's writer, four times as fast as the
+standard library's, reports a block of memory it could not get as an OverflowError; the
+text is then the standard library's.
 """
 import contextlib
 import gc
@@ -27,15 +37,15 @@ _ESCAPE = re.compile(r"\\(?:u007f|.)")
 
 
 def loads(text: Union[str, bytes]) -> Any:
-    """The value of a JSON text. Text that ujson refuses goes to the standard library,
-    whose value or error message is then the outcome."""
+    """The value of a JSON text. Text nested deeper than the standard library's recursion
+    allows goes to ujson, when it is installed, which reads deeper."""
     with _collector_paused():
-        if ujson is not None:
-            try:
-                return ujson.loads(text)
-            except ValueError:
-                pass
-        return json.loads(text)
+        try:
+            return json.loads(text)
+        except RecursionError:
+            if ujson is None:
+                raise
+            return ujson.loads(text)
 
 
 @contextlib.contextmanager
@@ -67,8 +77,11 @@ _was_enabled = True
 def dumps(value: Any, indent: Optional[int] = None) -> str:
     """The JSON text of a value: one line, or `indent` spaces per level when it is above 0."""
     if ujson is not None:
-        text: str = ujson.dumps(value, ensure_ascii=True, escape_forward_slashes=False, indent=indent or 0)
-        return text
+        try:
+            text: str = ujson.dumps(value, ensure_ascii=True, escape_forward_slashes=False, indent=indent or 0)
+            return text
+        except OverflowError:
+            pass
     return standard_dumps(value, indent)
 
 

@@ -1,19 +1,23 @@
-// write_bullet under memory exhaustion: the allocation functions below
-// replace the global ones for the whole test binary. They pass every request
-// through to malloc and count the blocks alive; armed by a test, they let a
-// given number of allocations succeed and throw std::bad_alloc from then on.
+// write_bullet and read_bullet under memory exhaustion: the allocation functions below
+// replace the global ones for the whole test binary, and Bullet's blocks come
+// from them too. They pass every request through to malloc and count the
+// blocks alive; armed by a test, they let a given number of allocations
+// succeed and throw std::bad_alloc from then on.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "allocation/bullet_allocations.h"
+#include "bullet_reading/bullet_reader.h"
 #include "bullet_writing/bullet_writer.h"
 #include "bullet_writing/world_builder.h"
 #include "bullet_writing/world_objects.h"
@@ -64,10 +68,6 @@ void* allocate_nothrow(std::size_t size, std::size_t alignment) noexcept {
     }
 }
 
-// Bullet's own allocator pads and aligns the blocks it gets from here. They
-// are counted, but never failed: see BulletBlocksCounted.
-void* bullet_allocate(std::size_t size) { return allocate(size, 0, false); }
-
 }  // namespace
 
 // Not inlined, so that every call goes through the symbol: a memory checker
@@ -117,18 +117,6 @@ __attribute__((noinline)) void operator delete[](void* block, std::align_val_t, 
 namespace morvex {
 namespace {
 
-// While alive, the blocks Bullet takes through btAlignedAlloc are counted as
-// well, so that a Bullet object left behind shows. They are never failed:
-// Bullet is not exception-safe. A throw inside btHashedOverlappingPairCache's
-// internalAddPair (called from addRigidBody) leaves an uninitialised pair in
-// the cache, and the next walk over the pairs crashes on it; Bullet's
-// constructors (broadphase, pair cache, collision configuration, world,
-// proxies) lose what they allocated before the throw.
-struct BulletBlocksCounted {
-    BulletBlocksCounted() { btAlignedAllocSetCustom(bullet_allocate, release); }
-    ~BulletBlocksCounted() { btAlignedAllocSetCustom(nullptr, nullptr); }
-};
-
 // Every shape kind, offset and not, every body type and more than one
 // constraint.
 Scene busy_scene() {
@@ -162,12 +150,18 @@ long allocations_in(Work&& work) {
     return allocations_made - start;
 }
 
-// Bullet's serializer constructor loses the DNA copy it has just made
-// (m_dna) when a later allocation in it throws: it allocates through
-// operator new for the std::string in each btHashString key. The calls to
-// write_bullet below fail every allocation but those, told apart by counting
-// what each step of write_bullet makes: the world objects (the serializer
-// last), building the world, then serializing and the output.
+// Bullet's DNA tables, the serializer's and the loader's, are btHashMaps
+// keyed by std::string. An allocation that throws while one grows loses the
+// keys already copied: btAlignedObjectArray copies its elements into a larger
+// block and has nothing to undo a copy that throws. The strings are operator
+// new's, which the list of Bullet's blocks does not hold; never more than
+// half of Bullet's DNA types (under 128).
+constexpr long MOST_KEYS_LOST = 64;
+
+// The calls to write_bullet below tell the serializer constructor's
+// allocations apart by counting what each step of write_bullet makes: the
+// world objects (the serializer last), building the world, then serializing
+// and the output.
 struct Steps {
     long before_serializer = 0;
     long world_objects = 0;
@@ -182,11 +176,16 @@ struct Steps {
 Steps steps_of(const Scene& scene) {
     Steps steps;
     steps.world_objects = allocations_in([] {
+        BulletAllocations allocations;
         WorldObjects objects;
         create_world_objects(objects);
     });
-    steps.before_serializer = steps.world_objects - allocations_in([] { btDefaultSerializer serializer; });
+    steps.before_serializer = steps.world_objects - allocations_in([] {
+        BulletAllocations allocations;
+        btDefaultSerializer serializer;
+    });
     steps.built = allocations_in([&scene] {
+        BulletAllocations allocations;
         WorldObjects objects;
         create_world_objects(objects);
         WorldBuilder builder(*objects.world, *objects.serializer);
@@ -226,25 +225,77 @@ Outcome write_with(const Scene& scene, long allowed) {
     return outcome;
 }
 
-// Once armed, the allocator fails every allocation from the given one on, so
-// a cleanup that allocated would throw out of a destructor and terminate.
-TEST(WriterAllocationFailure, EveryFailureOutsideTheSerializerConstructorPropagatesAndFreesAll) {
+// Once armed, the allocator fails every allocation from the given one on,
+// Bullet's among them, so a cleanup that allocated would throw out of a
+// destructor and terminate. The blocks Bullet's constructors lose when they
+// throw are freed with the rest; in the serializer's, all but type keys.
+TEST(WriterAllocationFailure, EveryFailurePropagatesAndFreesAllButTypeKeys) {
     if (!allocation_functions_in_place()) GTEST_SKIP() << "operator new is replaced by the memory checker";
     const Scene scene = busy_scene();
-    BulletBlocksCounted counted;
     const Steps steps = steps_of(scene);
     ASSERT_GT(steps.before_serializer, 0);
     ASSERT_GT(steps.built, steps.world_objects);
     ASSERT_GT(steps.total, steps.built);
     for (long allowed = 0; allowed < steps.total; ++allowed) {
-        if (!steps.outside_serializer_constructor(allowed)) continue;
         const long before = live_blocks;
         ASSERT_EQ(write_with(scene, allowed), Outcome::out_of_memory) << allowed;
-        ASSERT_EQ(live_blocks, before) << "after failing allocation " << allowed;
+        if (steps.outside_serializer_constructor(allowed)) {
+            ASSERT_EQ(live_blocks, before) << "after failing allocation " << allowed;
+        } else {
+            ASSERT_LE(live_blocks - before, MOST_KEYS_LOST) << "after failing allocation " << allowed;
+        }
     }
     const long before = live_blocks;
     EXPECT_EQ(write_with(scene, steps.total), Outcome::written);
     EXPECT_EQ(live_blocks, before);
+}
+
+using Data = std::vector<unsigned char>;
+
+Data fixture_data(const std::string& name) {
+    std::ifstream file(std::string(MORVEX_FIXTURE_DIR) + "/" + name + ".bullet", std::ios::binary);
+    return Data{std::istreambuf_iterator<char>(file), {}};
+}
+
+// One read_bullet call into an empty Scene, with the allocator armed to fail
+// after `allowed` allocations.
+Outcome read_with(const Data& data, long allowed) {
+    Scene scene;
+    std::string error;
+    allocations_left = allowed;
+    Outcome outcome = Outcome::out_of_memory;
+    try {
+        outcome = read_bullet(data.data(), data.size(), scene, error) ? Outcome::written : Outcome::refused;
+    } catch (const std::bad_alloc&) {
+    }
+    allocations_left = -1;
+    return outcome;
+}
+
+// Valid data that runs out of memory is never refused as data that cannot be
+// read: files in this build's layout and in the others, which the loader
+// converts record by record. Everything but the type keys of the loader's DNA
+// tables is freed.
+TEST(ReaderAllocationFailure, EveryFailurePropagatesAndFreesAllButTypeKeys) {
+    if (!allocation_functions_in_place()) GTEST_SKIP() << "operator new is replaced by the memory checker";
+    for (const char* name : {"all_shapes", "all_shapes_4_byte_pointers", "all_shapes_big_endian",
+                             "compound_nested_big_endian_4_byte_pointers"}) {
+        SCOPED_TRACE(name);
+        const Data data = fixture_data(name);
+        ASSERT_FALSE(data.empty()) << "missing fixture";
+        // The first read of a layout makes what later reads reuse.
+        read_with(data, -1);
+        const long total = allocations_in([&data] { read_with(data, -1); });
+        ASSERT_GT(total, 0);
+        for (long allowed = 0; allowed < total; ++allowed) {
+            const long before = live_blocks;
+            ASSERT_EQ(read_with(data, allowed), Outcome::out_of_memory) << allowed;
+            ASSERT_LE(live_blocks - before, MOST_KEYS_LOST) << "after failing allocation " << allowed;
+        }
+        const long before = live_blocks;
+        EXPECT_EQ(read_with(data, total), Outcome::written);
+        EXPECT_EQ(live_blocks, before);
+    }
 }
 
 }  // namespace
