@@ -9,6 +9,7 @@
 #include "module/bullet_argument.h"
 #include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
+#include "module/report_writing.h"
 
 namespace morvex {
 namespace {
@@ -37,19 +38,28 @@ PyObject* make_ascii_str(const std::string& text) {
     return result;
 }
 
-PyObject* text_and_count(const std::string& text, const Scene& scene) {
+PyObject* text_count_and_report(const std::string& text, const Scene& scene, const ReadingReport& report) {
     PyObject* str = make_ascii_str(text);
-    return str ? Py_BuildValue("(Nn)", str, static_cast<Py_ssize_t>(scene.bodies.size())) : nullptr;
+    if (!str) return nullptr;
+    PyRef report_dict = make_report(report);
+    if (!report_dict) {
+        Py_DecRef(str);
+        return nullptr;
+    }
+    return Py_BuildValue("(NnN)", str, static_cast<Py_ssize_t>(scene.bodies.size()), report_dict.release());
 }
 
 }  // namespace
 
-PyObject* convert_to_json_text(PyObject* data, PyObject* indent) {
+PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsupported) {
     make_exception_state();
     try {
         int spaces = 0;
+        ReadingOptions options;
+        options.skip_unsupported = skip_unsupported;
         Scene scene;
-        if (!indent_of(indent, spaces) || !read_bullet_argument(data, scene)) return nullptr;
+        ReadingReport report;
+        if (!indent_of(indent, spaces) || !read_bullet_argument(data, options, scene, report)) return nullptr;
         std::string text;
         std::string undecodable_name;
         bool written = false;
@@ -63,7 +73,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent) {
                                             "strict"));
             return nullptr;
         }
-        return text_and_count(text, scene);
+        return text_count_and_report(text, scene, report);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

@@ -26,13 +26,14 @@ PyObject* convert_to_json_with_report_entry(PyObject*, PyObject* arguments, PyOb
 PyObject* convert_text_to_bullet_entry(PyObject*, PyObject* text) { return morvex::convert_text_to_bullet(text); }
 
 PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"data", "indent", nullptr};
+    static const char* keyword_names[] = {"data", "indent", "skip_unsupported", nullptr};
     PyObject* data = nullptr;
     PyObject* indent = Py_None;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|O:convert_to_json_text",
-                                     const_cast<char**>(keyword_names), &data, &indent))
+    int skip_unsupported = 0;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Op:convert_to_json_text",
+                                     const_cast<char**>(keyword_names), &data, &indent, &skip_unsupported))
         return nullptr;
-    return morvex::convert_to_json_text(data, indent);
+    return morvex::convert_to_json_text(data, indent, skip_unsupported != 0);
 }
 
 PyMethodDef MODULE_METHODS[] = {
@@ -48,7 +49,9 @@ PyMethodDef MODULE_METHODS[] = {
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
      "(bullet binary, body count) from JSON text (str or UTF-8 bytes); None for text to read with json.loads"},
     {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
-     METH_VARARGS | METH_KEYWORDS, "(JSON text of the document, body count) from bullet binary"},
+     METH_VARARGS | METH_KEYWORDS,
+     "(JSON text of the document, body count, report of what it leaves out) from bullet binary; "
+     "skip_unsupported as for convert_to_json_with_report"},
     {nullptr, nullptr, 0, nullptr},
 };
 

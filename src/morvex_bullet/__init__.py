@@ -1,7 +1,7 @@
 """Rigid-body scenes between JSON documents and Bullet's binary .bullet format.
 
     to_bullet(document) -> bytes      a scene document (dict) or JSON text to .bullet bytes
-    to_json(data) -> dict             .bullet bytes to a scene document
+    to_json(data) -> dict             .bullet bytes to a scene document (LeftOutWarning: what it lacks)
     to_json_text(data) -> str         .bullet bytes to JSON text, without the document
     load(path), save(value, path)     files of either kind
     validate(document) -> [str]       what makes the document invalid, one line each
@@ -22,11 +22,12 @@ from . import json_text
 from .batch import Outcome, convert_files
 from .document_files import bullet_from_text, is_bullet, load, save
 from .findings import Findings
+from .left_out import LeftOutWarning, warn_left_out
 from .schema import read_schema
 from .validation import check, document_errors
 
 __all__ = ["to_bullet", "to_json", "to_json_text", "load", "save", "validate", "check", "Findings", "SCHEMA",
-           "convert_files", "Outcome"]
+           "convert_files", "Outcome", "LeftOutWarning"]
 
 SCHEMA: Dict[str, Any] = read_schema()
 
@@ -42,17 +43,26 @@ def to_bullet(document: Union[Dict[str, Any], str, bytes]) -> bytes:
     return _morvex_bullet_api.convert_from_json(document)
 
 
-def to_json(data: bytes) -> Dict[str, Any]:
-    """The scene document of .bullet bytes."""
-    return _morvex_bullet_api.convert_to_json(data)
+def to_json(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
+    """The scene document of .bullet bytes. What it leaves out of them (soft bodies,
+    multibodies, bodies or constraints of a name used before) is said in one LeftOutWarning;
+    with skip_unsupported, bodies and constraints the document has no form for (constraints of
+    other kinds, compounds of other than one shape, shapes of other kinds) are left out and
+    said there too, instead of failing the conversion."""
+    document, report = _morvex_bullet_api.convert_to_json_with_report(data, skip_unsupported)
+    warn_left_out(report, stacklevel=2)
+    return document
 
 
-def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = None) -> str:
+def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = None,
+                 skip_unsupported: bool = False) -> str:
     """The JSON text `save` writes for .bullet bytes (made without the document) or for a
-    document, without the final newline: one line, or `indent` spaces per level."""
+    document, without the final newline: one line, or `indent` spaces per level. What it
+    leaves out of Bullet data, and skip_unsupported, as for to_json."""
     if isinstance(data, bytes):
-        text: str = _morvex_bullet_api.convert_to_json_text(data, indent)[0]
-        return text
+        text, _, report = _morvex_bullet_api.convert_to_json_text(data, indent, skip_unsupported)
+        warn_left_out(report, stacklevel=2)
+        return str(text)
     return json_text.dumps(data, indent)
 
 

@@ -6,6 +6,7 @@ import threading
 from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Set, Tuple
 
 from .document_files import bullet_from_text, is_bullet, json_file_of_bullet, write_whole
+from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json"}
@@ -16,39 +17,45 @@ FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, Memory
 
 
 class Outcome(NamedTuple):
-    """What became of one file: the output written, or the error that stopped it."""
+    """What became of one file: the output written, or the error that stopped it, and what the
+    document left out of Bullet data ({kind: {"count": n, "names": [...]}}, empty for none)."""
     source: str
     output: Optional[str]
     error: Optional[str]
     bodies: int
+    left_out: Report = {}
 
 
-def convert_file(source: str, output: str, to: str, indent: Optional[int] = None) -> Outcome:
+def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
+                 skip_unsupported: bool = False) -> Outcome:
     """Converts one file to "bullet" or "json" and writes the result whole to output (a path,
     or "-" for standard output); reads standard input when source is "-". An output that is the
-    source file itself, under any name, is refused."""
+    source file itself, under any name, is refused. With skip_unsupported, bodies and
+    constraints of Bullet data the document has no form for are left out instead of failing."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
-        contents, bodies = converted(data, to, indent)
+        contents, bodies, left_out = converted(data, to, indent, skip_unsupported)
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
     try:
         _write(output, contents)
     except OSError as error:
         return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
-    return Outcome(source, output, None, bodies)
+    return Outcome(source, output, None, bodies, left_out)
 
 
-def converted(data: bytes, to: str, indent: Optional[int] = None) -> Tuple[bytes, int]:
-    """The output file's contents for an input file's contents, and the scene's body count,
-    made without the document."""
+def converted(data: bytes, to: str, indent: Optional[int] = None,
+              skip_unsupported: bool = False) -> Tuple[bytes, int, Report]:
+    """The output file's contents for an input file's contents, the scene's body count and what
+    the document left out, made without the document."""
     if to == "bullet":
         if is_bullet(data):
             raise ValueError("expected JSON text, got Bullet data")
-        return bullet_from_text(data)
-    return json_file_of_bullet(data, indent)
+        contents, bodies = bullet_from_text(data)
+        return contents, bodies, {}
+    return json_file_of_bullet(data, indent, skip_unsupported)
 
 
 def error_message(error: BaseException) -> str:
@@ -78,7 +85,7 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
-             stop: Optional[threading.Event] = None) -> Iterator[Outcome]:
+             stop: Optional[threading.Event] = None, skip_unsupported: bool = False) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -96,7 +103,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             if not isinstance(item, Outcome):
                 source, output = item
                 try:
-                    future = executor.submit(convert_file, source, output, to, indent)
+                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:
@@ -151,12 +158,14 @@ def local_pool(workers: int) -> concurrent.futures.Executor:
 
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
-                  executor: Optional[concurrent.futures.Executor] = None) -> List[Outcome]:
+                  executor: Optional[concurrent.futures.Executor] = None,
+                  skip_unsupported: bool = False) -> List[Outcome]:
     """Converts each file to "bullet" (from JSON text) or "json" (from Bullet data), writing
     out_dir/<stem>.bullet or .json (out_dir is made if missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
     to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
-    process pool or a dask.distributed Client's get_executor()."""
+    process pool or a dask.distributed Client's get_executor(). Each Outcome carries what the
+    document left out of Bullet data; skip_unsupported as for convert_file."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
     if isinstance(paths, str):
@@ -164,12 +173,12 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     os.makedirs(out_dir, exist_ok=True)
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
-        return list(outcomes(jobs, to, executor))
+        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported))
     # Its workers ignore Ctrl-C: with no more files handed over than they convert at once, the
     # KeyboardInterrupt reaches the caller once the files started are done.
     workers = os.cpu_count() or 1
     with local_pool(workers) as pool:
-        return list(outcomes(jobs, to, pool, limit=workers))
+        return list(outcomes(jobs, to, pool, limit=workers, skip_unsupported=skip_unsupported))
 
 
 # How messages name standard input.

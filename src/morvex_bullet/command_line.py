@@ -13,6 +13,7 @@ import _morvex_bullet_api
 from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path,
                     read_source, shown_name)
 from .document_files import document_from_data, replacing
+from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
 from .validation import FileReport, validate_file, validate_files
 from .version import VERSION
@@ -96,6 +97,10 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
+            command.add_argument("--skip-unsupported", action="store_true",
+                                 help="leave out bodies and constraints the document has no form for (constraints "
+                                      "of other kinds, compounds of several shapes, shapes of other kinds) and "
+                                      "convert the rest; each file says what it left out")
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
     info = commands.add_parser("info", help="describe scenes",
@@ -146,6 +151,7 @@ def count(minimum: int) -> Callable[[str], int]:
 def run_conversion(arguments: argparse.Namespace) -> int:
     inputs: List[str] = arguments.inputs
     indent = getattr(arguments, "indent", 0)
+    skip_unsupported = getattr(arguments, "skip_unsupported", False)
     beside = arguments.output is None and arguments.directory is None
     if arguments.output is not None or (len(inputs) == 1 and arguments.directory is None):
         if len(inputs) > 1:
@@ -153,10 +159,12 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         if beside and not arguments.force and refuses_to_replace(output):
             return 1
-        outcome = convert_file(inputs[0], output, arguments.to, indent)
+        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported)
         if outcome.error is not None:
             report(shown_name(outcome.source), outcome.error)
             return 1
+        if outcome.left_out:
+            report(shown_name(outcome.source), "warning: " + left_out_text(outcome.left_out))
         return 0
     if "-" in inputs:
         if arguments.directory is not None:
@@ -194,12 +202,15 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     stop = threading.Event()
     done, bodies = inputs - len(jobs), 0
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
-        results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop)
+        results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
+                           skip_unsupported=getattr(arguments, "skip_unsupported", False))
         with Progress(inputs, done) as bar:
             for outcome in results:
                 if outcome.error is not None:
                     failures += 1
                     bar.write("%s: %s" % (outcome.source, outcome.error))
+                elif outcome.left_out:
+                    bar.write("%s: warning: %s" % (outcome.source, left_out_text(outcome.left_out)))
                 done += 1
                 bodies += outcome.bodies
                 bar.advance()

@@ -10,6 +10,7 @@ from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
 import _morvex_bullet_api
 
 from . import json_text
+from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
 
@@ -47,9 +48,14 @@ def typed_numbers(value: Any) -> Any:
 
 def document_from_data(data: bytes) -> Any:
     """The document in a file's contents: Bullet bytes are converted, anything else is JSON text."""
+    return document_and_report(data)[0]
+
+
+def document_and_report(data: bytes, skip_unsupported: bool = False) -> Tuple[Any, Report]:
+    """The document in a file's contents and what it leaves out of Bullet data."""
     if is_bullet(data):
-        return _morvex_bullet_api.convert_to_json(data)
-    return document_from_text(data)
+        return _morvex_bullet_api.convert_to_json_with_report(data, skip_unsupported)
+    return document_from_text(data), {}
 
 
 def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
@@ -63,16 +69,23 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
     return _morvex_bullet_api.convert_from_json(document), len(document["bodies"])
 
 
-def json_file_of_bullet(data: bytes, indent: Optional[int] = None) -> Tuple[bytes, int]:
-    """The JSON file of Bullet data, made without the document, and the scene's body count."""
-    text, bodies = _morvex_bullet_api.convert_to_json_text(data, indent)
-    return (text + "\n").encode("ascii"), bodies
+def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
+                        skip_unsupported: bool = False) -> Tuple[bytes, int, Report]:
+    """The JSON file of Bullet data, made without the document, the scene's body count and
+    what the document leaves out."""
+    text, bodies, report = _morvex_bullet_api.convert_to_json_text(data, indent, skip_unsupported)
+    return (text + "\n").encode("ascii"), bodies, report
 
 
-def load(path: str) -> Any:
-    """The scene document of a .bullet file or a JSON file, whatever its name."""
+def load(path: str, skip_unsupported: bool = False) -> Any:
+    """The scene document of a .bullet file or a JSON file, whatever its name. What the document
+    leaves out of Bullet data (soft bodies, multibodies, names used twice) is said in one
+    LeftOutWarning; with skip_unsupported, bodies and constraints it has no form for are left
+    out too, instead of failing."""
     with open(path, "rb") as source:
-        return document_from_data(source.read())
+        document, report = document_and_report(source.read(), skip_unsupported)
+    warn_left_out(report, stacklevel=2)
+    return document
 
 
 def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> bytes:

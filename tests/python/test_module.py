@@ -36,7 +36,8 @@ def test_interpreter_rejects_wrong_calls(function, call, message):
 
 @pytest.mark.parametrize("call, message", [
     (lambda: module.convert_to_json_text(), "convert_to_json_text() missing required argument 'data' (pos 1)"),
-    (lambda: module.convert_to_json_text(b"", None, 1), "convert_to_json_text() takes at most 2 arguments (3 given)"),
+    (lambda: module.convert_to_json_text(b"", None, 1, 2),
+     "convert_to_json_text() takes at most 3 arguments (4 given)"),
     (lambda: module.convert_to_json_text(b"", depth=1),
      "'depth' is an invalid keyword argument for convert_to_json_text()"),
     (lambda: module.convert_to_json_text(b"", "2"), "indent must be None or an int, got str"),

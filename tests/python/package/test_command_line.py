@@ -11,6 +11,7 @@ import pytest
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet import json_text
+from morvex_bullet.left_out import left_out_text
 from morvex_bullet.summary import describe_scene
 from scene_files import EXAMPLES, SOURCE_DIR, fixture_names, fixture_path, run, BUILD_DIR, PACKAGE_PARENT
 
@@ -195,7 +196,10 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
     with open(refused[:-len(".bullet")] + ".expected.json") as source:
         message = json.load(source)["error"]["message"]
     bodies = sum(len(json.loads(json_of(path))["bodies"]) for path in fixtures)
-    assert result.stderr.decode().splitlines() == [
+    warnings = ["%s: warning: %s" % (path, left_out_text(report)) for path, report in
+                ((path, module.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
+    assert len(warnings) == 4, "the fixture of twin names in its four layouts"
+    assert result.stderr.decode().splitlines() == warnings + [
         "%s: %s" % (refused, message), "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
     assert sorted(os.listdir(str(out_dir))) == sorted(os.path.basename(path)[:-len(".bullet")] + ".json"
                                                       for path in fixtures)

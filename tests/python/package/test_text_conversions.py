@@ -203,12 +203,12 @@ def texts_of_bullet_data():
 
 
 def assert_written_alike(data):
-    document = module.convert_to_json(data)
+    document, report = module.convert_to_json_with_report(data)
     for indent in (None, 0, 1, 2, 4):
-        text, bodies = module.convert_to_json_text(data, indent)
+        text, bodies, left_out = module.convert_to_json_text(data, indent)
         assert text == json_text.dumps(document, indent)
         assert text == json_text.standard_dumps(document, indent)
-        assert bodies == len(document["bodies"])
+        assert (bodies, left_out) == (len(document["bodies"]), report)
 
 
 @pytest.mark.parametrize("data", texts_of_bullet_data())
