@@ -190,15 +190,18 @@ bool has_member_structs(const Dna& dna) {
     return true;
 }
 
-// Every struct is as long as its members and has some length, so each
-// record takes bytes of its chunk.
+// Every struct is as long as its members and every member has some length,
+// so each record takes bytes of its chunk and each member bytes of its
+// record: converting a member, the loader searches the record's members for
+// it, which is work bounded by the record's bytes only so.
 bool has_consistent_lengths(const Dna& dna) {
     if (dna.structs.empty()) return false;
     for (const DnaStruct& record : dna.structs) {
         long long length = 0;
         for (std::size_t f = 0; f < record.field_count; ++f) {
-            const DnaField& field = dna.fields[record.first_field + f];
-            length += field_size(dna, field);
+            const long long size = field_size(dna, dna.fields[record.first_field + f]);
+            if (size <= 0) return false;
+            length += size;
         }
         if (length <= 0 || length != dna.lengths[record.type]) return false;
     }
