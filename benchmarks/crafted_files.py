@@ -18,6 +18,9 @@ the kept inputs the tests replay.
   as many char members in a struct no record is of.
 - type names of one bucket: structs whose type names fall into one bucket of
   the loader's table of names; the plain file's names are numbered.
+- a long type name: chunks of one record each of a struct whose type name is
+  100,000 bytes, which the loader hashes for every chunk; the plain file's
+  struct has a short name and a chunk of as many bytes besides.
 """
 import argparse
 import os
@@ -205,6 +208,17 @@ def with_type_names(parts, count, crafted):
     return write_file(header, chunks, dna)
 
 
+def with_long_type_name(parts, length, count, crafted):
+    header, chunks, _ = parts
+    dna = Dna(write_file(header, chunks, parts[2]))
+    record = dna.add_type(b"L" * length if crafted else b"Short", 1)
+    dna.structs.append([record, [(dna.types.index(b"char"), dna.add_name(b"m_byte"))]])
+    extra = [(b"DATA", serializer_pointer(i), len(dna.structs) - 1, 1, b"\0") for i in range(count)]
+    if not crafted:
+        extra.append((b"DATA", serializer_pointer(count), -1, 0, bytes(length - len(b"Short") - 24)))
+    return write_file(header, chunks + extra, dna)
+
+
 def constructions(parts, scale):
     """(name, crafted, plain) with `scale` parts of each construction's full size."""
     chunks = 65536 // scale
@@ -217,6 +231,8 @@ def constructions(parts, scale):
          with_vectors(parts, 30000 // scale, 40000 // scale, False)),
         ("type names of one bucket", with_type_names(parts, 30000 // scale, True),
          with_type_names(parts, 30000 // scale, False)),
+        ("a long type name", with_long_type_name(parts, 100000 // scale, 40000 // scale, True),
+         with_long_type_name(parts, 100000 // scale, 40000 // scale, False)),
     ]
 
 
@@ -248,7 +264,8 @@ def print_figures(module, floors, parts):
 
 def write_corpus(parts, directory):
     names = ["loader_pointers_of_one_bucket.bullet", "loader_record_pointers_of_one_bucket.bullet",
-             "loader_members_of_no_length.bullet", "loader_type_names_of_one_bucket.bullet"]
+             "loader_members_of_no_length.bullet", "loader_type_names_of_one_bucket.bullet",
+             "loader_long_type_name.bullet"]
     for file_name, (_, crafted, _) in zip(names, constructions(parts, 8)):
         with open(os.path.join(directory, file_name), "wb") as out:
             out.write(crafted)

@@ -6,6 +6,9 @@ namespace morvex {
 namespace {
 
 // The loader copies member names into buffers of this size with the zero byte.
+// It hashes a type name each time it looks a chunk's struct up by name: type
+// names are as short, so that the look-up costs a bounded multiple of the
+// chunk's bytes.
 constexpr std::size_t MAX_NAME_LENGTH = 1023;
 // A dimension larger than a record (at most 32767 bytes, a 16-bit length)
 // cannot belong to a member with any bytes; the bound also keeps the loader's
@@ -111,7 +114,7 @@ bool read_types(const ByteRange& section, std::size_t& offset, Dna& dna) {
     if (!read_tag(section, offset, "TYPE") || !read_count(section, offset, count)) return false;
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view text;
-        if (!read_text(section, offset, text)) return false;
+        if (!read_text(section, offset, text) || text.size() > MAX_NAME_LENGTH) return false;
         if (!dna.type_named.emplace(text, static_cast<int>(i)).second) return false;
         dna.types.push_back(text);
     }

@@ -31,6 +31,7 @@ OUTCOMES = {
     "loader_field_name_index_past_names.bullet": UNPARSABLE,
     "loader_field_name_index_segv.bullet": UNPARSABLE,
     "loader_file_field_name_index_segv.bullet": UNPARSABLE,
+    "loader_long_type_name.bullet": UNPARSABLE,
     "loader_members_of_no_length.bullet": UNPARSABLE,
     "loader_null_text_argument.bullet": UNPARSABLE,
     "loader_offset_from_null_array.bullet": UNPARSABLE,

@@ -301,7 +301,15 @@ TEST(BulletDataCheck, DnaTypesAndLengths) {
         {"basic types in another order", with_dna([](TestDna& dna) { std::swap(dna.types[5], dna.types[6]); })},
         {"negative length", with_dna([](TestDna& dna) { dna.lengths[dna.type("btConstraintInfo1")] = -8; })},
         {"no ListBase", with_dna([](TestDna& dna) { dna.types[dna.type("ListBase")] = "ListBasf"; })},
+        {"type name of 1024 characters",
+         with_dna([](TestDna& dna) { dna.types[dna.type("btConstraintInfo1")] = std::string(1024, 't'); })},
     });
+}
+
+TEST(BulletDataCheck, TypeNameOf1023Characters) {
+    TestFile file = crate_file();
+    file.dna.types[file.dna.type("btConstraintInfo1")] = std::string(1023, 't');
+    expect_crate(file.write());
 }
 
 TEST(BulletDataCheck, DnaStructs) {
