@@ -70,7 +70,6 @@ bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
             if (++chain > MAX_CHAIN) return false;
             if (table.keys[entry] == key) return true;
         }
-        if (chain > table.longest) table.longest = chain;
     }
     make_room(table, ++table.entries);
     std::int32_t& head = table.heads[bucket(table, hash)];
@@ -98,7 +97,8 @@ std::size_t longest_chain(const LoaderHashTable& table) {
 }
 
 bool has_short_chains(const LoaderHashTable& table) {
-    return table.walked <= WALKED_IN_ANY_TABLE + WALKED_PER_INSERTION * table.insertions && longest_chain(table) <= MAX_CHAIN;
+    return table.walked <= WALKED_IN_ANY_TABLE + WALKED_PER_INSERTION * table.insertions &&
+           longest_chain(table) <= MAX_CHAIN;
 }
 
 }  // namespace morvex

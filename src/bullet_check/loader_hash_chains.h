@@ -30,7 +30,6 @@ struct LoaderHashTable {
     std::vector<std::uint32_t> hashes;
     std::vector<std::uint64_t> keys;
     std::uint64_t walked = 0;  // chain entries the insertions' searches visited
-    std::size_t longest = 0;   // the longest chain a search walked
 };
 
 // Inserts as the loader does: a key already there keeps its entry. False once
