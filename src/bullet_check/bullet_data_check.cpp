@@ -7,19 +7,14 @@
 
 #include "bullet_check/bullet_chunks.h"
 #include "bullet_check/bullet_dna.h"
+#include "bullet_check/dna_type_tables.h"
 #include "bullet_check/loader_dna_search.h"
+#include "bullet_check/old_pointer_tables.h"
 #include "bullet_check/pointer_list_check.h"
 #include "bullet_check/record_conversion.h"
 
 namespace morvex {
 namespace {
-
-// The loader's hash maps key an old pointer by the sum of its two halves,
-// and chain pointers of one key: pointers of one key would make their
-// lookups take time quadratic in the number of chunks.
-std::uint32_t loader_hash_key(std::uint64_t old_pointer) {
-    return static_cast<std::uint32_t>(old_pointer) + static_cast<std::uint32_t>(old_pointer >> 32);
-}
 
 // Bullet writes a shape that is both a compound's child and a body's own
 // twice under one old pointer; the loader maps the pointer to the later
@@ -30,22 +25,23 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
            std::memcmp(data.data + a.body, data.data + b.body, a.length) == 0;
 }
 
-// The loader maps old pointers to blocks: a second chunk of another pointer
-// with the same key would make its look-ups walk a chain, and a null one
-// would make every null pointer of the file lead to it.
+// The loader maps old pointers to blocks, the later of two chunks of one
+// pointer winning: a null one would make every null pointer of the file lead
+// to a block, and the decoder finds a block again by its pointer.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
                  std::vector<LoaderChunk>& chunks) {
-    std::unordered_map<std::uint32_t, const Chunk*> keys;
-    keys.reserve(read.size());
+    std::unordered_map<std::uint64_t, const Chunk*> first_of_pointer;
+    first_of_pointer.reserve(read.size());
+    OldPointerTables tables;
     for (const Chunk& chunk : read) {
         if (chunk.old_pointer == 0) return false;
-        const auto key = keys.emplace(loader_hash_key(chunk.old_pointer), &chunk);
-        if (!key.second && !same_chunk(data, *key.first->second, chunk)) return false;
+        const auto first = first_of_pointer.emplace(chunk.old_pointer, &chunk);
+        if (!first.second && !same_chunk(data, *first.first->second, chunk)) return false;
         PlannedBlock block;
-        if (!plan_block(conversion, chunk, block)) return false;
+        if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block)) return false;
         if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});
     }
-    return true;
+    return has_short_chains(tables);
 }
 
 // Given its own DNA for the file's, the loader reads the same structs as from
@@ -71,7 +67,9 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     std::size_t loader_dna;
     if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start) return false;
     Dna dna;
-    if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna)) return false;
+    if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna) ||
+        !has_short_type_chains(dna))
+        return false;
     const RecordConversion conversion = compare_dna(dna, header, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);

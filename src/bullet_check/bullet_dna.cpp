@@ -6,6 +6,9 @@ namespace morvex {
 namespace {
 
 // The loader copies member names into buffers of this size with the zero byte.
+// It hashes a type name each time it looks a chunk's struct up by name: type
+// names are as short, so that the look-up costs a bounded multiple of the
+// chunk's bytes.
 constexpr std::size_t MAX_NAME_LENGTH = 1023;
 // A dimension larger than a record (at most 32767 bytes, a 16-bit length)
 // cannot belong to a member with any bytes; the bound also keeps the loader's
@@ -111,7 +114,7 @@ bool read_types(const ByteRange& section, std::size_t& offset, Dna& dna) {
     if (!read_tag(section, offset, "TYPE") || !read_count(section, offset, count)) return false;
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view text;
-        if (!read_text(section, offset, text)) return false;
+        if (!read_text(section, offset, text) || text.size() > MAX_NAME_LENGTH) return false;
         if (!dna.type_named.emplace(text, static_cast<int>(i)).second) return false;
         dna.types.push_back(text);
     }
@@ -190,15 +193,18 @@ bool has_member_structs(const Dna& dna) {
     return true;
 }
 
-// Every struct is as long as its members and has some length, so each
-// record takes bytes of its chunk.
+// Every struct is as long as its members and every member has some length,
+// so each record takes bytes of its chunk and each member bytes of its
+// record: converting a member, the loader searches the record's members for
+// it, which is work bounded by the record's bytes only so.
 bool has_consistent_lengths(const Dna& dna) {
     if (dna.structs.empty()) return false;
     for (const DnaStruct& record : dna.structs) {
         long long length = 0;
         for (std::size_t f = 0; f < record.field_count; ++f) {
-            const DnaField& field = dna.fields[record.first_field + f];
-            length += field_size(dna, field);
+            const long long size = field_size(dna, dna.fields[record.first_field + f]);
+            if (size <= 0) return false;
+            length += size;
         }
         if (length <= 0 || length != dna.lengths[record.type]) return false;
     }

@@ -159,7 +159,7 @@ bool plan_converted(const Dna& file, const Chunk& chunk, int memory_struct, Plan
     const auto length = static_cast<std::uint64_t>(memory.lengths[record.type]);
     const auto count = static_cast<std::uint64_t>(chunk.count);
     if (count * (RECORD_BYTES_FACTOR * length + RECORD_ENTRY_BYTES) > MAX_GROWTH * chunk.length) return false;
-    block = {true, memory.types[record.type], static_cast<std::size_t>(count * length)};
+    block = {true, memory.types[record.type], static_cast<std::size_t>(count * length), true};
     return true;
 }
 

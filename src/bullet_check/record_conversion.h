@@ -36,6 +36,7 @@ struct PlannedBlock {
     bool made;              // false: the loader drops the chunk
     std::string_view type;  // records in memory layout, empty for bytes as in the file
     std::size_t size;
+    bool converted = false;  // converted record by record, each entered under its address in the loader's table
 };
 
 // The chunk's records must lie inside it, and the loader's work and memory on

@@ -1,6 +1,6 @@
 """Every kept input in tests/corpus through convert_to_json. Each once crashed, hung, printed or tripped a
-sanitizer, found by the fuzzer or the mutation sweep; each now raises its ValueError and the process goes
-on."""
+sanitizer, found by the fuzzer or the mutation sweep, or made Bullet's loader quadratic (the loader_*_of_*
+files, crafted by benchmarks/crafted_files.py); each now raises its ValueError and the process goes on."""
 import os
 
 import pytest
@@ -31,11 +31,16 @@ OUTCOMES = {
     "loader_field_name_index_past_names.bullet": UNPARSABLE,
     "loader_field_name_index_segv.bullet": UNPARSABLE,
     "loader_file_field_name_index_segv.bullet": UNPARSABLE,
+    "loader_long_type_name.bullet": UNPARSABLE,
+    "loader_members_of_no_length.bullet": UNPARSABLE,
     "loader_null_text_argument.bullet": UNPARSABLE,
     "loader_offset_from_null_array.bullet": UNPARSABLE,
     "loader_pointer_resolution_past_a_block.bullet": UNPARSABLE,
+    "loader_pointers_of_one_bucket.bullet": UNPARSABLE,
+    "loader_record_pointers_of_one_bucket.bullet": UNPARSABLE,
     "loader_struct_type_index_past_types.bullet": UNPARSABLE,
     "loader_struct_type_index_segv.bullet": UNPARSABLE,
+    "loader_type_names_of_one_bucket.bullet": UNPARSABLE,
     "loader_type_text_unterminated.bullet": UNPARSABLE,
     "loader_ushort_field_read_into_short.bullet": UNPARSABLE,
     "output_array_parse_error.bullet": UNPARSABLE,

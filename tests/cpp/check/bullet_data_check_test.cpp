@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "bullet_bytes.h"
+#include "bullet_check/loader_hash_chains.h"
+#include "loader_hashes.h"
 #include "bullet_reading/bullet_reader.h"
 
 namespace morvex {
@@ -298,7 +301,15 @@ TEST(BulletDataCheck, DnaTypesAndLengths) {
         {"basic types in another order", with_dna([](TestDna& dna) { std::swap(dna.types[5], dna.types[6]); })},
         {"negative length", with_dna([](TestDna& dna) { dna.lengths[dna.type("btConstraintInfo1")] = -8; })},
         {"no ListBase", with_dna([](TestDna& dna) { dna.types[dna.type("ListBase")] = "ListBasf"; })},
+        {"type name of 1024 characters",
+         with_dna([](TestDna& dna) { dna.types[dna.type("btConstraintInfo1")] = std::string(1024, 't'); })},
     });
+}
+
+TEST(BulletDataCheck, TypeNameOf1023Characters) {
+    TestFile file = crate_file();
+    file.dna.types[file.dna.type("btConstraintInfo1")] = std::string(1023, 't');
+    expect_crate(file.write());
 }
 
 TEST(BulletDataCheck, DnaStructs) {
@@ -370,12 +381,6 @@ TEST(BulletDataCheck, ChunkRecords) {
              chunk_coded(f, "SHAP").old_pointer = chunk_coded(f, "RBDY").old_pointer;
              return f.write();
          }},
-        {"old pointer of the same halves' sum as another's",
-         [](TestFile f) {
-             const std::uint64_t other = chunk_coded(f, "RBDY").old_pointer;
-             chunk_coded(f, "SHAP").old_pointer = ((other >> 32) + 1) | ((other & 0xffffffff) - 1) << 32;
-             return f.write();
-         }},
         {"a second chunk of one old pointer, different from the first",
          [](TestFile f) {
              TestChunk copy = chunk_coded(f, "SHAP");
@@ -411,6 +416,142 @@ TEST(BulletDataCheck, ChunkWrittenTwiceUnderOneOldPointer) {
     TestFile file = crate_file();
     file.chunks.push_back(chunk_coded(file, "SHAP"));
     expect_crate(file.write());
+}
+
+// Chunks after the crate's that the loader enters into its tables of old
+// pointers: bare ones, or each of one record it copies.
+using PointerOf = std::function<std::uint64_t(std::uint32_t)>;
+
+TestFile with_chunks(TestFile file, std::uint32_t count, const PointerOf& pointer, bool records) {
+    const int vector = file.dna.struct_of("btVector3FloatData");
+    for (std::uint32_t i = 0; i < count; ++i)
+        file.chunks.push_back(records ? TestChunk{"ARAY", pointer(i), vector, 1, Bytes(16, 0)}
+                                      : TestChunk{"DATA", pointer(i), -1, 0, {}});
+    return file;
+}
+
+// As Bullet's serializer writes them: a unique number in both halves.
+std::uint64_t serializer_pointer(std::uint32_t i) { return (0x1000 + i) * 0x100000001ull; }
+
+TEST(BulletDataCheck, OldPointersOfShortChainsAreRead) {
+    const std::vector<std::pair<const char*, PointerOf>> pointers = {
+        {"as the serializer writes them", serializer_pointer},
+        {"eight to a hash key", [](std::uint32_t i) { return pointer_of_hash(i / 8 * 2654435761u, i % 8); }},
+    };
+    for (const auto& pointer : pointers)
+        for (const bool records : {false, true}) {
+            SCOPED_TRACE(std::string(pointer.first) + (records ? ", records" : ", bare"));
+            expect_crate(with_chunks(crate_file(), 4096, pointer.second, records).write());
+        }
+}
+
+// 4096 distinct old pointers whose hashes share their low 13 bits fall into
+// one bucket of the loader's tables at every capacity they reach; sixteen to
+// a hash key, they make chains of 16 that each insertion walks.
+TEST(BulletDataCheck, OldPointersOfLongChainsAreRefused) {
+    const PointerOf one_bucket = [](std::uint32_t i) { return pointer_of_hash(i << 13 | 0x155); };
+    const PointerOf sixteen_to_a_key = [](std::uint32_t i) { return pointer_of_hash(i / 16, i % 16); };
+    expect_all_refused({
+        {"bare chunks of one bucket", [&](TestFile f) { return with_chunks(f, 4096, one_bucket, false).write(); }},
+        {"chunks of records of one bucket", [&](TestFile f) { return with_chunks(f, 4096, one_bucket, true).write(); }},
+        {"chains every insertion walks",
+         [&](TestFile f) { return with_chunks(f, 4096, sixteen_to_a_key, false).write(); }},
+    });
+}
+
+// Structs of one int member, after the DNA's own: of the given type names,
+// or of new types at the given places among 16384 new types.
+TestFile with_structs_named(TestFile file, const std::vector<std::string>& names) {
+    TestDna& dna = file.dna;
+    const int member = dna.add_name("m_extra");
+    for (const std::string& name : names) dna.structs.push_back({dna.add_type(name, 4), 1, dna.type("int"), member});
+    return file;
+}
+
+TestFile with_structs_at(TestFile file, const std::function<bool(int)>& takes) {
+    TestDna& dna = file.dna;
+    const int member = dna.add_name("m_extra");
+    for (int i = 0; i < 16384; ++i) {
+        const int type = dna.add_type("t" + std::to_string(i), 4);
+        if (takes(type)) dna.structs.push_back({type, 1, dna.type("int"), member});
+    }
+    return file;
+}
+
+// 200 names whose hashes share their low 9 bits: one bucket of the loader's
+// table of 288 type names.
+std::vector<std::string> names_of_one_bucket() {
+    std::vector<std::string> names;
+    for (int i = 0; names.size() < 200; ++i) {
+        const std::string name = "k" + std::to_string(i);
+        if ((loader_string_hash(name) & 511) == 0x55) names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> numbered_names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("Extra" + std::to_string(i));
+    return names;
+}
+
+// The first 64 types whose hashes share their low 8 bits, one bucket of the
+// loader's table of 152 struct types, or the first 64 types alike.
+std::function<bool(int)> types_of_one_bucket() {
+    auto taken = std::make_shared<int>(0);
+    return [taken](int type) { return (loader_int_hash(type) & 255) == 0x55 && (*taken)++ < 64; };
+}
+
+std::function<bool(int)> first_types() {
+    auto taken = std::make_shared<int>(0);
+    return [taken](int) { return (*taken)++ < 64; };
+}
+
+TEST(BulletDataCheck, StructTypesOfShortChainsAreRead) {
+    expect_crate(with_structs_named(crate_file(), numbered_names()).write());
+    expect_crate(with_structs_at(crate_file(), first_types()).write());
+}
+
+TEST(BulletDataCheck, StructTypesOfLongChainsAreRefused) {
+    expect_all_refused({
+        {"type names of one bucket", [](TestFile f) { return with_structs_named(f, names_of_one_bucket()).write(); }},
+        {"type numbers of one bucket", [](TestFile f) { return with_structs_at(f, types_of_one_bucket()).write(); }},
+    });
+}
+
+// Members of no length leave every length right, but the loader searches
+// all of a struct's members for each member it converts: 1000 of them before
+// a vector's floats make each vector 1000 steps.
+TestFile with_members_before_the_floats(TestFile file, const std::string& type) {
+    TestDna& dna = file.dna;
+    TestStruct& vector = dna.structs[dna.struct_of("btVector3FloatData")];
+    const int member = dna.add_name("m_pad");
+    TestStruct padded{vector[0], 1000 + vector[1]};
+    for (int i = 0; i < 1000; ++i) padded.insert(padded.end(), {dna.type(type), member});
+    padded.insert(padded.end(), vector.begin() + 2, vector.end());
+    vector = padded;
+    return file;
+}
+
+// A struct of 1000 members of `type` and a char, `length` bytes long.
+TestFile with_padding_struct(TestFile file, const std::string& type, int length) {
+    TestDna& dna = file.dna;
+    const int member = dna.add_name("m_pad");
+    TestStruct padding{dna.add_type("Padding", length), 1001};
+    for (int i = 0; i < 1000; ++i) padding.insert(padding.end(), {dna.type(type), member});
+    padding.insert(padding.end(), {dna.type("char"), dna.add_name("m_last")});
+    dna.structs.push_back(padding);
+    return file;
+}
+
+TEST(BulletDataCheck, MembersOfNoLength) {
+    expect_crate(with_padding_struct(crate_file(), "char", 1001).write());
+    expect_all_refused({
+        {"void members before a vector's floats",
+         [](TestFile f) { return with_members_before_the_floats(f, "void").write(); }},
+        {"void members in a struct no record is of",
+         [](TestFile f) { return with_padding_struct(f, "void", 1).write(); }},
+    });
 }
 
 // Bullet writes a shape that is a compound's child and, later, a body's own

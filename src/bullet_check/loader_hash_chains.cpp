@@ -1,0 +1,104 @@
+#include "bullet_check/loader_hash_chains.h"
+
+namespace morvex {
+namespace {
+
+// Bullet's own files keep chains of 8 entries at most and walk 0.74 entries
+// per insertion in tables of 100k bodies; small tables, where the walk does
+// not matter, up to 1.7.
+constexpr std::size_t MAX_CHAIN = 24;
+constexpr std::uint64_t WALKED_PER_INSERTION = 4;
+constexpr std::uint64_t WALKED_IN_ANY_TABLE = 64;
+constexpr std::int32_t NONE = -1;
+
+std::uint32_t wang_hash(std::uint32_t key) {
+    key += ~(key << 15);
+    key ^= key >> 10;
+    key += key << 3;
+    key ^= key >> 6;
+    key += ~(key << 11);
+    key ^= key >> 16;
+    return key;
+}
+
+std::size_t bucket(const LoaderHashTable& table, std::uint32_t hash) {
+    return hash & static_cast<std::uint32_t>(table.capacity - 1);
+}
+
+// As btHashMap rebuilds its buckets at a new capacity: entries in the order
+// they came, each put in front of its chain.
+void grow(LoaderHashTable& table, std::size_t capacity) {
+    table.capacity = capacity;
+    table.heads.assign(capacity, NONE);
+    for (std::size_t entry = 0; entry < table.keys.size(); ++entry) {
+        std::int32_t& head = table.heads[bucket(table, table.hashes[entry])];
+        table.next[entry] = head;
+        head = static_cast<std::int32_t>(entry);
+    }
+}
+
+// btAlignedObjectArray's growth: to 1, then to twice the entries it holds.
+void make_room(LoaderHashTable& table, std::size_t entries) {
+    std::size_t capacity = table.capacity;
+    while (capacity < entries) capacity = capacity ? 2 * capacity : 1;
+    if (capacity != table.capacity) grow(table, capacity);
+}
+
+}  // namespace
+
+std::uint32_t loader_pointer_hash(std::uint64_t pointer) {
+    return wang_hash(static_cast<std::uint32_t>(pointer) + static_cast<std::uint32_t>(pointer >> 32));
+}
+
+std::uint32_t loader_int_hash(int value) { return wang_hash(static_cast<std::uint32_t>(value)); }
+
+std::uint32_t loader_string_hash(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<std::uint32_t>(static_cast<int>(c));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+    ++table.insertions;
+    if (table.capacity != 0) {
+        std::size_t chain = 0;
+        for (std::int32_t entry = table.heads[bucket(table, hash)]; entry != NONE; entry = table.next[entry]) {
+            ++table.walked;
+            if (++chain > MAX_CHAIN) return false;
+            if (table.keys[entry] == key) return true;
+        }
+    }
+    make_room(table, ++table.entries);
+    std::int32_t& head = table.heads[bucket(table, hash)];
+    table.hashes.push_back(hash);
+    table.keys.push_back(key);
+    table.next.push_back(head);
+    head = static_cast<std::int32_t>(table.keys.size() - 1);
+    return true;
+}
+
+void count_entries(LoaderHashTable& table, std::size_t count) {
+    table.entries += count;
+    table.insertions += count;
+    make_room(table, table.entries);
+}
+
+std::size_t longest_chain(const LoaderHashTable& table) {
+    std::vector<std::size_t> chains(table.capacity, 0);
+    std::size_t longest = 0;
+    for (const std::uint32_t hash : table.hashes) {
+        const std::size_t chain = ++chains[bucket(table, hash)];
+        if (chain > longest) longest = chain;
+    }
+    return longest;
+}
+
+bool has_short_chains(const LoaderHashTable& table) {
+    return table.walked <= WALKED_IN_ANY_TABLE + WALKED_PER_INSERTION * table.insertions &&
+           longest_chain(table) <= MAX_CHAIN;
+}
+
+}  // namespace morvex

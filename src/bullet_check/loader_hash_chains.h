@@ -1,0 +1,52 @@
+// Bullet's btHashMap as the loader fills it, following only its chains. A key
+// goes to the bucket of its hash masked by the table's capacity, a power of
+// two that doubles when an entry finds the table full, and every insertion
+// first walks the chain of its bucket for the key. Keys whose hashes share
+// their low bits share one chain: filling and searching the table then takes
+// time quadratic in its entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace morvex {
+
+// btHashPtr on a machine of 8-byte pointers: Thomas Wang's hash of the sum
+// of the pointer's two 32-bit halves.
+std::uint32_t loader_pointer_hash(std::uint64_t pointer);
+// btHashInt: Thomas Wang's hash.
+std::uint32_t loader_int_hash(int value);
+// btHashString: FNV-1a over the text's chars, signed as on the machine.
+std::uint32_t loader_string_hash(std::string_view text);
+
+struct LoaderHashTable {
+    std::size_t capacity = 0;
+    std::size_t entries = 0;          // those inserted by key and those only counted
+    std::size_t insertions = 0;       // entries and insertions of keys already there
+    std::vector<std::int32_t> heads;  // per bucket, the newest keyed entry of its chain
+    std::vector<std::int32_t> next;   // per keyed entry, the older one in its chain
+    std::vector<std::uint32_t> hashes;
+    std::vector<std::uint64_t> keys;
+    std::uint64_t walked = 0;  // chain entries the insertions' searches visited
+};
+
+// Inserts as the loader does: a key already there keeps its entry. False once
+// a search walks a chain longer than the loader's chains may get, so that
+// the simulation stays linear in the entries too.
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key);
+
+// Entries the loader adds under keys the data does not choose (addresses of
+// its own buffer): they grow the table alike, and their chains are left out.
+void count_entries(LoaderHashTable& table, std::size_t count);
+
+// The longest chain of the table as it is.
+std::size_t longest_chain(const LoaderHashTable& table);
+
+// The insertions walked a small multiple of their number in all, and no chain
+// of the full table is longer than a search may walk, so every later look-up
+// is short too.
+bool has_short_chains(const LoaderHashTable& table);
+
+}  // namespace morvex

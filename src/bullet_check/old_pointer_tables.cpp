@@ -1,0 +1,17 @@
+#include "bullet_check/old_pointer_tables.h"
+
+namespace morvex {
+
+bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block) {
+    if (block.converted) count_entries(tables.blocks, static_cast<std::size_t>(chunk.count));
+    if (!block.made) return true;
+    const std::uint32_t hash = loader_pointer_hash(chunk.old_pointer);
+    if (chunk.dna_index >= 0 && !insert_key(tables.chunks, hash, chunk.old_pointer)) return false;
+    return insert_key(tables.blocks, hash, chunk.old_pointer);
+}
+
+bool has_short_chains(const OldPointerTables& tables) {
+    return has_short_chains(tables.chunks) && has_short_chains(tables.blocks);
+}
+
+}  // namespace morvex

@@ -1,0 +1,25 @@
+// The tables the loader builds over old pointers while it reads the chunks:
+// one of the chunks of records (m_chunkPtrPtrMap) and one of every block it
+// makes (mLibPointers), where it also enters each record it converts under
+// that record's address in its own copy of the data. It searches them for
+// every pointer member of every record.
+#pragma once
+
+#include "bullet_check/bullet_chunks.h"
+#include "bullet_check/loader_hash_chains.h"
+#include "bullet_check/record_conversion.h"
+
+namespace morvex {
+
+struct OldPointerTables {
+    LoaderHashTable chunks;
+    LoaderHashTable blocks;
+};
+
+// One chunk the loader reads, in the loader's order, with the block planned
+// for it; false when a chain gets too long on the way.
+bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block);
+
+bool has_short_chains(const OldPointerTables& tables);
+
+}  // namespace morvex
