@@ -15,7 +15,7 @@ from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_po
 from .document_files import document_from_data, replacing
 from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
-from .validation import FileReport, validate_file, validate_files
+from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
 
 DESCRIPTION = """\
@@ -339,7 +339,7 @@ def run_validate(arguments: argparse.Namespace) -> int:
                 print(line, file=sys.stderr)
             return 1 if failed(report) else 0
         failures, warned, bodies = 0, 0, 0
-        with local_pool(arguments.jobs) as pool, Progress(len(files)) as bar:
+        with validation_pool(arguments.jobs) as pool, Progress(len(files)) as bar:
             for report in validate_files(files, pool, arguments.schema):
                 for line in report_lines(report):
                     bar.write(line)

@@ -8,6 +8,7 @@ names a fault the schema does not see (a constraint naming a missing body, a mes
 """
 import concurrent.futures
 import copy
+import signal
 from typing import Any, Callable, Dict, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
@@ -67,6 +68,19 @@ def document_warnings(document: Any) -> List[str]:
     if _unknown_keys is None:
         _unknown_keys = unknown_key_finder(_read_schema())
     return _unknown_keys(document) + suspect_value_lines(document)
+
+
+def validation_pool(workers: int) -> concurrent.futures.Executor:
+    """A pool of this machine for files checked `workers` at a time: processes, as the checks
+    are Python that holds the interpreter lock. Ctrl-C at a terminal reaches every process of
+    the group; the workers ignore it, so the process that started them decides."""
+    if workers == 1:
+        return concurrent.futures.ThreadPoolExecutor(max_workers=1)
+    return concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=_ignore_interrupts)
+
+
+def _ignore_interrupts() -> None:
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
 def validate_file(path: str, schema_report: bool = False) -> FileReport:
