@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bullet_writing/bullet_writer.h"
-#include "document/scene_reading.h"
+#include "module/document_argument.h"
 #include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
 
@@ -12,14 +12,8 @@ namespace morvex {
 
 PyObject* convert_from_json(PyObject* document) {
     try {
-        DocumentKeys keys;
-        if (!make_document_keys(keys)) return nullptr;
         Scene scene;
-        DocumentReader reader(document, keys);
-        if (!read_scene(reader, scene)) {
-            if (!reader.exception_set) raise_error(reader.error_type, error_text(reader));
-            return nullptr;
-        }
+        if (!read_document_argument(document, scene)) return nullptr;
         std::vector<char> bytes;
         std::string error;
         bool written = false;

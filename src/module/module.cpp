@@ -4,6 +4,7 @@
 #include "module/convert_from_json.h"
 #include "module/convert_text_to_bullet.h"
 #include "module/convert_to_json.h"
+#include "module/convert_to_gltf.h"
 #include "module/convert_to_json_text.h"
 #include "document/py_ref.h"
 
@@ -35,6 +36,16 @@ PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* k
     return morvex::convert_to_json_text(data, indent);
 }
 
+PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* keyword_names[] = {"source", "binary", nullptr};
+    PyObject* source = nullptr;
+    int binary = 1;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_gltf", const_cast<char**>(keyword_names),
+                                     &source, &binary))
+        return nullptr;
+    return morvex::convert_to_gltf(source, binary != 0);
+}
+
 PyMethodDef MODULE_METHODS[] = {
     {"convert_to_json", convert_to_json_entry, METH_O, "Convert bullet binary to json representation"},
     {"convert_from_json", convert_from_json_entry, METH_O,
@@ -49,6 +60,10 @@ PyMethodDef MODULE_METHODS[] = {
      "(bullet binary, body count) from JSON text (str or UTF-8 bytes); None for text to read with json.loads"},
     {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
      METH_VARARGS | METH_KEYWORDS, "(JSON text of the document, body count) from bullet binary"},
+    {"convert_to_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_gltf_entry)),
+     METH_VARARGS | METH_KEYWORDS,
+     "glTF 2.0 with the physics extensions from a document or bullet binary: GLB bytes, or with binary=False "
+     "the glTF JSON text (UTF-8 bytes) with its buffer as a data: URI"},
     {nullptr, nullptr, 0, nullptr},
 };
 

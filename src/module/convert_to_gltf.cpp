@@ -1,0 +1,39 @@
+#include "module/convert_to_gltf.h"
+
+#include <string>
+#include <vector>
+
+#include "gltf/gltf_writer.h"
+#include "module/bullet_argument.h"
+#include "module/document_argument.h"
+#include "module/interpreter_unlock.h"
+#include "module/raise_error.h"
+
+namespace morvex {
+
+PyObject* convert_to_gltf(PyObject* source, bool binary) {
+    try {
+        Scene scene;
+        const bool read = PyBytes_Check(source) ? read_bullet_argument(source, scene)
+                                                : read_document_argument(source, scene);
+        if (!read) return nullptr;
+        std::vector<char> bytes;
+        std::string error;
+        bool written = false;
+        {
+            InterpreterUnlock unlock;
+            GltfParts parts;
+            written = write_gltf(scene, parts, error);
+            if (written) bytes = binary ? make_glb(parts) : make_gltf_text(parts);
+        }
+        if (!written) {
+            raise_error(PyExc_ValueError, error);
+            return nullptr;
+        }
+        return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+    } catch (const std::exception&) {
+        return raise_caught_exception();
+    }
+}
+
+}  // namespace morvex
