@@ -186,14 +186,6 @@ std::string number_member(Writer& writer, const char* key, double value) {
     return text;
 }
 
-// The rotation that turns glTF's y, the axis of its capsules and cylinders, to the given axis.
-Transform axis_turn(int axis) {
-    Transform turn;
-    if (axis == 0) turn.basis[0] = {0.0, -1.0, 0.0}, turn.basis[1] = {1.0, 0.0, 0.0};
-    if (axis == 2) turn.basis[1] = {0.0, 0.0, 1.0}, turn.basis[2] = {0.0, -1.0, 0.0};
-    return turn;
-}
-
 struct Collider {
     std::string geometry;   // the collider's "geometry" member
     int render_mesh = -1;

@@ -67,6 +67,13 @@ void basis_of(const Quaternion& q, Vec3 (&basis)[3]) {
     basis[2] = {xz + wy, yz - wx, 1.0 - xx - yy};
 }
 
+Transform axis_turn(int axis) {
+    Transform turn;
+    if (axis == 0) turn.basis[0] = {0.0, -1.0, 0.0}, turn.basis[1] = {1.0, 0.0, 0.0};
+    if (axis == 2) turn.basis[1] = {0.0, 0.0, 1.0}, turn.basis[2] = {0.0, -1.0, 0.0};
+    return turn;
+}
+
 Transform compose(const Transform& outer, const Transform& inner) {
     Transform result;
     const Vec3 moved = apply(outer.basis, inner.translation);

@@ -19,6 +19,10 @@ bool is_rotation(const Vec3 (&basis)[3]);
 Quaternion quaternion_of(const Vec3 (&basis)[3]);
 void basis_of(const Quaternion& rotation, Vec3 (&basis)[3]);
 
+// The rotation that turns glTF's y, the axis of its capsules and cylinders,
+// to the given axis (0, 1, 2: x, y, z).
+Transform axis_turn(int axis);
+
 Transform compose(const Transform& outer, const Transform& inner);
 // False for a basis that cannot be inverted.
 bool invert(const Transform& transform, Transform& inverse);
