@@ -235,6 +235,8 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         const Vec3 size = extents_of(vertices);
         Vec3 extents;
         for (int i = 0; i < 3; ++i) component(extents, i) = component(size, reader.mapping.axis[i]);
+        Vec3 written;
+        if (read_triple(body_node.morvex["extents"], written) && agrees(extents, narrowed(written))) extents = written;
         result.shape.parameters = BoxParameters{extents};
         result.shape.transform = from_gltf(reader.mapping, placement);
         return true;
@@ -242,6 +244,8 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     if (!convex && written_as == "cylinder") {
         double radius = 0.0;
         for (const Vec3& v : vertices) radius = std::fmax(radius, std::sqrt(v.x * v.x + v.z * v.z));
+        const double written = number_or(body_node.morvex, "radius", -1.0);
+        if (agrees(radius, static_cast<float>(written))) radius = written;
         const Axis axis = shape_axis(reader, body_node);
         Transform back;
         invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
@@ -290,7 +294,7 @@ bool read_collider(Reader& reader, std::uint64_t collider_node, ColliderShape& r
         reader.error = node_message(node.name, collider_node, "its collider has no geometry");
         return false;
     }
-    result.shape.transform = narrowed(result.shape.transform);
+    result.shape.transform = with_narrowed_basis(result.shape.transform);
     restore_basis(body_node, "shape_basis", result.shape.transform);
     return true;
 }
@@ -359,7 +363,7 @@ void read_motion(Reader& reader, const GltfNode& body_node, const std::string& n
     body.type = BodyType::dynamic;
     body.mass = mass;
     if (!has_mass) {
-        body.mass = shape_volume(body.shape);
+        body.mass = static_cast<float>(shape_volume(body.shape));
         add_left_out(reader.report, MASS_FROM_VOLUME, name);
     }
 }
@@ -415,13 +419,10 @@ bool read_bodies(Reader& reader, Scene& scene) {
         const std::string name = unique_name(reader.nodes, i, uses);
         Body body;
         body.shape = std::move(collider.shape);
-        body.transform = narrowed(from_gltf(reader.mapping, node.world));
+        body.transform = with_narrowed_basis(from_gltf(reader.mapping, node.world));
         restore_basis(node, "basis", body.transform);
         read_motion(reader, node, name, body);
         read_material(reader, reader.nodes[own[0]], body);
-        body.mass = static_cast<float>(body.mass);
-        body.friction = static_cast<float>(body.friction);
-        body.restitution = static_cast<float>(body.restitution);
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
         insert_body(scene, name, std::move(body));
     }
@@ -462,8 +463,8 @@ void restore_limits(const GltfNode& node, const char* key, Limits& limits) {
         const bool both_free = read_lower > read_upper && !(written_lower <= written_upper);
         if (both_free || (agrees(read_lower, static_cast<float>(written_lower)) &&
                           agrees(read_upper, static_cast<float>(written_upper)))) {
-            component(limits.lower, i) = static_cast<float>(written_lower);
-            component(limits.upper, i) = static_cast<float>(written_upper);
+            component(limits.lower, i) = written_lower;
+            component(limits.upper, i) = written_upper;
         }
     }
 }

@@ -227,7 +227,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                 return true;
             }
             collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
-            collider.extras = "\"shape\":\"box\"";
+            collider.extras = "\"shape\":\"box\",\"extents\":";
+            writer.finite = append_triple(collider.extras, extents) && writer.finite;
             return true;
         }
         case ShapeType::sphere: {
@@ -256,7 +257,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             const Vec3 size = {axial.radius, axial.length, 0.0};
             collider.render_mesh = shared_mesh(writer, capsule ? 4 : 3, size, material, capsule ? capsule_of : cylinder_of);
             if (axial.length == 0.0) {
-                collider.extras += std::string(",\"shape\":\"") + kind + "\"";
+                collider.extras += std::string(",\"shape\":\"") + kind + "\"," + number_member(writer, "radius", axial.radius);
                 collider.geometry = capsule ? shape_geometry(implicit_shape(writer, "sphere",
                                                                                      number_member(writer, "radius", axial.radius)))
                                             : mesh_geometry(writer, geometry_name, collider.render_mesh, false);
@@ -327,11 +328,11 @@ std::string body_extras(Writer& writer, const Body& body, const Collider& collid
     if ((body.type == BodyType::static_ && body.mass != 0.0) || (body.type == BodyType::dynamic && body.mass == 0.0)) {
         add(std::string("\"type\":\"") + to_name(body.type) + "\"," + number_member(writer, "mass", body.mass));
     }
-    if (!same_transform(narrowed(from_gltf(writer.mapping, body_read)), narrowed(body.transform))) {
+    if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, body_read)), body.transform)) {
         add("\"basis\":");
         append_basis(writer, extras, body.transform.basis);
     }
-    if (!same_transform(narrowed(from_gltf(writer.mapping, shape_read)), narrowed(body.shape.transform))) {
+    if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, shape_read)), body.shape.transform)) {
         add("\"shape_basis\":");
         append_basis(writer, extras, body.shape.transform.basis);
     }
@@ -435,7 +436,7 @@ bool write_constraint(Writer& writer, const std::string& name, const Constraint&
     const std::string members = ",\"extensions\":{\"KHR_physics_rigid_bodies\":{\"joint\":{\"connectedNode\":" +
                                 std::to_string(connected) + ",\"joint\":" + std::to_string(writer.joint_count++) + "}}}";
     const int node = add_attachment(writer, name, constraint.body_a_name, frame, members, read_a);
-    if (!same_transform(narrowed(from_gltf(writer.mapping, read_a)), narrowed(constraint.transform))) {
+    if (!same_transform(narrowed(from_gltf(writer.mapping, read_a)), constraint.transform)) {
         extras += ",\"basis\":";
         append_basis(writer, extras, constraint.transform.basis);
         extras += ",\"translation\":";

@@ -107,6 +107,12 @@ Transform narrowed(const Transform& transform) {
     return result;
 }
 
+Transform with_narrowed_basis(const Transform& transform) {
+    Transform result = narrowed(transform);
+    result.translation = transform.translation;
+    return result;
+}
+
 bool same_transform(const Transform& a, const Transform& b) {
     return same_vec3(a.translation, b.translation) && same_vec3(a.basis[0], b.basis[0]) &&
            same_vec3(a.basis[1], b.basis[1]) && same_vec3(a.basis[2], b.basis[2]);

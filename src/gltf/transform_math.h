@@ -30,6 +30,9 @@ bool invert(const Transform& transform, Transform& inverse);
 // Every value narrowed to 32 bits, as the document readers narrow them.
 Vec3 narrowed(const Vec3& value);
 Transform narrowed(const Transform& transform);
+// The basis narrowed, the translation kept: what a reader makes of a node whose
+// rotation is a quaternion and whose translation is read as written.
+Transform with_narrowed_basis(const Transform& transform);
 bool same_transform(const Transform& a, const Transform& b);
 
 }  // namespace morvex
