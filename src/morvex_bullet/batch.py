@@ -5,10 +5,14 @@ import sys
 import threading
 from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Set, Tuple
 
-from .document_files import bullet_from_text, is_bullet, json_file_of_bullet, write_whole
+import _morvex_bullet_api
+
+from .document_files import (bullet_from_text, document_from_text, is_bullet, json_file_contents, json_file_of_bullet,
+                             write_whole)
+from .gltf_files import document_from_gltf, is_gltf
 from .output_writing import STDOUT_NAME, write_standard_output
 
-SUFFIXES = {"bullet": ".bullet", "json": ".json"}
+SUFFIXES = {"bullet": ".bullet", "json": ".json", "gltf": ".glb"}
 
 # What reading, converting or writing one file may raise: the module's TypeError and
 # ValueError (SystemError for an unexpected failure inside it), JSON errors, files.
@@ -23,15 +27,22 @@ class Outcome(NamedTuple):
     bodies: int
 
 
-def convert_file(source: str, output: str, to: str, indent: Optional[int] = None) -> Outcome:
-    """Converts one file to "bullet" or "json" and writes the result whole to output (a path,
-    or "-" for standard output); reads standard input when source is "-". An output that is the
-    source file itself, under any name, is refused."""
+def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
+                 skip_unsupported: bool = False) -> Outcome:
+    """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
+    ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
+    reads standard input when source is "-". An output that is the source file itself, under any
+    name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
+    what the document has no form for."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
-        contents, bodies = converted(data, to, indent)
+        directory = "." if source == "-" else os.path.dirname(source) or "."
+        if is_gltf(data):
+            contents, bodies = converted_gltf(data, to, indent, skip_unsupported, directory, output)
+        else:
+            contents, bodies = converted(data, to, indent, gltf_binary=not output.lower().endswith(".gltf"))
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
     try:
@@ -41,14 +52,31 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     return Outcome(source, output, None, bodies)
 
 
-def converted(data: bytes, to: str, indent: Optional[int] = None) -> Tuple[bytes, int]:
+def converted(data: bytes, to: str, indent: Optional[int] = None, gltf_binary: bool = True) -> Tuple[bytes, int]:
     """The output file's contents for an input file's contents, and the scene's body count,
-    made without the document."""
+    made without the document (but for glTF)."""
+    if to == "gltf":
+        source: Any = data if is_bullet(data) else document_from_text(data)
+        scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
+        return _morvex_bullet_api.convert_to_gltf(source, gltf_binary), len(scene["bodies"])
     if to == "bullet":
         if is_bullet(data):
             raise ValueError("expected JSON text, got Bullet data")
         return bullet_from_text(data)
     return json_file_of_bullet(data, indent)
+
+
+def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: str,
+                   output: str) -> Tuple[bytes, int]:
+    """The output file's contents for a glTF input, through its document."""
+    document = document_from_gltf(data, skip_unsupported, directory)
+    if to == "bullet":
+        contents: bytes = _morvex_bullet_api.convert_from_json(document)
+    elif to == "json":
+        contents = json_file_contents(document, indent)
+    else:
+        contents = _morvex_bullet_api.convert_to_gltf(document, not output.lower().endswith(".gltf"))
+    return contents, len(document["bodies"])
 
 
 def error_message(error: BaseException) -> str:
@@ -78,7 +106,7 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
-             stop: Optional[threading.Event] = None) -> Iterator[Outcome]:
+             stop: Optional[threading.Event] = None, skip_unsupported: bool = False) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -96,7 +124,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             if not isinstance(item, Outcome):
                 source, output = item
                 try:
-                    future = executor.submit(convert_file, source, output, to, indent)
+                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:
@@ -152,13 +180,13 @@ def local_pool(workers: int) -> concurrent.futures.Executor:
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
                   executor: Optional[concurrent.futures.Executor] = None) -> List[Outcome]:
-    """Converts each file to "bullet" (from JSON text) or "json" (from Bullet data), writing
-    out_dir/<stem>.bullet or .json (out_dir is made if missing), and returns each file's Outcome
+    """Converts each file to "bullet" (from JSON text or glTF), "json" (from Bullet data or glTF)
+    or "gltf" (from either), writing out_dir/<stem>.bullet, .json or .glb (out_dir is made if missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
     to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
     process pool or a dask.distributed Client's get_executor()."""
     if to not in SUFFIXES:
-        raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
+        raise ValueError("to must be 'bullet', 'json' or 'gltf', not %r" % (to,))
     if isinstance(paths, str):
         raise TypeError("paths must be a list of paths, not one path as a str")
     os.makedirs(out_dir, exist_ok=True)
