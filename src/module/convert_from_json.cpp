@@ -7,6 +7,7 @@
 #include "module/document_argument.h"
 #include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
+#include "module/written_bytes.h"
 
 namespace morvex {
 
@@ -23,11 +24,7 @@ PyObject* convert_from_json(PyObject* document) {
             InterpreterUnlock unlock;
             written = write_bullet(scene, bytes, error);
         }
-        if (!written) {
-            raise_error(PyExc_ValueError, error);
-            return nullptr;
-        }
-        return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+        return written_bytes(written, bytes, error);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

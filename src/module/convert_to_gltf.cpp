@@ -8,6 +8,7 @@
 #include "module/document_argument.h"
 #include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
+#include "module/written_bytes.h"
 
 namespace morvex {
 
@@ -26,11 +27,7 @@ PyObject* convert_to_gltf(PyObject* source, bool binary) {
             written = write_gltf(scene, parts, error);
             if (written) bytes = binary ? make_glb(parts) : make_gltf_text(parts);
         }
-        if (!written) {
-            raise_error(PyExc_ValueError, error);
-            return nullptr;
-        }
-        return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+        return written_bytes(written, bytes, error);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }
