@@ -25,14 +25,14 @@ std::size_t component_size(std::uint64_t component_type) {
 bool locate(element asset, const GltfBuffers& buffers, std::uint64_t index, std::size_t element_size,
             const unsigned char*& start, std::size_t& stride, std::size_t& count, std::string& error) {
     element accessor;
-    if (asset["accessors"].at(index).get(accessor) != simdjson::SUCCESS) {
+    if (!item_at(buffers.accessors, index, accessor)) {
         error = format_text("Accessor #%llu does not exist", static_cast<unsigned long long>(index));
         return false;
     }
     count = unsigned_or(accessor, "count", 0);
     element view;
     if (accessor["sparse"].error() == simdjson::SUCCESS ||
-        asset["bufferViews"].at(unsigned_or(accessor, "bufferView", UINT64_MAX)).get(view) != simdjson::SUCCESS) {
+        !item_at(buffers.views, unsigned_or(accessor, "bufferView", UINT64_MAX), view)) {
         error = format_text("Accessor #%llu has no buffer view (sparse accessors are not read)",
                             static_cast<unsigned long long>(index));
         return false;
@@ -55,6 +55,8 @@ bool locate(element asset, const GltfBuffers& buffers, std::uint64_t index, std:
 
 bool load_buffers(element asset, const unsigned char* glb_chunk, std::size_t glb_chunk_length,
                   const std::vector<GivenBuffer>& given, GltfBuffers& buffers, std::string& error) {
+    buffers.accessors = items_of(asset["accessors"]);
+    buffers.views = items_of(asset["bufferViews"]);
     simdjson::dom::array list;
     if (asset["buffers"].get(list) != simdjson::SUCCESS) return true;
     buffers.decoded.reserve(list.size());
@@ -99,7 +101,7 @@ bool read_vec3_accessor(element asset, const GltfBuffers& buffers, std::uint64_t
                         std::string& error) {
     element description;
     std::string_view type;
-    if (asset["accessors"].at(accessor).get(description) != simdjson::SUCCESS ||
+    if (!item_at(buffers.accessors, accessor, description) ||
         unsigned_or(description, "componentType", 0) != 5126 || description["type"].get(type) != simdjson::SUCCESS ||
         type != "VEC3") {
         error = format_text("Accessor #%llu is not of float triples", static_cast<unsigned long long>(accessor));
@@ -120,7 +122,7 @@ bool read_vec3_accessor(element asset, const GltfBuffers& buffers, std::uint64_t
 bool read_index_accessor(element asset, const GltfBuffers& buffers, std::uint64_t accessor,
                          std::vector<std::uint32_t>& values, std::string& error) {
     element description;
-    if (asset["accessors"].at(accessor).get(description) != simdjson::SUCCESS) {
+    if (!item_at(buffers.accessors, accessor, description)) {
         error = format_text("Accessor #%llu does not exist", static_cast<unsigned long long>(accessor));
         return false;
     }

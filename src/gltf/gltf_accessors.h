@@ -24,6 +24,8 @@ struct GltfBuffers {
     std::vector<std::vector<unsigned char>> decoded;  // of data: URIs
     std::vector<const unsigned char*> data;
     std::vector<std::size_t> lengths;
+    std::vector<simdjson::dom::element> accessors;
+    std::vector<simdjson::dom::element> views;
 };
 
 bool load_buffers(simdjson::dom::element asset, const unsigned char* glb_chunk, std::size_t glb_chunk_length,

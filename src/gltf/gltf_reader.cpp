@@ -33,6 +33,7 @@ struct Reader {
     FrameMapping mapping;
     std::vector<GltfNode> nodes;
     std::map<std::int64_t, std::string> body_names;  // by body node
+    std::vector<element> meshes, shapes, materials, joints;
 };
 
 bool agrees(double a, double b) { return std::fabs(a - b) <= AGREEMENT * std::fmax(1.0, std::fabs(b)); }
@@ -114,7 +115,9 @@ Vec3 take_scale(Transform& placement) {
 bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& vertices,
                         std::vector<std::uint32_t>& indices) {
     simdjson::dom::array primitives;
-    if (reader.asset["meshes"].at(static_cast<std::uint64_t>(mesh))["primitives"].get(primitives) != simdjson::SUCCESS) {
+    element description;
+    if (!item_at(reader.meshes, static_cast<std::uint64_t>(mesh), description) ||
+        description["primitives"].get(primitives) != simdjson::SUCCESS) {
         reader.error = format_text("Mesh #%lld does not exist", static_cast<long long>(mesh));
         return false;
     }
@@ -154,7 +157,7 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
                     Transform placement, ColliderShape& result) {
     element shape;
     std::string_view type;
-    if (reader.asset["extensions"]["KHR_implicit_shapes"]["shapes"].at(index).get(shape) != simdjson::SUCCESS ||
+    if (!item_at(reader.shapes, index, shape) ||
         shape["type"].get(type) != simdjson::SUCCESS) {
         reader.error = node_message(reader.nodes[collider_node].name, collider_node, "its collider's shape does not exist");
         return false;
@@ -374,8 +377,7 @@ void read_material(Reader& reader, const GltfNode& collider_node, Body& body) {
     body.friction = DEFAULT_FRICTION;
     body.restitution = 0.0;
     if (collider_node.physics["collider"]["physicsMaterial"].get(index) != simdjson::SUCCESS ||
-        reader.asset["extensions"]["KHR_physics_rigid_bodies"]["physicsMaterials"].at(index).get(material) !=
-            simdjson::SUCCESS)
+        !item_at(reader.materials, index, material))
         return;
     body.friction = number_or(material, "dynamicFriction", DEFAULT_FRICTION);
     body.restitution = number_or(material, "restitution", 0.0);
@@ -476,8 +478,7 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
     element limits_description;
     if (joint["connectedNode"].get(connected) != simdjson::SUCCESS || connected >= reader.nodes.size() ||
         joint["joint"].get(description) != simdjson::SUCCESS ||
-        reader.asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"].at(description).get(limits_description) !=
-            simdjson::SUCCESS) {
+        !item_at(reader.joints, description, limits_description)) {
         reader.error = node_message(node.name, index, "its joint names no connected node or joint description");
         return false;
     }
@@ -567,7 +568,10 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     }
     GltfBuffers buffers;
     if (!load_buffers(asset, chunk, chunk_length, given, buffers, error)) return false;
-    Reader reader{asset, buffers, options, report, error, {}, {}, {}};
+    Reader reader{asset, buffers, options, report, error, {}, {}, {}, items_of(asset["meshes"]),
+                  items_of(asset["extensions"]["KHR_implicit_shapes"]["shapes"]),
+                  items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsMaterials"]),
+                  items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"])};
     read_coordinate_system(asset, scene.coordinate_system);
     if (!make_frame_mapping(scene.coordinate_system, reader.mapping, error)) return false;
     return flatten_node_tree(asset, reader.nodes, error) && read_bodies(reader, scene) && read_joints(reader, scene);

@@ -30,6 +30,7 @@ struct Writer {
     std::vector<unsigned char>& binary;
     std::map<std::tuple<int, double, double, double, int>, int> shared_meshes;
     std::map<std::pair<double, double>, int> shared_materials;
+    std::map<std::string, int> shared_shapes;  // by their text
     std::map<std::string, int> body_nodes;
     std::map<std::string, Transform> placed_bodies;  // as a reader gets them back, in glTF's frame
     bool finite = true;
@@ -174,9 +175,14 @@ int physics_material(Writer& writer, const Body& body) {
     return writer.material_count++;
 }
 
+// Shapes of one size are written once.
 int implicit_shape(Writer& writer, const char* type, const std::string& members) {
+    const std::string shape = std::string("{\"type\":\"") + type + "\",\"" + type + "\":{" + members + "}}";
+    const auto found = writer.shared_shapes.find(shape);
+    if (found != writer.shared_shapes.end()) return found->second;
     separate(writer.shapes);
-    writer.shapes += std::string("{\"type\":\"") + type + "\",\"" + type + "\":{" + members + "}}";
+    writer.shapes += shape;
+    writer.shared_shapes.emplace(shape, writer.shape_count);
     return writer.shape_count++;
 }
 
@@ -501,7 +507,7 @@ void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) 
 }  // namespace
 
 bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error) {
-    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, true};
+    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, {}, true};
     if (!make_frame_mapping(scene.coordinate_system, writer.mapping, error)) return false;
     std::vector<int> roots;
     for (const auto& [name, body] : scene.bodies) {
