@@ -474,33 +474,52 @@ std::string root_extras(const Scene& scene) {
     return text + "}}";
 }
 
+// A member of a list of items, left out when there are none (glTF's arrays hold at least one).
+void append_list(std::string& json, const char* key, const std::string& items) {
+    if (!items.empty()) json += std::string(",\"") + key + "\":[" + items + "]";
+}
+
+std::string extension_objects(const Writer& writer) {
+    std::string shapes, physics;
+    append_list(shapes, "shapes", writer.shapes);
+    append_list(physics, "physicsMaterials", writer.materials);
+    append_list(physics, "physicsJoints", writer.joints);
+    std::string text;
+    if (!shapes.empty()) text += "\"KHR_implicit_shapes\":{" + shapes.substr(1) + "}";
+    if (!physics.empty()) text += std::string(text.empty() ? "" : ",") + "\"KHR_physics_rigid_bodies\":{" + physics.substr(1) + "}";
+    return text.empty() ? "" : ",\"extensions\":{" + text + "}";
+}
+
 void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) {
-    json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvex-bullet\"},"
-           "\"extensionsUsed\":[\"KHR_implicit_shapes\",\"KHR_physics_rigid_bodies\"],\"scene\":0,\"scenes\":[{\"nodes\":[";
-    for (std::size_t i = 0; i < roots.size(); ++i) json += (i ? "," : "") + std::to_string(roots[i]);
-    json += "]}]";
-    const auto list = [&json](const char* key, const std::string& items) {
-        if (!items.empty()) json += std::string(",\"") + key + "\":[" + items + "]";
-    };
+    json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvex-bullet\"}";
+    // Only the extensions the asset uses are listed.
+    const bool physics = !writer.nodes.empty(), shapes = !writer.shapes.empty();
+    if (physics) {
+        json += std::string(",\"extensionsUsed\":[") + (shapes ? "\"KHR_implicit_shapes\"," : "") +
+                "\"KHR_physics_rigid_bodies\"]";
+    }
+    json += ",\"scene\":0,\"scenes\":[{";
+    std::string root_list;
+    for (std::size_t i = 0; i < roots.size(); ++i) root_list += (i ? "," : "") + std::to_string(roots[i]);
+    if (!root_list.empty()) json += "\"nodes\":[" + root_list + "]";
+    json += "}]";
     std::string nodes;
     for (const std::string& node : writer.nodes) {
         separate(nodes);
         nodes += node;
     }
-    list("nodes", nodes);
-    list("meshes", writer.meshes);
-    list("accessors", writer.accessors);
-    list("bufferViews", writer.views);
+    append_list(json, "nodes", nodes);
+    append_list(json, "meshes", writer.meshes);
+    append_list(json, "accessors", writer.accessors);
+    append_list(json, "bufferViews", writer.views);
     std::string materials;
     for (const char* colour : BODY_COLOURS) {
         separate(materials);
         materials += std::string("{\"pbrMetallicRoughness\":{\"baseColorFactor\":") + colour +
                      ",\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
     }
-    list("materials", materials);
-    json += ",\"extensions\":{\"KHR_implicit_shapes\":{\"shapes\":[" + writer.shapes +
-            "]},\"KHR_physics_rigid_bodies\":{\"physicsMaterials\":[" + writer.materials + "],\"physicsJoints\":[" +
-            writer.joints + "]}}";
+    if (!writer.meshes.empty()) append_list(json, "materials", materials);
+    json += extension_objects(writer);
     json += root_extras(writer.scene);
 }
 

@@ -289,3 +289,16 @@ def test_data_that_is_no_gltf_is_refused(data, message):
     with pytest.raises(ValueError) as error:
         module.convert_from_gltf(data)
     assert str(error.value) == message
+
+
+def test_only_the_extensions_and_arrays_an_asset_uses_are_written():
+    assert gltf_json({"bodies": {}, "constraints": {}}) == {
+        "asset": {"version": "2.0", "generator": "morvex-bullet"}, "scene": 0, "scenes": [{}],
+        "extras": {"morvex": {"coordinate_system": ["right", "up", "backward"], "bodies": [], "constraints": []}}}
+    floor = body({"type": "mesh", "indices": [0, 1, 2], "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0],
+                                                                      [0.0, 0.0, 1.0]]}, "static", 0.0)
+    asset = gltf_json({"bodies": {"floor": floor}, "constraints": {}})
+    assert asset["extensionsUsed"] == ["KHR_physics_rigid_bodies"]
+    assert asset["extensions"] == {"KHR_physics_rigid_bodies": {"physicsMaterials": [
+        {"staticFriction": 0.5, "dynamicFriction": 0.5, "restitution": 0, "frictionCombine": "multiply",
+         "restitutionCombine": "multiply"}]}}
