@@ -302,3 +302,60 @@ def test_only_the_extensions_and_arrays_an_asset_uses_are_written():
     assert asset["extensions"] == {"KHR_physics_rigid_bodies": {"physicsMaterials": [
         {"staticFriction": 0.5, "dynamicFriction": 0.5, "restitution": 0, "frictionCombine": "multiply",
          "restitutionCombine": "multiply"}]}}
+
+
+INEXACT_EXTRAS = ("basis", "shape_basis", "translation", "angular_limits", "linear_limits")
+
+
+def assert_close(actual, expected, path=""):
+    if isinstance(expected, dict):
+        assert set(actual) == set(expected), path
+        for key in expected:
+            assert_close(actual[key], expected[key], path + "/" + key)
+    elif isinstance(expected, list):
+        assert len(actual) == len(expected), path
+        for index, (a, e) in enumerate(zip(actual, expected)):
+            assert_close(a, e, "%s/%d" % (path, index))
+    elif isinstance(expected, float):
+        assert actual == pytest.approx(expected, abs=2e-5), path
+    else:
+        assert actual == expected, path
+
+
+def free_axes_alike(limits_value):
+    """Free axes (lower above upper) as glTF gives them back: lower 1, upper -1."""
+    result = {"lower": list(limits_value["lower"]), "upper": list(limits_value["upper"])}
+    for axis in range(3):
+        if result["lower"][axis] > result["upper"][axis]:
+            result["lower"][axis], result["upper"][axis] = 1.0, -1.0
+    return result
+
+
+@pytest.mark.parametrize("system", SYSTEMS, ids=lambda system: "-".join(system))
+def test_glTF_alone_places_bodies_joints_and_limits_where_the_document_has_them(system):
+    document = dict(MIXED_SCENE, coordinate_system=system)
+    asset = gltf_json(document)
+    for node in asset["nodes"]:
+        for key in INEXACT_EXTRAS:
+            node.get("extras", {}).get("morvex", {}).pop(key, None)
+    back, _ = module.convert_from_gltf(json.dumps(asset).encode())
+    expected = expected_document(document)
+    for entry in expected["constraints"].values():
+        entry["angular_limits"] = free_axes_alike(entry["angular_limits"])
+        entry["linear_limits"] = free_axes_alike(entry["linear_limits"])
+    assert_close(back, expected)
+
+
+def test_nested_nodes_and_scale_give_world_placements_and_sizes():
+    parent = {"name": "group", "translation": [1.0, 0.0, 0.0], "rotation": [0.0, 0.0, 0.7071067811865476,
+                                                                           0.7071067811865476], "children": [1]}
+    crate = {"name": "crate", "translation": [0.0, 2.0, 0.0], "children": [2],
+             "extensions": {"KHR_physics_rigid_bodies": {"motion": {"mass": 2.0}}}}
+    shape = {"name": "crate shape", "scale": [2.0, 3.0, 4.0], "translation": [0.0, 0.0, 0.5],
+             "extensions": {"KHR_physics_rigid_bodies": {"collider": {"geometry": {"shape": 0}}}}}
+    data = hand_written([parent, crate, shape], [{"type": "box", "box": {"size": [1.0, 1.0, 0.5]}}], roots=[0])
+    document, _ = module.convert_from_gltf(data)
+    crate_body = document["bodies"]["crate"]
+    assert_close(crate_body["transform"], transform((-1.0, 0.0, 0.0), rotation((0, 0, 1), 90)))
+    assert crate_body["shape"] == {"type": "box", "extents": [2.0, 3.0, 2.0],
+                                   "transform": transform((0.0, 0.0, 0.5))}
