@@ -9,7 +9,8 @@ import _morvex_bullet_api
 
 from .document_files import (bullet_from_text, document_from_text, is_bullet, json_file_contents, json_file_of_bullet,
                              write_whole)
-from .gltf_files import document_from_gltf, is_gltf
+from .gltf_files import file_buffers, gltf_json, is_gltf
+from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json", "gltf": ".glb"}
@@ -20,11 +21,13 @@ FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, Memory
 
 
 class Outcome(NamedTuple):
-    """What became of one file: the output written, or the error that stopped it."""
+    """What became of one file: the output written, or the error that stopped it, and what the
+    document left out of a glTF input ({kind: {"count": n, "names": [...]}}, empty for none)."""
     source: str
     output: Optional[str]
     error: Optional[str]
     bodies: int
+    left_out: Report = {}
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
@@ -39,8 +42,9 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     try:
         data = read_source(source)
         directory = "." if source == "-" else os.path.dirname(source) or "."
+        left_out: Report = {}
         if is_gltf(data):
-            contents, bodies = converted_gltf(data, to, indent, skip_unsupported, directory, output)
+            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output)
         else:
             contents, bodies = converted(data, to, indent, gltf_binary=not output.lower().endswith(".gltf"))
     except FILE_ERRORS as error:
@@ -49,7 +53,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
         _write(output, contents)
     except OSError as error:
         return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
-    return Outcome(source, output, None, bodies)
+    return Outcome(source, output, None, bodies, left_out)
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, gltf_binary: bool = True) -> Tuple[bytes, int]:
@@ -67,16 +71,19 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, gltf_binary: b
 
 
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: str,
-                   output: str) -> Tuple[bytes, int]:
-    """The output file's contents for a glTF input, through its document."""
-    document = document_from_gltf(data, skip_unsupported, directory)
+                   output: str) -> Tuple[bytes, int, Report]:
+    """The output file's contents for a glTF input, through its document, its body count and
+    what the document left out."""
+    asset = gltf_json(data)
+    buffers = file_buffers(asset, directory) if asset is not None else None
+    document, left_out = _morvex_bullet_api.convert_from_gltf(data, buffers, skip_unsupported)
     if to == "bullet":
         contents: bytes = _morvex_bullet_api.convert_from_json(document)
     elif to == "json":
         contents = json_file_contents(document, indent)
     else:
         contents = _morvex_bullet_api.convert_to_gltf(document, not output.lower().endswith(".gltf"))
-    return contents, len(document["bodies"])
+    return contents, len(document["bodies"]), left_out
 
 
 def error_message(error: BaseException) -> str:

@@ -125,4 +125,4 @@ def test_glTF_inputs_with_what_the_document_cannot_hold(tmp_path):
     result = run("to-json", "--skip-unsupported", str(source), "-o", "-")
     assert result.returncode == 0
     assert list(json.loads(result.stdout)["bodies"]) == ["Ball"]
-    assert b"LeftOutWarning: left out: cones and tapered capsules 1 (Cone)" in result.stderr
+    assert result.stderr == ("%s: warning: left out: cones and tapered capsules 1 (Cone)\n" % source).encode()
