@@ -9,7 +9,7 @@ import _morvex_bullet_api
 
 from .document_files import (bullet_from_text, document_from_text, is_bullet, json_file_contents, json_file_of_bullet,
                              write_whole)
-from .gltf_files import file_buffers, gltf_json, is_gltf
+from .gltf_files import gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
 
@@ -74,9 +74,7 @@ def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported
                    output: str) -> Tuple[bytes, int, Report]:
     """The output file's contents for a glTF input, through its document, its body count and
     what the document left out."""
-    asset = gltf_json(data)
-    buffers = file_buffers(asset, directory) if asset is not None else None
-    document, left_out = _morvex_bullet_api.convert_from_gltf(data, buffers, skip_unsupported)
+    document, left_out = gltf_document_and_report(data, skip_unsupported, directory)
     if to == "bullet":
         contents: bytes = _morvex_bullet_api.convert_from_json(document)
     elif to == "json":

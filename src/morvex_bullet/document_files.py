@@ -86,11 +86,16 @@ def load(path: str) -> Any:
 def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
     """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data or
     glTF."""
-    if isinstance(value, bytes) and is_gltf(value):
-        value = document_from_gltf(value, stacklevel=2)
-    elif isinstance(value, (str, bytes)) and not (isinstance(value, bytes) and is_bullet(value)):
-        value = document_from_text(value)
-    result: bytes = _morvex_bullet_api.convert_to_gltf(value, binary)
+    source: Union[Document, bytes]
+    if isinstance(value, bytes) and is_bullet(value):
+        source = value
+    elif isinstance(value, bytes) and is_gltf(value):
+        source = document_from_gltf(value, stacklevel=2)
+    elif isinstance(value, (str, bytes)):
+        source = document_from_text(value)
+    else:
+        source = value
+    result: bytes = _morvex_bullet_api.convert_to_gltf(source, binary)
     return result
 
 

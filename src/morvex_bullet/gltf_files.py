@@ -4,11 +4,11 @@ import json
 import os
 import struct
 import urllib.parse
-from typing import Any, Dict, List, Optional
+from typing import Any, Dict, List, Optional, Tuple
 
 import _morvex_bullet_api
 
-from .left_out import warn_left_out
+from .left_out import Report, warn_left_out
 
 GLB_MAGIC = b"glTF"
 GLB_HEADER = struct.Struct("<4sII")
@@ -56,13 +56,21 @@ def file_buffers(asset: Dict[str, Any], directory: str) -> List[Optional[bytes]]
     return buffers
 
 
-def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: str = ".",
-                       stacklevel: int = 1) -> Dict[str, Any]:
-    """The scene document of GLB data or glTF JSON text whose file buffers are in directory; what
-    it leaves out is said in one LeftOutWarning."""
+def gltf_document_and_report(data: bytes, skip_unsupported: bool = False,
+                             directory: str = ".") -> Tuple[Dict[str, Any], Report]:
+    """The scene document of GLB data or glTF JSON text whose file buffers are in directory, and
+    what it leaves out."""
     asset = gltf_json(data)
     buffers = file_buffers(asset, directory) if asset is not None else None
     document, report = _morvex_bullet_api.convert_from_gltf(data, buffers, skip_unsupported)
+    return document, report
+
+
+def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: str = ".",
+                       stacklevel: int = 1) -> Dict[str, Any]:
+    """The scene document of a glTF file's contents; what it leaves out is said in one
+    LeftOutWarning."""
+    document, report = gltf_document_and_report(data, skip_unsupported, directory)
     warn_left_out(report, stacklevel=stacklevel + 1)
     result: Dict[str, Any] = document
     return result
