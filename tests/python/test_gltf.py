@@ -359,3 +359,42 @@ def test_nested_nodes_and_scale_give_world_placements_and_sizes():
     assert_close(crate_body["transform"], transform((-1.0, 0.0, 0.0), rotation((0, 0, 1), 90)))
     assert crate_body["shape"] == {"type": "box", "extents": [2.0, 3.0, 2.0],
                                    "transform": transform((0.0, 0.0, 0.5))}
+
+
+def triangle_normals(data, mesh_index):
+    """The normal of each triangle of a GLB's mesh, from its buffer."""
+    json_length = struct.unpack_from("<I", data, 12)[0]
+    asset = json.loads(data[20:20 + json_length])
+    binary = data[28 + json_length:]
+    primitive = asset["meshes"][mesh_index]["primitives"][0]
+
+    def values(accessor_index, form, width):
+        accessor = asset["accessors"][accessor_index]
+        view = asset["bufferViews"][accessor["bufferView"]]
+        start = view.get("byteOffset", 0)
+        return struct.unpack_from("<%d%s" % (accessor["count"] * width, form), binary, start)
+    positions = values(primitive["attributes"]["POSITION"], "f", 3)
+    indices = values(primitive["indices"], "I", 1)
+    normals = []
+    for t in range(0, len(indices), 3):
+        a, b, c = ([positions[3 * i + k] for k in range(3)] for i in indices[t:t + 3])
+        u, v = [b[k] - a[k] for k in range(3)], [c[k] - a[k] for k in range(3)]
+        normals.append([u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]])
+    return asset, normals
+
+
+@pytest.mark.parametrize("system, up", [(["right", "up", "backward"], 1), (["right", "backward", "up"], 2),
+                                        (["right", "forward", "up"], 2), (["up", "right", "backward"], 0)])
+def test_mesh_triangles_keep_facing_up_through_a_mirror(system, up):
+    """Two of the systems are left-handed: mirrored into glTF, their winding is reversed."""
+    vertices = [[0.0, 0.0, 0.0], [0.0, 0.0, 0.0], [0.0, 0.0, 0.0]]
+    others = [axis for axis in range(3) if axis != up]
+    vertices[1][others[0]] = 1.0
+    vertices[2][others[1]] = 1.0
+    # The triangle's normal, (v1 - v0) x (v2 - v0) in the scene's coordinates, along its up axis.
+    indices = [0, 1, 2] if (others[0] + 1) % 3 == others[1] else [0, 2, 1]
+    document = {"coordinate_system": system, "constraints": {},
+                "bodies": {"floor": body({"type": "mesh", "indices": indices, "vertices": vertices}, "static", 0.0)}}
+    asset, normals = triangle_normals(module.convert_to_gltf(document), 0)
+    assert asset["nodes"][0]["name"] == "floor collider"
+    assert len(normals) == 1 and normals[0][1] > 0 and normals[0][0] == normals[0][2] == 0
