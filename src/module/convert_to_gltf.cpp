@@ -11,13 +11,27 @@
 #include "module/written_bytes.h"
 
 namespace morvex {
+namespace {
+
+// glTF's JSON is UTF-8: a name of Bullet data that is not raises the
+// UnicodeDecodeError convert_to_json raises for it.
+template <typename Map>
+bool names_are_utf8(const Map& elements) {
+    for (const auto& entry : elements) {
+        PyRef name(PyUnicode_DecodeUTF8(entry.first.data(), static_cast<Py_ssize_t>(entry.first.size()), "strict"));
+        if (!name) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 PyObject* convert_to_gltf(PyObject* source, bool binary) {
     try {
         Scene scene;
         const bool read = PyBytes_Check(source) ? read_bullet_argument(source, scene)
                                                 : read_document_argument(source, scene);
-        if (!read) return nullptr;
+        if (!read || !names_are_utf8(scene.bodies) || !names_are_utf8(scene.constraints)) return nullptr;
         std::vector<char> bytes;
         std::string error;
         bool written = false;

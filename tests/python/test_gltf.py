@@ -12,6 +12,7 @@ from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _morvex_bullet_api as module
 from documents import SCHEMA_URL, body, constraint, is_identity_transform, limits, narrowed, rotation, transform
+from test_convert_to_json import fixture, patched
 from test_round_trip import EXAMPLES, EXAMPLES_DIR, scenes
 
 BUILD_DIR = os.environ.get("MORVEX_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -398,3 +399,10 @@ def test_mesh_triangles_keep_facing_up_through_a_mirror(system, up):
     asset, normals = triangle_normals(module.convert_to_gltf(document), 0)
     assert asset["nodes"][0]["name"] == "floor collider"
     assert len(normals) == 1 and normals[0][1] > 0 and normals[0][0] == normals[0][2] == 0
+
+
+def test_names_of_bullet_data_are_written_as_utf8_or_refused():
+    data = patched(fixture("unnamed_body"), b"named\x00", "n\u00e9md".encode("utf-8") + b"\x00")
+    assert "n\u00e9md" in gltf_round_trip(data)["bodies"]
+    with pytest.raises(UnicodeDecodeError):
+        module.convert_to_gltf(patched(fixture("unnamed_body"), b"named\x00", b"n\xff\xfemd\x00"))
