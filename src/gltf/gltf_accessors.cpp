@@ -41,6 +41,11 @@ bool locate(element asset, const GltfBuffers& buffers, std::uint64_t index, std:
     const std::uint64_t offset = unsigned_or(view, "byteOffset", 0) + unsigned_or(accessor, "byteOffset", 0);
     const std::uint64_t view_length = unsigned_or(view, "byteLength", 0);
     stride = unsigned_or(view, "byteStride", element_size);
+    // Checked before multiplying, so that no count wraps around.
+    if (stride == 0 || count > view_length / stride + 1) {
+        error = format_text("Accessor #%llu does not fit its buffer", static_cast<unsigned long long>(index));
+        return false;
+    }
     const std::uint64_t needed = count == 0 ? 0 : (count - 1) * stride + element_size;
     if (buffer >= buffers.data.size() || unsigned_or(view, "byteOffset", 0) + view_length > buffers.lengths[buffer] ||
         unsigned_or(accessor, "byteOffset", 0) + needed > view_length || stride < element_size) {

@@ -126,10 +126,16 @@ bool flatten_node_tree(element asset, std::vector<GltfNode>& nodes, std::string&
     return true;
 }
 
+// Iterative, since a file may nest nodes deeper than the stack would hold calls.
 Transform relative_to(const std::vector<GltfNode>& nodes, std::uint64_t node, std::int64_t ancestor) {
-    if (static_cast<std::int64_t>(node) == ancestor) return Transform();
-    if (nodes[node].parent == ancestor || nodes[node].parent == NO_NODE) return nodes[node].local;
-    return compose(relative_to(nodes, static_cast<std::uint64_t>(nodes[node].parent), ancestor), nodes[node].local);
+    std::vector<std::uint64_t> path;
+    for (std::int64_t at = static_cast<std::int64_t>(node); at != ancestor && at != NO_NODE; at = nodes[at].parent)
+        path.push_back(static_cast<std::uint64_t>(at));
+    if (path.empty()) return Transform();
+    // The outermost transform as it is: composing with the identity would turn -0 into 0.
+    Transform result = nodes[path.back()].local;
+    for (auto at = path.rbegin() + 1; at != path.rend(); ++at) result = compose(result, nodes[*at].local);
+    return result;
 }
 
 }  // namespace morvex

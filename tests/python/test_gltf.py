@@ -406,3 +406,12 @@ def test_names_of_bullet_data_are_written_as_utf8_or_refused():
     assert "n\u00e9md" in gltf_round_trip(data)["bodies"]
     with pytest.raises(UnicodeDecodeError):
         module.convert_to_gltf(patched(fixture("unnamed_body"), b"named\x00", b"n\xff\xfemd\x00"))
+
+
+def test_a_collider_nested_deep_below_its_body():
+    depth = 100000
+    nodes = [{"name": "deep", "children": [1], "extensions": {"KHR_physics_rigid_bodies": {"motion": {"mass": 1.0}}}}]
+    nodes += [{"translation": [0.0, 0.001, -0.0], "children": [i + 2]} for i in range(depth)]
+    nodes.append({"extensions": {"KHR_physics_rigid_bodies": {"collider": {"geometry": {"shape": 0}}}}})
+    document, _ = module.convert_from_gltf(hand_written(nodes, [BALL], roots=[0]))
+    assert document["bodies"]["deep"]["shape"]["transform"]["translation"][1] == pytest.approx(100.0)
