@@ -22,6 +22,10 @@ std::string empty_shape_message(const std::string& body, const char* shape) {
     return format_text("Body '%s': a %s shape without points cannot be written to glTF", body.c_str(), shape);
 }
 
+std::string shapeless_body_message(const std::string& body) {
+    return format_text("Body '%s' has no shape, which glTF cannot write", body.c_str());
+}
+
 std::string joint_without_body_message(const std::string& constraint) {
     return format_text("Constraint '%s' joins a body the scene does not have", constraint.c_str());
 }

@@ -14,6 +14,7 @@ std::string box_not_writable_message(const std::string& body, const Vec3& extent
 std::string radius_not_writable_message(const std::string& body, const char* shape, double radius);
 std::string axial_not_writable_message(const std::string& body, const char* shape, double radius, double length);
 std::string empty_shape_message(const std::string& body, const char* shape);
+std::string shapeless_body_message(const std::string& body);
 std::string joint_without_body_message(const std::string& constraint);
 
 // "Node 'NAME' (#N): WHAT"

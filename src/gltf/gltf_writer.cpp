@@ -311,7 +311,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
         case ShapeType::none:
             break;
     }
-    error = empty_shape_message(name, "no");
+    error = shapeless_body_message(name);
     return false;
 }
 

@@ -146,10 +146,13 @@ def test_degenerate_shapes_are_written_as_meshes_and_spheres_and_read_back_exact
 
 
 def test_implicit_shapes_are_never_degenerate():
+    assets = []
     for name in EXAMPLES:
         with open(os.path.join(EXAMPLES_DIR, name)) as source:
-            asset = gltf_json(json.load(source))
-        for shape in asset["extensions"]["KHR_implicit_shapes"]["shapes"]:
+            assets.append(gltf_json(json.load(source)))
+    assets += [gltf_json(data) for _, data, _ in readable_fixtures()]
+    for asset in assets:
+        for shape in asset.get("extensions", {}).get("KHR_implicit_shapes", {}).get("shapes", []):
             values = shape[shape["type"]]
             sizes = values.get("size", []) + [values[key] for key in ("radius", "height") if key in values]
             assert all(size > 0 for size in sizes), shape
