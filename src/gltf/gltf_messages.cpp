@@ -18,8 +18,8 @@ std::string axial_not_writable_message(const std::string& body, const char* shap
                        radius, length);
 }
 
-std::string empty_shape_message(const std::string& body, const char* shape) {
-    return format_text("Body '%s': a %s shape without points cannot be written to glTF", body.c_str(), shape);
+std::string empty_shape_message(const std::string& body, const char* shape, const char* parts) {
+    return format_text("Body '%s': a %s without %s cannot be written to glTF", body.c_str(), shape, parts);
 }
 
 std::string shapeless_body_message(const std::string& body) {

@@ -13,7 +13,7 @@ constexpr const char NOT_FINITE_MESSAGE[] = "Values that are NaN or infinite can
 std::string box_not_writable_message(const std::string& body, const Vec3& extents);
 std::string radius_not_writable_message(const std::string& body, const char* shape, double radius);
 std::string axial_not_writable_message(const std::string& body, const char* shape, double radius, double length);
-std::string empty_shape_message(const std::string& body, const char* shape);
+std::string empty_shape_message(const std::string& body, const char* shape, const char* parts);
 std::string shapeless_body_message(const std::string& body);
 std::string joint_without_body_message(const std::string& constraint);
 

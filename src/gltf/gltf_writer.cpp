@@ -278,7 +278,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
         case ShapeType::hull: {
             const std::vector<Vec3>& points = std::get<HullParameters>(body.shape.parameters).points;
             if (points.empty()) {
-                error = empty_shape_message(name, "hull");
+                error = empty_shape_message(name, "hull", "points");
                 return false;
             }
             std::vector<Vec3> mapped;
@@ -298,7 +298,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
         case ShapeType::mesh: {
             const MeshParameters& mesh = std::get<MeshParameters>(body.shape.parameters);
             if (mesh.indices.empty()) {
-                error = empty_shape_message(name, "mesh");
+                error = empty_shape_message(name, "mesh", "triangles");
                 return false;
             }
             std::vector<Vec3> mapped;

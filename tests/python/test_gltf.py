@@ -163,6 +163,8 @@ def test_implicit_shapes_are_never_degenerate():
     ({"type": "box", "extents": [1.0, -1.0, 1.0]}, "Body 'b': a box with extents 1, -1, 1 cannot be written to glTF"),
     ({"type": "capsule", "radius": -0.5, "length": 1.0},
      "Body 'b': a capsule with radius -0.5 and length 1 cannot be written to glTF"),
+    ({"type": "hull", "points": []}, "Body 'b': a hull without points cannot be written to glTF"),
+    ({"type": "mesh", "indices": [], "vertices": []}, "Body 'b': a mesh without triangles cannot be written to glTF"),
 ])
 def test_shapes_without_a_glTF_form_are_refused_naming_the_body(shape, message):
     with pytest.raises(ValueError) as error:
