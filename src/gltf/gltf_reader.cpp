@@ -262,7 +262,7 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         result.shape.parameters = HullParameters{std::move(vertices)};
         return true;
     }
-    if (reader.nodes[collider_node].moving) {
+    if (reader.nodes[collider_node].moving && written_as != "mesh") {
         result.supported = false;
         return unsupported(reader, collider_node, LEFT_OUT_MOVING_MESHES, "a mesh on a moving body");
     }

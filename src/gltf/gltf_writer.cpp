@@ -306,6 +306,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             for (const Vec3& vertex : mesh.vertices) mapped.push_back(to_gltf(writer.mapping, vertex));
             collider.render_mesh = add_mesh(writer, triangle_mesh(mapped, mesh.indices, writer.mapping.mirrored), TRIANGLES, material);
             collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
+            // Bullet moves such a body; the reader takes it back only from a file that says it wrote one.
+            if (body.type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
             return true;
         }
         case ShapeType::none:

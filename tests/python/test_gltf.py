@@ -125,6 +125,17 @@ def test_systems_without_three_axes_are_refused(system):
                                 "different axes" % ", ".join(system))
 
 
+def test_a_mesh_on_a_moving_body_comes_back_from_the_writers_file_only():
+    mesh = {"type": "mesh", "indices": [0, 1, 2], "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]]}
+    document = {"bodies": {"plate": body(mesh, "dynamic", 2.0)}, "constraints": {}}
+    assert gltf_round_trip(document) == expected_document(document)
+    asset = gltf_json(document)
+    del asset["nodes"][1]["extras"]
+    with pytest.raises(ValueError) as error:
+        module.convert_from_gltf(json.dumps(asset).encode())
+    assert str(error.value) == "Node 'plate' (#1): a mesh on a moving body is not supported"
+
+
 DEGENERATE_SHAPES = {
     "flat": {"type": "box", "extents": [2.0, 3.0, 0.0]},
     "point_capsule": {"type": "capsule", "axis": "x", "radius": 0.5, "length": 0.0},
