@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "bullet_reading/reading_report.h"
+#include "scene/reading_report.h"
 #include "scene/scene.h"
 
 namespace morvex {

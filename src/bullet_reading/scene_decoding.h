@@ -7,7 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/decode_context.h"
-#include "bullet_reading/reading_report.h"
+#include "scene/reading_report.h"
 #include "scene/scene.h"
 
 namespace bParse {

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "bullet_reading/reading_report.h"
+#include "scene/reading_report.h"
 #include "bullet_reading/serialized_transform.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"

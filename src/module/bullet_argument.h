@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bullet_reading/reading_report.h"
+#include "scene/reading_report.h"
 #include "document/py_ref.h"
 #include "scene/scene.h"
 

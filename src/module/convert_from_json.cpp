@@ -5,23 +5,18 @@
 
 #include "allocation/exception_state.h"
 #include "bullet_writing/bullet_writer.h"
-#include "document/scene_reading.h"
+#include "module/document_argument.h"
 #include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
+#include "module/written_bytes.h"
 
 namespace morvex {
 
 PyObject* convert_from_json(PyObject* document) {
     make_exception_state();
     try {
-        DocumentKeys keys;
-        if (!make_document_keys(keys)) return nullptr;
         Scene scene;
-        DocumentReader reader(document, keys);
-        if (!read_scene(reader, scene)) {
-            if (!reader.exception_set) raise_error(reader.error_type, error_text(reader));
-            return nullptr;
-        }
+        if (!read_document_argument(document, scene)) return nullptr;
         std::vector<char> bytes;
         std::string error;
         bool written = false;
@@ -31,11 +26,7 @@ PyObject* convert_from_json(PyObject* document) {
             InterpreterUnlock unlock;
             written = write_bullet(scene, bytes, error);
         }
-        if (!written) {
-            raise_error(PyExc_ValueError, error);
-            return nullptr;
-        }
-        return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+        return written_bytes(written, bytes, error);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

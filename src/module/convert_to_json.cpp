@@ -1,24 +1,12 @@
 #include "module/convert_to_json.h"
 
 #include "allocation/exception_state.h"
-#include "document/document_writer.h"
 #include "module/bullet_argument.h"
+#include "module/document_writing.h"
 #include "module/raise_error.h"
 #include "module/report_writing.h"
 
 namespace morvex {
-namespace {
-
-// The document of the Scene with its "$schema", or null with the Python error set.
-PyRef document_of(const Scene& scene) {
-    PyRef document(PyDict_New());
-    if (!document || !write_document(scene, document.get())) return PyRef();
-    PyRef schema(PyUnicode_FromString(SCHEMA_URL));
-    if (!schema || PyDict_SetItemString(document.get(), "$schema", schema.get()) < 0) return PyRef();
-    return document;
-}
-
-}  // namespace
 
 PyObject* convert_to_json(PyObject* data) {
     make_exception_state();

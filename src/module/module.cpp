@@ -4,6 +4,8 @@
 #include "module/convert_from_json.h"
 #include "module/convert_text_to_bullet.h"
 #include "module/convert_to_json.h"
+#include "module/convert_from_gltf.h"
+#include "module/convert_to_gltf.h"
 #include "module/convert_to_json_text.h"
 #include "document/py_ref.h"
 
@@ -36,6 +38,27 @@ PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* k
     return morvex::convert_to_json_text(data, indent, skip_unsupported != 0);
 }
 
+PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* keyword_names[] = {"source", "binary", nullptr};
+    PyObject* source = nullptr;
+    int binary = 1;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_gltf", const_cast<char**>(keyword_names),
+                                     &source, &binary))
+        return nullptr;
+    return morvex::convert_to_gltf(source, binary != 0);
+}
+
+PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", nullptr};
+    PyObject* data = nullptr;
+    PyObject* buffers = Py_None;
+    int skip_unsupported = 0;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Op:convert_from_gltf", const_cast<char**>(keyword_names),
+                                     &data, &buffers, &skip_unsupported))
+        return nullptr;
+    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0);
+}
+
 PyMethodDef MODULE_METHODS[] = {
     {"convert_to_json", convert_to_json_entry, METH_O, "Convert bullet binary to json representation"},
     {"convert_from_json", convert_from_json_entry, METH_O,
@@ -52,6 +75,14 @@ PyMethodDef MODULE_METHODS[] = {
      METH_VARARGS | METH_KEYWORDS,
      "(JSON text of the document, body count, report of what it leaves out) from bullet binary; "
      "skip_unsupported as for convert_to_json_with_report"},
+    {"convert_to_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_gltf_entry)),
+     METH_VARARGS | METH_KEYWORDS,
+     "glTF 2.0 with the physics extensions from a document or bullet binary: GLB bytes, or with binary=False "
+     "the glTF JSON text (UTF-8 bytes) with its buffer as a data: URI"},
+    {"convert_from_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_from_gltf_entry)),
+     METH_VARARGS | METH_KEYWORDS,
+     "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "
+     "the bytes of a file buffer, or None; skip_unsupported leaves out what the document has no form for"},
     {nullptr, nullptr, 0, nullptr},
 };
 

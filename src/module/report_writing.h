@@ -2,7 +2,7 @@
 // document: {kind: {"count": int, "names": [str, ...]}}.
 #pragma once
 
-#include "bullet_reading/reading_report.h"
+#include "scene/reading_report.h"
 #include "document/py_ref.h"
 
 namespace morvex {

@@ -3,6 +3,8 @@
     to_bullet(document) -> bytes      a scene document (dict) or JSON text to .bullet bytes
     to_json(data) -> dict             .bullet bytes to a scene document (LeftOutWarning: what it lacks)
     to_json_text(data) -> str         .bullet bytes to JSON text, without the document
+    to_gltf(scene) -> bytes           a document or .bullet bytes to GLB, glTF 2.0 with physics
+    from_gltf(data) -> dict           GLB or glTF JSON bytes to a scene document (LeftOutWarning: what it lacks)
     load(path), save(value, path)     files of either kind
     validate(document) -> [str]       what makes the document invalid, one line each
     check(document) -> Findings       that, and the warnings: unknown keys, suspect values
@@ -20,14 +22,15 @@ import _morvex_bullet_api
 
 from . import json_text
 from .batch import Outcome, convert_files
-from .document_files import bullet_from_text, is_bullet, load, save
+from .document_files import bullet_from_text, gltf_of, is_bullet, load, save
 from .findings import Findings
+from .gltf_files import document_from_gltf
 from .left_out import LeftOutWarning, warn_left_out
 from .schema import read_schema
 from .validation import check, document_errors
 
-__all__ = ["to_bullet", "to_json", "to_json_text", "load", "save", "validate", "check", "Findings", "SCHEMA",
-           "convert_files", "Outcome", "LeftOutWarning"]
+__all__ = ["to_bullet", "to_json", "to_json_text", "to_gltf", "from_gltf", "load", "save", "validate", "check",
+           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning"]
 
 SCHEMA: Dict[str, Any] = read_schema()
 
@@ -64,6 +67,22 @@ def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = Non
         warn_left_out(report, stacklevel=2)
         return str(text)
     return json_text.dumps(data, indent)
+
+
+def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
+    """GLB bytes, glTF 2.0 with KHR_implicit_shapes and KHR_physics_rigid_bodies, of a scene
+    document, its JSON text or .bullet bytes: a node per body with its collider and a render
+    mesh, joints for the constraints, and in extras what glTF cannot hold exactly."""
+    return gltf_of(scene)
+
+
+def from_gltf(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
+    """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
+    in the data; `load` reads the .bin files beside a .gltf). What the document cannot hold
+    (cones, several colliders on one body, cone limits, drives, ...) raises ValueError naming
+    the node; with skip_unsupported it is left out, and what was left out, with masses made
+    from volumes, is said in one LeftOutWarning."""
+    return document_from_gltf(data, skip_unsupported, stacklevel=2)
 
 
 def validate(document: Any) -> List[str]:

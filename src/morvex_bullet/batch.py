@@ -5,11 +5,15 @@ import sys
 import threading
 from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Set, Tuple
 
-from .document_files import bullet_from_text, is_bullet, json_file_of_bullet, write_whole
+import _morvex_bullet_api
+
+from .document_files import (bullet_from_text, document_from_text, is_bullet, json_file_contents, json_file_of_bullet,
+                             write_whole)
+from .gltf_files import gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
 
-SUFFIXES = {"bullet": ".bullet", "json": ".json"}
+SUFFIXES = {"bullet": ".bullet", "json": ".json", "gltf": ".glb"}
 
 # What reading, converting or writing one file may raise: the module's TypeError and
 # ValueError (SystemError for an unexpected failure inside it), JSON errors, files.
@@ -18,7 +22,8 @@ FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, Memory
 
 class Outcome(NamedTuple):
     """What became of one file: the output written, or the error that stopped it, and what the
-    document left out of Bullet data ({kind: {"count": n, "names": [...]}}, empty for none)."""
+    document left out of Bullet data or a glTF input ({kind: {"count": n, "names": [...]}},
+    empty for none)."""
     source: str
     output: Optional[str]
     error: Optional[str]
@@ -28,15 +33,21 @@ class Outcome(NamedTuple):
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
                  skip_unsupported: bool = False) -> Outcome:
-    """Converts one file to "bullet" or "json" and writes the result whole to output (a path,
-    or "-" for standard output); reads standard input when source is "-". An output that is the
-    source file itself, under any name, is refused. With skip_unsupported, bodies and
-    constraints of Bullet data the document has no form for are left out instead of failing."""
+    """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
+    ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
+    reads standard input when source is "-". An output that is the source file itself, under any
+    name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
+    what the document has no form for."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
-        contents, bodies, left_out = converted(data, to, indent, skip_unsupported)
+        directory = "." if source == "-" else os.path.dirname(source) or "."
+        if is_gltf(data):
+            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output)
+        else:
+            contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
+                                                   gltf_binary=not output.lower().endswith(".gltf"))
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
     try:
@@ -46,16 +57,34 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     return Outcome(source, output, None, bodies, left_out)
 
 
-def converted(data: bytes, to: str, indent: Optional[int] = None,
-              skip_unsupported: bool = False) -> Tuple[bytes, int, Report]:
+def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
+              gltf_binary: bool = True) -> Tuple[bytes, int, Report]:
     """The output file's contents for an input file's contents, the scene's body count and what
-    the document left out, made without the document."""
+    the document left out, made without the document (but for glTF)."""
+    if to == "gltf":
+        source: Any = data if is_bullet(data) else document_from_text(data)
+        scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
+        return _morvex_bullet_api.convert_to_gltf(source, gltf_binary), len(scene["bodies"]), {}
     if to == "bullet":
         if is_bullet(data):
             raise ValueError("expected JSON text, got Bullet data")
         contents, bodies = bullet_from_text(data)
         return contents, bodies, {}
     return json_file_of_bullet(data, indent, skip_unsupported)
+
+
+def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: str,
+                   output: str) -> Tuple[bytes, int, Report]:
+    """The output file's contents for a glTF input, through its document, its body count and
+    what the document left out."""
+    document, left_out = gltf_document_and_report(data, skip_unsupported, directory)
+    if to == "bullet":
+        contents: bytes = _morvex_bullet_api.convert_from_json(document)
+    elif to == "json":
+        contents = json_file_contents(document, indent)
+    else:
+        contents = _morvex_bullet_api.convert_to_gltf(document, not output.lower().endswith(".gltf"))
+    return contents, len(document["bodies"]), left_out
 
 
 def error_message(error: BaseException) -> str:
@@ -160,14 +189,15 @@ def local_pool(workers: int) -> concurrent.futures.Executor:
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
                   executor: Optional[concurrent.futures.Executor] = None,
                   skip_unsupported: bool = False) -> List[Outcome]:
-    """Converts each file to "bullet" (from JSON text) or "json" (from Bullet data), writing
-    out_dir/<stem>.bullet or .json (out_dir is made if missing), and returns each file's Outcome
+    """Converts each file to "bullet" (from JSON text or glTF), "json" (from Bullet data or glTF)
+    or "gltf" (from either), writing out_dir/<stem>.bullet, .json or .glb (out_dir is made if
+    missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
     to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
     process pool or a dask.distributed Client's get_executor(). Each Outcome carries what the
     document left out of Bullet data; skip_unsupported as for convert_file."""
     if to not in SUFFIXES:
-        raise ValueError("to must be 'bullet' or 'json', not %r" % (to,))
+        raise ValueError("to must be 'bullet', 'json' or 'gltf', not %r" % (to,))
     if isinstance(paths, str):
         raise TypeError("paths must be a list of paths, not one path as a str")
     os.makedirs(out_dir, exist_ok=True)

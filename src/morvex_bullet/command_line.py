@@ -31,6 +31,9 @@ examples:
   morvex-bullet to-bullet -f scene.json              replaces an existing scene.bullet
   morvex-bullet to-json scene.bullet -o - --indent 2 prints the document
   morvex-bullet to-bullet -d out -j 4 scenes/*.json  one out/NAME.bullet per file
+  morvex-bullet to-gltf scene.bullet                 writes scene.glb beside it
+  morvex-bullet to-gltf scene.json -o scene.gltf     one glTF JSON file, its buffer inside
+  morvex-bullet to-bullet --skip-unsupported scene.glb
   morvex-bullet info scene.bullet
   morvex-bullet validate scene.json
   morvex-bullet preview scene.json -o scene.png"""
@@ -41,7 +44,13 @@ CONVERSION_HELP = {
                "float positions (masses, sizes, vectors...) are read as floats."),
     "json": ("convert .bullet files to JSON documents",
              "Converts each .bullet file to a JSON scene document."),
+    "gltf": ("convert scenes to glTF 2.0 with physics (.glb)",
+             "Converts each JSON document or .bullet file to glTF 2.0 with the KHR_implicit_shapes and "
+             "KHR_physics_rigid_bodies extensions: GLB, or one glTF JSON file for an output ending in .gltf."),
 }
+
+# What each conversion reads, as its help names it; glTF files (.glb, .gltf) convert to either.
+SOURCE_KINDS = {"bullet": "JSON or glTF", "json": ".bullet or glTF", "gltf": "JSON or .bullet"}
 
 
 
@@ -78,12 +87,11 @@ def build_parser() -> argparse.ArgumentParser:
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version="morvex-bullet " + VERSION)
     commands = parser.add_subparsers(title="commands", metavar="COMMAND", required=True)
-    for to in ("bullet", "json"):
+    for to in ("bullet", "json", "gltf"):
         summary, description = CONVERSION_HELP[to]
         command = commands.add_parser("to-" + to, help=summary, description=description)
-        source_kind = "JSON" if to == "bullet" else ".bullet"
         command.add_argument("inputs", nargs="+", metavar="IN",
-                             help="%s file to read; - for standard input" % source_kind)
+                             help="%s file to read; - for standard input" % SOURCE_KINDS[to])
         outputs = command.add_mutually_exclusive_group()
         outputs.add_argument("-o", "--output", metavar="OUT",
                              help="file to write (one input only); - for standard output; "
@@ -94,13 +102,15 @@ def build_parser() -> argparse.ArgumentParser:
                              help="replace an existing output beside its input (-o and -d always replace)")
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N threads (default 1)")
+        if to != "gltf":
+            command.add_argument("--skip-unsupported", action="store_true",
+                                 help="leave out what the document has no form for (of .bullet inputs: "
+                                      "constraints of other kinds, compounds of several shapes, shapes of other "
+                                      "kinds; of glTF inputs: cones, several colliders on one body, drives...) and "
+                                      "convert the rest; each file says what it left out")
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
-            command.add_argument("--skip-unsupported", action="store_true",
-                                 help="leave out bodies and constraints the document has no form for (constraints "
-                                      "of other kinds, compounds of several shapes, shapes of other kinds) and "
-                                      "convert the rest; each file says what it left out")
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
     info = commands.add_parser("info", help="describe scenes",
@@ -151,7 +161,6 @@ def count(minimum: int) -> Callable[[str], int]:
 def run_conversion(arguments: argparse.Namespace) -> int:
     inputs: List[str] = arguments.inputs
     indent = getattr(arguments, "indent", 0)
-    skip_unsupported = getattr(arguments, "skip_unsupported", False)
     beside = arguments.output is None and arguments.directory is None
     if arguments.output is not None or (len(inputs) == 1 and arguments.directory is None):
         if len(inputs) > 1:
@@ -159,7 +168,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         if beside and not arguments.force and refuses_to_replace(output):
             return 1
-        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported)
+        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments))
         if outcome.error is not None:
             report(shown_name(outcome.source), outcome.error)
             return 1
@@ -186,6 +195,10 @@ def run_conversion(arguments: argparse.Namespace) -> int:
     return run_batch(jobs, len(inputs), refused, arguments, indent)
 
 
+def skip_unsupported(arguments: argparse.Namespace) -> bool:
+    return bool(getattr(arguments, "skip_unsupported", False))
+
+
 def refuses_to_replace(output: str) -> bool:
     """Whether an output written beside its input exists, which is reported."""
     if output == "-" or not os.path.lexists(output):
@@ -203,7 +216,7 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     done, bodies = inputs - len(jobs), 0
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
-                           skip_unsupported=getattr(arguments, "skip_unsupported", False))
+                           skip_unsupported=skip_unsupported(arguments))
         with Progress(inputs, done) as bar:
             for outcome in results:
                 if outcome.error is not None:

@@ -10,6 +10,7 @@ from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
 import _morvex_bullet_api
 
 from . import json_text
+from .gltf_files import gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
@@ -18,6 +19,9 @@ Document = Dict[str, Any]
 
 # Every Bullet file starts with this tag (then "-" or "d" and the version).
 BULLET_TAG = b"BULLET"
+
+# What save writes glTF to: GLB, or one JSON text with its buffer inside.
+GLTF_SUFFIXES = (".glb", ".gltf")
 
 # Where a process's open files have names that linkat can follow.
 PROCESS_DESCRIPTORS = "/proc/self/fd"
@@ -46,15 +50,18 @@ def typed_numbers(value: Any) -> Any:
     return _typed_numbers(value)
 
 
-def document_from_data(data: bytes) -> Any:
-    """The document in a file's contents: Bullet bytes are converted, anything else is JSON text."""
-    return document_and_report(data)[0]
+def document_from_data(data: bytes, directory: str = ".") -> Any:
+    """The document in a file's contents: Bullet bytes and glTF (whose .bin files are in
+    directory) are converted, anything else is JSON text."""
+    return document_and_report(data, directory=directory)[0]
 
 
-def document_and_report(data: bytes, skip_unsupported: bool = False) -> Tuple[Any, Report]:
-    """The document in a file's contents and what it leaves out of Bullet data."""
+def document_and_report(data: bytes, skip_unsupported: bool = False, directory: str = ".") -> Tuple[Any, Report]:
+    """The document in a file's contents and what it leaves out of Bullet data or glTF."""
     if is_bullet(data):
         return _morvex_bullet_api.convert_to_json_with_report(data, skip_unsupported)
+    if is_gltf(data):
+        return gltf_document_and_report(data, skip_unsupported, directory)
     return document_from_text(data), {}
 
 
@@ -78,21 +85,42 @@ def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
 
 
 def load(path: str, skip_unsupported: bool = False) -> Any:
-    """The scene document of a .bullet file or a JSON file, whatever its name. What the document
-    leaves out of Bullet data (soft bodies, multibodies, names used twice) is said in one
-    LeftOutWarning; with skip_unsupported, bodies and constraints it has no form for are left
-    out too, instead of failing."""
+    """The scene document of a .bullet file, a glTF file (GLB, or glTF JSON and the .bin files
+    beside it) or a JSON file, whatever its name. What the document leaves out of Bullet data or
+    glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
+    skip_unsupported, bodies and constraints it has no form for are left out too, instead of
+    failing."""
     with open(path, "rb") as source:
-        document, report = document_and_report(source.read(), skip_unsupported)
+        document, report = document_and_report(source.read(), skip_unsupported, os.path.dirname(path) or ".")
     warn_left_out(report, stacklevel=2)
     return document
 
 
+def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
+    """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data or
+    glTF."""
+    source: Union[Document, bytes]
+    if isinstance(value, bytes) and is_bullet(value):
+        source = value
+    elif isinstance(value, bytes) and is_gltf(value):
+        source = document_from_gltf(value, stacklevel=2)
+    elif isinstance(value, (str, bytes)):
+        source = document_from_text(value)
+    else:
+        source = value
+    result: bytes = _morvex_bullet_api.convert_to_gltf(source, binary)
+    return result
+
+
 def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> bytes:
     """What `save` writes: Bullet bytes for a path ending in .bullet, JSON text for one ending
-    in .json; for other suffixes bytes stay bytes and a document becomes JSON text. Bytes
+    in .json, GLB for .glb and glTF JSON text for .gltf; for other suffixes bytes stay bytes and a document becomes JSON text. Bytes
     are Bullet data when they start with its tag and JSON text otherwise, as a str is."""
     suffix = os.path.splitext(path)[1].lower()
+    if suffix in GLTF_SUFFIXES:
+        return gltf_of(value, suffix == ".glb")
+    if isinstance(value, bytes) and is_gltf(value):
+        value = document_from_gltf(value, stacklevel=3)
     as_bullet = suffix == ".bullet" or (suffix != ".json" and isinstance(value, bytes))
     if as_bullet:
         if isinstance(value, bytes) and is_bullet(value):

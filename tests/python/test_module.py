@@ -16,8 +16,8 @@ def test_function_doc_strings():
 
 def test_module_holds_only_its_functions():
     public = sorted(name for name in dir(module) if not name.startswith("__"))
-    assert public == ["convert_from_json", "convert_text_to_bullet", "convert_to_json", "convert_to_json_text",
-                      "convert_to_json_with_report"]
+    assert public == ["convert_from_gltf", "convert_from_json", "convert_text_to_bullet", "convert_to_gltf",
+                      "convert_to_json", "convert_to_json_text", "convert_to_json_with_report"]
 
 
 @pytest.mark.parametrize("function", [module.convert_from_json, module.convert_to_json, module.convert_text_to_bullet])
@@ -46,6 +46,21 @@ def test_interpreter_rejects_wrong_calls(function, call, message):
     (lambda: module.convert_text_to_bullet(bytearray(b"{}")), "JSON text (str or bytes) is expected, got bytearray"),
 ])
 def test_wrong_calls_of_the_text_functions(call, message):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: module.convert_to_gltf(), "convert_to_gltf() missing required argument 'source' (pos 1)"),
+    (lambda: module.convert_to_gltf([]), ": Object of type dict expected, but got list"),
+    (lambda: module.convert_from_gltf("glTF"), "Binary array (bytes) is expected, got str"),
+    (lambda: module.convert_from_gltf(b"", ()), "buffers must be None or a list, got tuple"),
+    (lambda: module.convert_from_gltf(b"", [bytearray()]), "buffers[0] must be bytes or None, got bytearray"),
+    (lambda: module.convert_from_gltf(b"", None, False, 1),
+     "convert_from_gltf() takes at most 3 arguments (4 given)"),
+])
+def test_wrong_calls_of_the_gltf_functions(call, message):
     with pytest.raises(TypeError) as raised:
         call()
     assert str(raised.value) == message

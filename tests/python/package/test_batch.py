@@ -82,7 +82,7 @@ def test_inputs_that_would_write_one_output_convert_once(tmp_path):
 def test_an_unknown_target_format_is_refused():
     with pytest.raises(ValueError) as raised:
         morvex_bullet.convert_files([], ".", to="yaml")
-    assert str(raised.value) == "to must be 'bullet' or 'json', not 'yaml'"
+    assert str(raised.value) == "to must be 'bullet', 'json' or 'gltf', not 'yaml'"
 
 
 def test_a_batch_on_a_dask_cluster_of_two_worker_processes(tmp_path):

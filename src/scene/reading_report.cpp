@@ -1,4 +1,4 @@
-#include "bullet_reading/reading_report.h"
+#include "scene/reading_report.h"
 
 namespace morvex {
 

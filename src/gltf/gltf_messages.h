@@ -1,0 +1,23 @@
+// The messages of the glTF conversions, in the converter's style: the body
+// or node they concern first.
+#pragma once
+
+#include <string>
+
+#include "scene/scene.h"
+
+namespace morvex {
+
+constexpr const char NOT_FINITE_MESSAGE[] = "Values that are NaN or infinite cannot be written to glTF";
+
+std::string box_not_writable_message(const std::string& body, const Vec3& extents);
+std::string radius_not_writable_message(const std::string& body, const char* shape, double radius);
+std::string axial_not_writable_message(const std::string& body, const char* shape, double radius, double length);
+std::string empty_shape_message(const std::string& body, const char* shape, const char* parts);
+std::string shapeless_body_message(const std::string& body);
+std::string joint_without_body_message(const std::string& constraint);
+
+// "Node 'NAME' (#N): WHAT"
+std::string node_message(const std::string& node_name, std::size_t index, const std::string& what);
+
+}  // namespace morvex

@@ -1,0 +1,548 @@
+#include "gltf/gltf_writer.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "gltf/frame_mapping.h"
+#include "gltf/gltf_messages.h"
+#include "gltf/json_output.h"
+#include "gltf/shape_tessellation.h"
+#include "gltf/transform_math.h"
+#include "scene/enum_names.h"
+
+namespace morvex {
+namespace {
+
+constexpr double DEGREES = 180.0 / 3.14159265358979323846;
+constexpr int TRIANGLES = 4;
+constexpr int POINTS = 0;
+// The colours of preview, by body type: static, dynamic, kinematic.
+constexpr const char* BODY_COLOURS[3] = {"[0.373,0.42,0.467,1]", "[0,0.447,0.698,1]", "[0.835,0.369,0,1]"};
+
+struct Writer {
+    const Scene& scene;
+    FrameMapping mapping;
+    std::vector<std::string> nodes;
+    std::string meshes, accessors, views, shapes, materials, joints;
+    int mesh_count = 0, view_count = 0, accessor_count = 0, shape_count = 0, material_count = 0, joint_count = 0;
+    std::vector<unsigned char>& binary;
+    std::map<std::tuple<int, double, double, double, int>, int> shared_meshes;
+    std::map<std::pair<double, double>, int> shared_materials;
+    std::map<std::string, int> shared_shapes;  // by their text
+    std::map<std::string, int> body_nodes;
+    std::map<std::string, Transform> placed_bodies;  // as a reader gets them back, in glTF's frame
+    bool finite = true;
+};
+
+void separate(std::string& list) {
+    if (!list.empty()) list += ',';
+}
+
+int add_view(Writer& writer, const void* data, std::size_t length, int target) {
+    while (writer.binary.size() % 4) writer.binary.push_back(0);
+    const std::size_t offset = writer.binary.size();
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    writer.binary.insert(writer.binary.end(), bytes, bytes + length);
+    separate(writer.views);
+    writer.views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) + ",\"byteLength\":" +
+                    std::to_string(length) + ",\"target\":" + std::to_string(target) + "}";
+    return writer.view_count++;
+}
+
+int add_accessor(Writer& writer, int view, int component_type, std::size_t count, const char* type,
+                 const std::string& bounds) {
+    separate(writer.accessors);
+    writer.accessors += "{\"bufferView\":" + std::to_string(view) + ",\"componentType\":" +
+                        std::to_string(component_type) + ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type +
+                        "\"" + bounds + "}";
+    return writer.accessor_count++;
+}
+
+std::string vertex_bounds(Writer& writer, const std::vector<float>& positions) {
+    Vec3 low = {positions[0], positions[1], positions[2]}, high = low;
+    for (std::size_t i = 0; i < positions.size(); i += 3) {
+        for (int axis = 0; axis < 3; ++axis) {
+            component(low, axis) = std::fmin(component(low, axis), positions[i + axis]);
+            component(high, axis) = std::fmax(component(high, axis), positions[i + axis]);
+        }
+    }
+    std::string bounds = ",\"min\":";
+    writer.finite = append_triple(bounds, low) && writer.finite;
+    bounds += ",\"max\":";
+    writer.finite = append_triple(bounds, high) && writer.finite;
+    return bounds;
+}
+
+int add_vertices(Writer& writer, const std::vector<float>& values, bool with_bounds) {
+    const int view = add_view(writer, values.data(), values.size() * sizeof(float), 34962);
+    return add_accessor(writer, view, 5126, values.size() / 3, "VEC3", with_bounds ? vertex_bounds(writer, values) : "");
+}
+
+// A mesh of one primitive; points (no indices, no normals) for hull colliders.
+int add_mesh(Writer& writer, const RenderMesh& mesh, int mode, int material) {
+    const int positions = add_vertices(writer, mesh.positions, true);
+    std::string primitive = "{\"attributes\":{\"POSITION\":" + std::to_string(positions);
+    if (mode == TRIANGLES) {
+        primitive += ",\"NORMAL\":" + std::to_string(add_vertices(writer, mesh.normals, false)) + "}";
+        const int view = add_view(writer, mesh.indices.data(), mesh.indices.size() * 4, 34963);
+        primitive += ",\"indices\":" + std::to_string(add_accessor(writer, view, 5125, mesh.indices.size(), "SCALAR", ""));
+        primitive += ",\"material\":" + std::to_string(material);
+    } else {
+        primitive += "},\"mode\":0";
+    }
+    separate(writer.meshes);
+    writer.meshes += "{\"primitives\":[" + primitive + "}]}";
+    return writer.mesh_count++;
+}
+
+int shared_mesh(Writer& writer, int key_kind, const Vec3& size, int material, RenderMesh (*make)(const Vec3&)) {
+    const auto key = std::make_tuple(key_kind, size.x, size.y, size.z, material);
+    const auto found = writer.shared_meshes.find(key);
+    if (found != writer.shared_meshes.end()) return found->second;
+    const int mesh = add_mesh(writer, make(size), TRIANGLES, material);
+    writer.shared_meshes.emplace(key, mesh);
+    return mesh;
+}
+
+// The placement glTF holds, and what a reader gets back from it.
+std::string placement(Writer& writer, const Transform& transform, Transform& read_back) {
+    std::string text;
+    read_back = transform;
+    if (is_rotation(transform.basis)) {
+        const Vec3& t = transform.translation;
+        if (t.x != 0.0 || t.y != 0.0 || t.z != 0.0) {
+            text += ",\"translation\":";
+            writer.finite = append_triple(text, t) && writer.finite;
+        }
+        const Quaternion q = quaternion_of(transform.basis);
+        basis_of(q, read_back.basis);
+        if (q.x != 0.0 || q.y != 0.0 || q.z != 0.0) {
+            text += ",\"rotation\":[";
+            for (double value : {q.x, q.y, q.z}) {
+                writer.finite = append_number(text, value) && writer.finite;
+                text += ',';
+            }
+            writer.finite = append_number(text, q.w) && writer.finite;
+            text += ']';
+        }
+        return text;
+    }
+    text += ",\"matrix\":[";
+    for (int column = 0; column < 4; ++column) {
+        const Vec3& v = column < 3 ? transform.basis[column] : transform.translation;
+        for (double value : {v.x, v.y, v.z}) {
+            writer.finite = append_number(text, value) && writer.finite;
+            text += ',';
+        }
+        text += column < 3 ? "0," : "1]";
+    }
+    return text;
+}
+
+void append_basis(Writer& writer, std::string& text, const Vec3 (&basis)[3]) {
+    text += '[';
+    for (int i = 0; i < 3; ++i) {
+        if (i) text += ',';
+        writer.finite = append_triple(text, basis[i]) && writer.finite;
+    }
+    text += ']';
+}
+
+// A node: its name, placement and the rest of its members, already as text.
+int add_node(Writer& writer, const std::string& name, const std::string& members) {
+    std::string node = "{\"name\":";
+    append_quoted(node, name);
+    node += members + "}";
+    writer.nodes.push_back(std::move(node));
+    return static_cast<int>(writer.nodes.size()) - 1;
+}
+
+int physics_material(Writer& writer, const Body& body) {
+    const auto key = std::make_pair(body.friction, body.restitution);
+    const auto found = writer.shared_materials.find(key);
+    if (found != writer.shared_materials.end()) return found->second;
+    separate(writer.materials);
+    writer.materials += "{\"staticFriction\":";
+    writer.finite = append_number(writer.materials, body.friction) && writer.finite;
+    writer.materials += ",\"dynamicFriction\":";
+    writer.finite = append_number(writer.materials, body.friction) && writer.finite;
+    writer.materials += ",\"restitution\":";
+    writer.finite = append_number(writer.materials, body.restitution) && writer.finite;
+    writer.materials += ",\"frictionCombine\":\"multiply\",\"restitutionCombine\":\"multiply\"}";
+    writer.shared_materials.emplace(key, writer.material_count);
+    return writer.material_count++;
+}
+
+// Shapes of one size are written once.
+int implicit_shape(Writer& writer, const char* type, const std::string& members) {
+    const std::string shape = std::string("{\"type\":\"") + type + "\",\"" + type + "\":{" + members + "}}";
+    const auto found = writer.shared_shapes.find(shape);
+    if (found != writer.shared_shapes.end()) return found->second;
+    separate(writer.shapes);
+    writer.shapes += shape;
+    writer.shared_shapes.emplace(shape, writer.shape_count);
+    return writer.shape_count++;
+}
+
+std::string number_member(Writer& writer, const char* key, double value) {
+    std::string text = std::string("\"") + key + "\":";
+    writer.finite = append_number(text, value) && writer.finite;
+    return text;
+}
+
+struct Collider {
+    std::string geometry;   // the collider's "geometry" member
+    int render_mesh = -1;
+    int turned_axis = 1;    // the glTF axis the shape's y is turned to
+    std::string extras;     // the shape's members of the body's extras
+};
+
+RenderMesh box_of(const Vec3& size) { return box_mesh(size); }
+RenderMesh sphere_of(const Vec3& size) { return sphere_mesh(size.x); }
+RenderMesh capsule_of(const Vec3& size) { return capsule_mesh(size.x, size.y); }
+RenderMesh cylinder_of(const Vec3& size) { return cylinder_mesh(size.x, size.y); }
+
+// A collider whose triangles or points are a mesh of a node outside the scene.
+std::string mesh_geometry(Writer& writer, const std::string& name, int mesh, bool convex) {
+    const int node = add_node(writer, name, ",\"mesh\":" + std::to_string(mesh));
+    return "{\"node\":" + std::to_string(node) + (convex ? ",\"convexHull\":true}" : "}");
+}
+
+std::string shape_geometry(int shape) { return "{\"shape\":" + std::to_string(shape) + "}"; }
+
+bool make_collider(Writer& writer, const std::string& name, const Body& body, Collider& collider, std::string& error) {
+    const int material = static_cast<int>(body.type);
+    const std::string geometry_name = name + " collider";
+    switch (shape_type(body.shape)) {
+        case ShapeType::box: {
+            const Vec3& extents = std::get<BoxParameters>(body.shape.parameters).extents;
+            Vec3 size;
+            for (int i = 0; i < 3; ++i) component(size, writer.mapping.axis[i]) = component(extents, i);
+            const int zeros = (size.x == 0.0) + (size.y == 0.0) + (size.z == 0.0);
+            if (!(size.x >= 0.0 && size.y >= 0.0 && size.z >= 0.0) || zeros > 1) {
+                error = box_not_writable_message(name, extents);
+                return false;
+            }
+            collider.render_mesh = shared_mesh(writer, 1, size, material, box_of);
+            if (zeros == 0) {
+                std::string members = "\"size\":";
+                writer.finite = append_triple(members, size) && writer.finite;
+                collider.geometry = shape_geometry(implicit_shape(writer, "box", members));
+                return true;
+            }
+            collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
+            collider.extras = "\"shape\":\"box\",\"extents\":";
+            writer.finite = append_triple(collider.extras, extents) && writer.finite;
+            return true;
+        }
+        case ShapeType::sphere: {
+            const double radius = std::get<SphereParameters>(body.shape.parameters).radius;
+            if (!(radius > 0.0)) {
+                error = radius_not_writable_message(name, "sphere", radius);
+                return false;
+            }
+            collider.render_mesh = shared_mesh(writer, 2, {radius, 0.0, 0.0}, material, sphere_of);
+            collider.geometry = shape_geometry(implicit_shape(writer, "sphere", number_member(writer, "radius", radius)));
+            return true;
+        }
+        case ShapeType::capsule:
+        case ShapeType::cylinder: {
+            const bool capsule = shape_type(body.shape) == ShapeType::capsule;
+            const AxialParameters& axial = capsule ? static_cast<const AxialParameters&>(
+                                                         std::get<CapsuleParameters>(body.shape.parameters))
+                                                   : std::get<CylinderParameters>(body.shape.parameters);
+            const char* kind = capsule ? "capsule" : "cylinder";
+            if (!(axial.radius > 0.0) || !(axial.length >= 0.0)) {
+                error = axial_not_writable_message(name, kind, axial.radius, axial.length);
+                return false;
+            }
+            collider.turned_axis = writer.mapping.axis[static_cast<int>(axial.axis)];
+            collider.extras = std::string("\"axis\":\"") + to_name(axial.axis) + "\"";
+            const Vec3 size = {axial.radius, axial.length, 0.0};
+            collider.render_mesh = shared_mesh(writer, capsule ? 4 : 3, size, material, capsule ? capsule_of : cylinder_of);
+            if (axial.length == 0.0) {
+                collider.extras += std::string(",\"shape\":\"") + kind + "\"," + number_member(writer, "radius", axial.radius);
+                collider.geometry = capsule ? shape_geometry(implicit_shape(writer, "sphere",
+                                                                                     number_member(writer, "radius", axial.radius)))
+                                            : mesh_geometry(writer, geometry_name, collider.render_mesh, false);
+                return true;
+            }
+            const std::string members = number_member(writer, "height", axial.length) + "," +
+                                        number_member(writer, "radiusTop", axial.radius) + "," +
+                                        number_member(writer, "radiusBottom", axial.radius);
+            collider.geometry = shape_geometry(implicit_shape(writer, kind, members));
+            return true;
+        }
+        case ShapeType::hull: {
+            const std::vector<Vec3>& points = std::get<HullParameters>(body.shape.parameters).points;
+            if (points.empty()) {
+                error = empty_shape_message(name, "hull", "points");
+                return false;
+            }
+            std::vector<Vec3> mapped;
+            mapped.reserve(points.size());
+            RenderMesh cloud;
+            for (const Vec3& point : points) {
+                mapped.push_back(to_gltf(writer.mapping, point));
+                cloud.positions.insert(cloud.positions.end(), {static_cast<float>(mapped.back().x),
+                                                               static_cast<float>(mapped.back().y),
+                                                               static_cast<float>(mapped.back().z)});
+            }
+            collider.geometry = mesh_geometry(writer, geometry_name, add_mesh(writer, cloud, POINTS, material), true);
+            const RenderMesh faces = hull_mesh(mapped);
+            if (!faces.indices.empty()) collider.render_mesh = add_mesh(writer, faces, TRIANGLES, material);
+            return true;
+        }
+        case ShapeType::mesh: {
+            const MeshParameters& mesh = std::get<MeshParameters>(body.shape.parameters);
+            if (mesh.indices.empty()) {
+                error = empty_shape_message(name, "mesh", "triangles");
+                return false;
+            }
+            std::vector<Vec3> mapped;
+            mapped.reserve(mesh.vertices.size());
+            for (const Vec3& vertex : mesh.vertices) mapped.push_back(to_gltf(writer.mapping, vertex));
+            collider.render_mesh = add_mesh(writer, triangle_mesh(mapped, mesh.indices, writer.mapping.mirrored), TRIANGLES, material);
+            collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
+            // Bullet moves such a body; the reader takes it back only from a file that says it wrote one.
+            if (body.type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
+            return true;
+        }
+        case ShapeType::none:
+            break;
+    }
+    error = shapeless_body_message(name);
+    return false;
+}
+
+std::string motion_of(Writer& writer, const Body& body) {
+    if (body.type == BodyType::static_) return "";
+    std::string motion = "\"motion\":{";
+    if (body.type == BodyType::kinematic) motion += "\"isKinematic\":true,";
+    return motion + number_member(writer, "mass", body.mass) + "}";
+}
+
+// The body's extras: what a reader of glTF alone would get wrong.
+std::string body_extras(Writer& writer, const Body& body, const Collider& collider, bool static_parent,
+                        const Transform& body_read, const Transform& shape_read) {
+    std::string extras = collider.extras;
+    const auto add = [&extras](const std::string& member) {
+        separate(extras);
+        extras += member;
+    };
+    if (static_parent) add("\"body\":true");
+    if ((body.type == BodyType::static_ && body.mass != 0.0) || (body.type == BodyType::dynamic && body.mass == 0.0)) {
+        add(std::string("\"type\":\"") + to_name(body.type) + "\"," + number_member(writer, "mass", body.mass));
+    }
+    if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, body_read)), body.transform)) {
+        add("\"basis\":");
+        append_basis(writer, extras, body.transform.basis);
+    }
+    if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, shape_read)), body.shape.transform)) {
+        add("\"shape_basis\":");
+        append_basis(writer, extras, body.shape.transform.basis);
+    }
+    return extras.empty() ? "" : ",\"extras\":{\"morvex\":{" + extras + "}}";
+}
+
+bool write_body(Writer& writer, const std::string& name, const Body& body, std::vector<int>& roots, std::string& error) {
+    Collider collider;
+    if (!make_collider(writer, name, body, collider, error)) return false;
+    const Transform turn = axis_turn(collider.turned_axis);
+    const Transform shape_place = compose(to_gltf(writer.mapping, body.shape.transform), turn);
+    Transform body_read, shape_read;
+    std::string body_members = placement(writer, to_gltf(writer.mapping, body.transform), body_read);
+    std::string collider_members = "\"collider\":{\"geometry\":" + collider.geometry + ",\"physicsMaterial\":" +
+                                   std::to_string(physics_material(writer, body)) + "}";
+    const std::string render = collider.render_mesh < 0 ? "" : ",\"mesh\":" + std::to_string(collider.render_mesh);
+    const std::string motion = motion_of(writer, body);
+    Transform identity;
+    const bool on_child = !same_transform(shape_place, identity);
+    std::string child_place = on_child ? placement(writer, shape_place, shape_read) : "";
+    Transform turn_back;
+    invert(turn, turn_back);
+    shape_read = on_child ? compose(shape_read, turn_back) : identity;
+    std::string own_extensions = on_child ? motion : motion.empty() ? collider_members : motion + "," + collider_members;
+    body_members += on_child ? "" : render;
+    if (!own_extensions.empty()) body_members += ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + own_extensions + "}}";
+    body_members += body_extras(writer, body, collider, on_child && body.type == BodyType::static_, body_read, shape_read);
+    const int node = add_node(writer, name, body_members);
+    if (on_child) {
+        const int child = add_node(writer, name + " shape",
+                                   child_place + render + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + collider_members + "}}");
+        writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"children\":[" + std::to_string(child) + "]");
+    }
+    writer.body_nodes.emplace(name, node);
+    writer.placed_bodies.emplace(name, body_read);
+    roots.push_back(node);
+    return true;
+}
+
+// The per-axis 1D limits of the joint frame as glTF holds it: scene axis i
+// is glTF axis axis[i], a length along it signed by sign[i], and an angle
+// about it also reversed by a mirror.
+std::string joint_limits(Writer& writer, const Constraint& constraint) {
+    std::string limits;
+    for (const bool angular : {false, true}) {
+        const Limits& bounds = angular ? constraint.angular_limits : constraint.linear_limits;
+        for (int i = 0; i < 3; ++i) {
+            const double lower = component(bounds.lower, i), upper = component(bounds.upper, i);
+            if (!(lower <= upper)) continue;
+            const double sign = writer.mapping.sign[i] * (angular && writer.mapping.mirrored ? -1.0 : 1.0);
+            const double unit = angular ? 1.0 / DEGREES : 1.0;
+            const double a = sign * lower * unit, b = sign * upper * unit;
+            separate(limits);
+            limits += std::string("{\"") + (angular ? "angularAxes" : "linearAxes") + "\":[" +
+                      std::to_string(writer.mapping.axis[i]) + "]," + number_member(writer, "min", std::fmin(a, b)) + "," +
+                      number_member(writer, "max", std::fmax(a, b)) + "}";
+        }
+    }
+    return limits;
+}
+
+void append_limits(Writer& writer, std::string& text, const char* key, const Limits& limits) {
+    text += std::string(",\"") + key + "\":{\"lower\":";
+    writer.finite = append_triple(text, limits.lower) && writer.finite;
+    text += ",\"upper\":";
+    writer.finite = append_triple(text, limits.upper) && writer.finite;
+    text += '}';
+}
+
+// The joint frame in a body, as a child of the body's node.
+int add_attachment(Writer& writer, const std::string& name, const std::string& body, const Transform& frame,
+                   const std::string& members, Transform& read_back) {
+    Transform inverse;
+    invert(writer.placed_bodies.at(body), inverse);
+    Transform local_read;
+    const int node = add_node(writer, name, placement(writer, compose(inverse, frame), local_read) + members);
+    read_back = compose(writer.placed_bodies.at(body), local_read);
+    std::string& parent = writer.nodes[writer.body_nodes.at(body)];
+    const std::size_t children = parent.find(",\"children\":[");
+    if (children == std::string::npos) {
+        parent.insert(parent.size() - 1, ",\"children\":[" + std::to_string(node) + "]");
+    } else {
+        parent.insert(parent.find(']', children), "," + std::to_string(node));
+    }
+    return node;
+}
+
+bool write_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
+    if (!writer.body_nodes.count(constraint.body_a_name) || !writer.body_nodes.count(constraint.body_b_name)) {
+        error = joint_without_body_message(name);
+        return false;
+    }
+    const Transform frame = to_gltf(writer.mapping, constraint.transform);
+    Transform read_b, read_a;
+    const int connected = add_attachment(writer, name, constraint.body_b_name, frame, "", read_b);
+    separate(writer.joints);
+    writer.joints += "{\"limits\":[" + joint_limits(writer, constraint) + "]}";
+    std::string extras;
+    append_limits(writer, extras, "angular_limits", constraint.angular_limits);
+    append_limits(writer, extras, "linear_limits", constraint.linear_limits);
+    const std::string members = ",\"extensions\":{\"KHR_physics_rigid_bodies\":{\"joint\":{\"connectedNode\":" +
+                                std::to_string(connected) + ",\"joint\":" + std::to_string(writer.joint_count++) + "}}}";
+    const int node = add_attachment(writer, name, constraint.body_a_name, frame, members, read_a);
+    if (!same_transform(narrowed(from_gltf(writer.mapping, read_a)), constraint.transform)) {
+        extras += ",\"basis\":";
+        append_basis(writer, extras, constraint.transform.basis);
+        extras += ",\"translation\":";
+        writer.finite = append_triple(extras, constraint.transform.translation) && writer.finite;
+    }
+    writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"extras\":{\"morvex\":{" + extras.substr(1) + "}}");
+    return true;
+}
+
+void append_names(std::string& text, const char* key, const std::vector<const std::string*>& names) {
+    text += std::string("\"") + key + "\":[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) text += ',';
+        append_quoted(text, *names[i]);
+    }
+    text += ']';
+}
+
+std::string root_extras(const Scene& scene) {
+    const CoordinateSystem& system = scene.coordinate_system;
+    std::string text = std::string(",\"extras\":{\"morvex\":{\"coordinate_system\":[\"") + to_name(system.x) + "\",\"" +
+                       to_name(system.y) + "\",\"" + to_name(system.z) + "\"],";
+    std::vector<const std::string*> bodies, constraints;
+    for (const auto& entry : scene.bodies) bodies.push_back(&entry.first);
+    for (const auto& entry : scene.constraints) constraints.push_back(&entry.first);
+    append_names(text, "bodies", bodies);
+    text += ',';
+    append_names(text, "constraints", constraints);
+    return text + "}}";
+}
+
+// A member of a list of items, left out when there are none (glTF's arrays hold at least one).
+void append_list(std::string& json, const char* key, const std::string& items) {
+    if (!items.empty()) json += std::string(",\"") + key + "\":[" + items + "]";
+}
+
+std::string extension_objects(const Writer& writer) {
+    std::string shapes, physics;
+    append_list(shapes, "shapes", writer.shapes);
+    append_list(physics, "physicsMaterials", writer.materials);
+    append_list(physics, "physicsJoints", writer.joints);
+    std::string text;
+    if (!shapes.empty()) text += "\"KHR_implicit_shapes\":{" + shapes.substr(1) + "}";
+    if (!physics.empty()) text += std::string(text.empty() ? "" : ",") + "\"KHR_physics_rigid_bodies\":{" + physics.substr(1) + "}";
+    return text.empty() ? "" : ",\"extensions\":{" + text + "}";
+}
+
+void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) {
+    json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"morvex-bullet\"}";
+    // Only the extensions the asset uses are listed.
+    const bool physics = !writer.nodes.empty(), shapes = !writer.shapes.empty();
+    if (physics) {
+        json += std::string(",\"extensionsUsed\":[") + (shapes ? "\"KHR_implicit_shapes\"," : "") +
+                "\"KHR_physics_rigid_bodies\"]";
+    }
+    json += ",\"scene\":0,\"scenes\":[{";
+    std::string root_list;
+    for (std::size_t i = 0; i < roots.size(); ++i) root_list += (i ? "," : "") + std::to_string(roots[i]);
+    if (!root_list.empty()) json += "\"nodes\":[" + root_list + "]";
+    json += "}]";
+    std::string nodes;
+    for (const std::string& node : writer.nodes) {
+        separate(nodes);
+        nodes += node;
+    }
+    append_list(json, "nodes", nodes);
+    append_list(json, "meshes", writer.meshes);
+    append_list(json, "accessors", writer.accessors);
+    append_list(json, "bufferViews", writer.views);
+    std::string materials;
+    for (const char* colour : BODY_COLOURS) {
+        separate(materials);
+        materials += std::string("{\"pbrMetallicRoughness\":{\"baseColorFactor\":") + colour +
+                     ",\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
+    }
+    if (!writer.meshes.empty()) append_list(json, "materials", materials);
+    json += extension_objects(writer);
+    json += root_extras(writer.scene);
+}
+
+}  // namespace
+
+bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error) {
+    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, {}, true};
+    if (!make_frame_mapping(scene.coordinate_system, writer.mapping, error)) return false;
+    std::vector<int> roots;
+    for (const auto& [name, body] : scene.bodies) {
+        if (!write_body(writer, name, body, roots, error)) return false;
+    }
+    for (const auto& [name, constraint] : scene.constraints) {
+        if (!write_constraint(writer, name, constraint, error)) return false;
+    }
+    assemble(writer, roots, parts.json);
+    if (!writer.finite) {
+        error = NOT_FINITE_MESSAGE;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace morvex

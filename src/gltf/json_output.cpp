@@ -1,0 +1,49 @@
+#include "gltf/json_output.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace morvex {
+
+bool append_number(std::string& text, double value) {
+    if (!std::isfinite(value)) {
+        text += "null";
+        return false;
+    }
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
+    text.append(digits, result.ptr);
+    return true;
+}
+
+void append_quoted(std::string& text, std::string_view utf8) {
+    text += '"';
+    for (const char c : utf8) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof(escape), "\\u%04x", byte);
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    text += '"';
+}
+
+bool append_triple(std::string& text, const Vec3& value) {
+    text += '[';
+    bool finite = append_number(text, value.x);
+    text += ',';
+    finite = append_number(text, value.y) && finite;
+    text += ',';
+    finite = append_number(text, value.z) && finite;
+    text += ']';
+    return finite;
+}
+
+}  // namespace morvex

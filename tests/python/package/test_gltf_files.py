@@ -1,0 +1,128 @@
+"""glTF in the package: to_gltf and from_gltf, save and load by suffix and content, .bin files
+beside a .gltf, the left-out warning, and to-gltf and glTF inputs on the command line."""
+import base64
+import json
+import os
+import shutil
+import warnings
+
+import pytest
+
+import _morvex_bullet_api as module
+import morvex_bullet
+from scene_files import EXAMPLES, run
+
+STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
+
+CONE_AND_BALL = json.dumps({
+    "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+    "nodes": [{"name": "Ball", "extensions": {"KHR_physics_rigid_bodies": {
+                  "motion": {"mass": 1.0}, "collider": {"geometry": {"shape": 0}}}}},
+              {"name": "Cone", "extensions": {"KHR_physics_rigid_bodies": {
+                  "motion": {"mass": 1.0}, "collider": {"geometry": {"shape": 1}}}}}],
+    "extensions": {"KHR_implicit_shapes": {"shapes": [
+        {"type": "sphere", "sphere": {"radius": 0.5}},
+        {"type": "cylinder", "cylinder": {"height": 2.0, "radiusTop": 0.0, "radiusBottom": 1.19}}]}},
+}).encode()
+
+
+def stack_document():
+    return morvex_bullet.load(STACK)
+
+
+def test_to_gltf_takes_documents_their_text_and_bullet_data_alike():
+    document = stack_document()
+    glb = morvex_bullet.to_gltf(document)
+    assert glb[:4] == b"glTF"
+    with open(STACK, "rb") as source:
+        assert morvex_bullet.to_gltf(source.read()) == glb
+    assert morvex_bullet.to_gltf(morvex_bullet.to_bullet(document)) == \
+        module.convert_to_gltf(module.convert_to_json(morvex_bullet.to_bullet(document)))
+    assert morvex_bullet.from_gltf(glb) == module.convert_from_gltf(glb)[0]
+
+
+def test_from_gltf_warns_once_of_what_it_leaves_out():
+    with pytest.raises(ValueError) as error:
+        morvex_bullet.from_gltf(CONE_AND_BALL)
+    assert str(error.value) == "Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported"
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        document = morvex_bullet.from_gltf(CONE_AND_BALL, skip_unsupported=True)
+    assert list(document["bodies"]) == ["Ball"]
+    assert [(warning.category, str(warning.message)) for warning in caught] == \
+        [(morvex_bullet.LeftOutWarning, "left out: cones and tapered capsules 1 (Cone)")]
+    assert caught[0].filename == __file__
+
+
+def test_save_writes_glb_and_gltf_by_suffix_and_load_reads_them_by_content(tmp_path):
+    document = stack_document()
+    morvex_bullet.save(document, str(tmp_path / "stack.glb"))
+    morvex_bullet.save(document, str(tmp_path / "stack.gltf"))
+    glb = (tmp_path / "stack.glb").read_bytes()
+    text = (tmp_path / "stack.gltf").read_bytes()
+    assert glb == morvex_bullet.to_gltf(document)
+    assert text == module.convert_to_gltf(document, binary=False)
+    shutil.copy(str(tmp_path / "stack.glb"), str(tmp_path / "scene.data"))
+    expected = morvex_bullet.from_gltf(glb)
+    for name in ("stack.glb", "stack.gltf", "scene.data"):
+        assert morvex_bullet.load(str(tmp_path / name)) == expected
+    morvex_bullet.save(glb, str(tmp_path / "stack.json"))
+    assert morvex_bullet.load(str(tmp_path / "stack.json")) == expected
+
+
+def test_load_reads_the_bin_file_beside_a_gltf(tmp_path):
+    asset = json.loads(module.convert_to_gltf(stack_document(), binary=False))
+    (tmp_path / "parts").mkdir()
+    (tmp_path / "parts" / "stack data.bin").write_bytes(base64.b64decode(asset["buffers"][0]["uri"].split(",")[1]))
+    asset["buffers"][0]["uri"] = "parts/stack%20data.bin"
+    (tmp_path / "stack.gltf").write_text(json.dumps(asset))
+    assert morvex_bullet.load(str(tmp_path / "stack.gltf")) == morvex_bullet.from_gltf(morvex_bullet.to_gltf(
+        stack_document()))
+
+
+def test_a_json_text_with_asset_among_its_bodies_stays_a_document(tmp_path):
+    document = stack_document()
+    document["bodies"]["asset"] = document["bodies"].pop("ball")
+    path = tmp_path / "named.json"
+    path.write_text(json.dumps(document))
+    assert morvex_bullet.load(str(path))["bodies"]["asset"] == document["bodies"]["asset"]
+
+
+def test_to_gltf_writes_beside_the_input_follows_the_overwrite_rule_and_converts_back(tmp_path):
+    source = str(tmp_path / "stack.json")
+    shutil.copy(STACK, source)
+    result = run("to-gltf", source)
+    assert (result.returncode, result.stdout, result.stderr) == (0, b"", b"")
+    glb = tmp_path / "stack.glb"
+    assert glb.read_bytes() == morvex_bullet.to_gltf(stack_document())
+    result = run("to-gltf", source)
+    assert (result.returncode, result.stderr) == (1, ("%s: exists; use -f to replace it\n" % glb).encode())
+    assert run("to-gltf", "-f", source).returncode == 0
+    result = run("to-gltf", source, "-o", str(tmp_path / "stack.gltf"))
+    assert result.returncode == 0
+    assert (tmp_path / "stack.gltf").read_bytes() == module.convert_to_gltf(stack_document(), binary=False)
+    result = run("to-bullet", str(glb), "-o", str(tmp_path / "back.bullet"))
+    assert result.returncode == 0
+    assert module.convert_to_json((tmp_path / "back.bullet").read_bytes()) == \
+        module.convert_to_json(module.convert_from_json(morvex_bullet.from_gltf(glb.read_bytes())))
+
+
+def test_to_gltf_converts_many_files_into_a_directory_with_a_summary(tmp_path):
+    result = run("to-gltf", "-d", str(tmp_path / "out"), "-j", "2", *EXAMPLES)
+    assert result.returncode == 0
+    bodies = sum(len(morvex_bullet.load(path)["bodies"]) for path in EXAMPLES)
+    assert result.stderr == ("%d files, %d bodies, 0 failed\n" % (len(EXAMPLES), bodies)).encode()
+    assert sorted(os.listdir(str(tmp_path / "out"))) == sorted(
+        os.path.splitext(os.path.basename(path))[0] + ".glb" for path in EXAMPLES)
+
+
+def test_glTF_inputs_with_what_the_document_cannot_hold(tmp_path):
+    source = tmp_path / "cone.gltf"
+    source.write_bytes(CONE_AND_BALL)
+    result = run("to-json", str(source), "-o", "-")
+    assert (result.returncode, result.stderr) == (
+        1, ("%s: Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported\n" % source).encode())
+    result = run("to-json", "--skip-unsupported", str(source), "-o", "-")
+    assert result.returncode == 0
+    assert list(json.loads(result.stdout)["bodies"]) == ["Ball"]
+    assert result.stderr == ("%s: warning: left out: cones and tapered capsules 1 (Cone)\n" % source).encode()
