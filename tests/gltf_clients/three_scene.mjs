@@ -1,0 +1,43 @@
+// Loads each file given with three.js's GLTFLoader and prints one JSON line
+// per file: for every object of the scene that stands for a glTF node, the
+// node's index and name, the object's world position and the physics
+// extension three.js keeps in its userData; or the loader's error.
+import fs from "node:fs";
+import * as THREE from "three";
+
+globalThis.self = globalThis;
+const { GLTFLoader } = await import("three/examples/jsm/loaders/GLTFLoader.js");
+
+function parse(file) {
+    const data = fs.readFileSync(file);
+    const contents = file.endsWith(".glb") ? data.buffer.slice(data.byteOffset, data.byteOffset + data.length)
+                                           : data.toString("utf8");
+    return new Promise((resolve, reject) => new GLTFLoader().parse(contents, "", resolve, reject));
+}
+
+function nodes(gltf) {
+    const found = [];
+    gltf.scene.updateMatrixWorld(true);
+    gltf.scene.traverse((object) => {
+        const association = gltf.parser.associations.get(object);
+        if (!association || association.nodes === undefined) return;
+        const position = new THREE.Vector3().setFromMatrixPosition(object.matrixWorld);
+        const extensions = object.userData.gltfExtensions || {};
+        found.push({
+            node: association.nodes,
+            name: gltf.parser.json.nodes[association.nodes].name,
+            object_name: object.name,
+            position: position.toArray(),
+            physics: extensions.KHR_physics_rigid_bodies || null,
+        });
+    });
+    return found;
+}
+
+for (const file of process.argv.slice(2)) {
+    try {
+        console.log(JSON.stringify({ file, nodes: nodes(await parse(file)) }));
+    } catch (error) {
+        console.log(JSON.stringify({ file, error: String(error && error.message || error) }));
+    }
+}
