@@ -54,6 +54,7 @@ class Run:
         self.out_dir = out_dir
         self.faults = []
         self.refused = []
+        self.not_converted = 0  # .bullet files the converter refuses, which have no glTF either
         self.exported = {}  # path -> document
         self.groups = {}  # group -> paths
 
@@ -79,7 +80,8 @@ class Run:
             try:
                 document = self.morvex_bullet.to_json(data)
             except ValueError:
-                continue  # a file the converter refuses has no glTF either
+                self.not_converted += 1
+                continue
             self.export(group, name_of(path), data, document, [".glb"])
 
 
@@ -94,17 +96,21 @@ def export_all(run, build_dir):
                             lambda path: os.path.splitext(os.path.relpath(path, corpus))[0].replace(os.sep, "-"))
 
 
-def node_lines(clients_dir, script, paths):
-    """The JSON lines a node script prints for the files given."""
+def node_lines(run, clients_dir, script, paths):
+    """The JSON lines a node script prints for the files given; a script that fails is a fault."""
     result = subprocess.run(["node", os.path.join(clients_dir, script)] + paths, cwd=clients_dir,
-                            stdout=subprocess.PIPE, universal_newlines=True, check=True)
-    return [json.loads(line) for line in result.stdout.splitlines()]
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+    lines = [json.loads(line) for line in result.stdout.splitlines()]
+    if result.returncode != 0 or len(lines) != len(paths):
+        run.fault(script, "exit status %d after %d of %d files: %s" % (
+            result.returncode, len(lines), len(paths), result.stderr.strip()[-2000:]))
+    return lines
 
 
 def check_validator(run, clients_dir, hand_written):
     paths = sorted(run.exported) + hand_written
     infos = 0
-    for report in node_lines(clients_dir, "validate.mjs", paths):
+    for report in node_lines(run, clients_dir, "validate.mjs", paths):
         infos += report["infos"]
         if report["errors"] or report["warnings"]:
             run.fault(report["file"], "validator: %d errors, %d warnings: %s" % (
@@ -115,21 +121,20 @@ def check_validator(run, clients_dir, hand_written):
                                                                     infos))
 
 
-def check_bodies(run, path, document, nodes, report):
-    """Each body of the document is exactly one node of its name in the client's scene, at the
+def check_bodies(run, path, document, nodes):
+    """The scene's root nodes are the bodies of the document, one each, named by it, at the
     body's position in glTF's frame."""
-    by_name = {}
-    for node in nodes:
-        by_name.setdefault(node["name"], []).append(node)
-    for name, body in document["bodies"].items():
-        found = by_name.get(name, [])
-        if len(found) != 1:
-            run.fault(path, "%s: %d nodes named %r, one expected" % (report, len(found), name))
-            continue
+    roots = [node for node in nodes if node["root"]]
+    if sorted(node["name"] for node in roots) != sorted(document["bodies"]):
+        run.fault(path, "three.js: root nodes %s, the bodies are %s" % (
+            sorted(node["name"] for node in roots), sorted(document["bodies"])))
+        return
+    for node in roots:
+        body = document["bodies"][node["name"]]
         expected = gltf_position(document, body["transform"]["translation"])
-        if not close(found[0]["position"], expected):
-            run.fault(path, "%s: body %r at %s, expected %s" % (report, name, found[0]["position"], expected))
-        check_motion(run, path, name, body, found[0]["physics"] or {})
+        if not close(node["position"], expected):
+            run.fault(path, "three.js: body %r at %s, expected %s" % (node["name"], node["position"], expected))
+        check_motion(run, path, node["name"], body, node["physics"] or {})
 
 
 def check_motion(run, path, name, body, physics):
@@ -146,16 +151,18 @@ def check_motion(run, path, name, body, physics):
 
 def check_three(run, clients_dir):
     bodies = 0
-    for scene in node_lines(clients_dir, "three_scene.mjs", sorted(run.exported)):
+    parsed = 0
+    for scene in node_lines(run, clients_dir, "three_scene.mjs", sorted(run.exported)):
         if "error" in scene:
             run.fault(scene["file"], "three.js GLTFLoader: " + scene["error"])
             continue
         document = run.exported[scene["file"]]
-        check_bodies(run, scene["file"], document, scene["nodes"], "three.js")
+        check_bodies(run, scene["file"], document, scene["nodes"])
         bodies += len(document["bodies"])
-    print("three.js GLTFLoader: %d files parsed; %d bodies, each one node of its name at the document's position "
-          "in glTF's frame, dynamic ones with their mass, kinematic ones kinematic, static ones without motion"
-          % (len(run.exported), bodies))
+        parsed += 1
+    print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by it, at the "
+          "document's position in glTF's frame, dynamic ones with their mass, kinematic ones kinematic, static ones without motion"
+          % (parsed, bodies))
 
 
 def check_blender(run):
@@ -204,6 +211,8 @@ def main():
     check_validator(run, arguments.clients_dir, hand_written)
     check_three(run, arguments.clients_dir)
     check_blender(run)
+    print("not exported: %d .bullet files the converter refuses, %d documents the export refuses"
+          % (run.not_converted, len(run.refused)))
     for line in run.refused:
         print("refused by the export: " + line)
     for line in run.faults:

@@ -1,11 +1,20 @@
 // Loads each file given with three.js's GLTFLoader and prints one JSON line
 // per file: for every object of the scene that stands for a glTF node, the
-// node's index and name, the object's world position and the physics
-// extension three.js keeps in its userData; or the loader's error.
+// node's index and name, whether it is one of the scene's roots, the object's
+// world position and the physics extension three.js keeps in its userData; or
+// the loader's error.
 import fs from "node:fs";
 import * as THREE from "three";
 
 globalThis.self = globalThis;
+// three.js's FileLoader, which reads the data: URI of a .gltf, reports progress with
+// the browser's ProgressEvent; node has Event but not that one.
+globalThis.ProgressEvent ??= class ProgressEvent extends Event {
+    constructor(type, init = {}) {
+        super(type);
+        Object.assign(this, init);
+    }
+};
 const { GLTFLoader } = await import("three/examples/jsm/loaders/GLTFLoader.js");
 
 function parse(file) {
@@ -27,6 +36,7 @@ function nodes(gltf) {
             node: association.nodes,
             name: gltf.parser.json.nodes[association.nodes].name,
             object_name: object.name,
+            root: object.parent === gltf.scene,
             position: position.toArray(),
             physics: extensions.KHR_physics_rigid_bodies || null,
         });
