@@ -54,7 +54,8 @@ def render(scene_path, picture_path, *framed_names):
     bpy.ops.wm.read_factory_settings(use_empty=True)
     bpy.ops.import_scene.gltf(filepath=scene_path)
     scene = bpy.context.scene
-    framed = [item for name in framed_names for item in [scene.objects[name]] + list(scene.objects[name].children_recursive)]
+    framed = [item for name in framed_names
+              for item in [scene.objects[name]] + list(scene.objects[name].children_recursive)]
     centre, radius = bounding_sphere([item for item in framed if item.type == "MESH"])
 
     camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))

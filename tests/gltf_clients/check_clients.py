@@ -160,9 +160,9 @@ def check_three(run, clients_dir):
         check_bodies(run, scene["file"], document, scene["nodes"])
         bodies += len(document["bodies"])
         parsed += 1
-    print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by it, at the "
-          "document's position in glTF's frame, dynamic ones with their mass, kinematic ones kinematic, static ones without motion"
-          % (parsed, bodies))
+    print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by "
+          "it, at the document's position in glTF's frame, dynamic ones with their mass, kinematic ones kinematic, "
+          "static ones without motion" % (parsed, bodies))
 
 
 def check_blender(run):
