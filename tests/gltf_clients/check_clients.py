@@ -149,12 +149,17 @@ def check_motion(run, path, name, body, physics):
         run.fault(path, "three.js: %s body %r with motion %s" % (body["type"], name, motion))
 
 
-def check_three(run, clients_dir):
+def check_three(run, clients_dir, hand_written):
+    """Every exported file, and the hand-written GLBs, which only need to load (a .bin beside a
+    .gltf is a fetch that node's three.js has no base URL for)."""
     bodies = 0
     parsed = 0
-    for scene in node_lines(run, clients_dir, "three_scene.mjs", sorted(run.exported)):
+    hand_written_glbs = [path for path in hand_written if path.endswith(".glb")]
+    for scene in node_lines(run, clients_dir, "three_scene.mjs", sorted(run.exported) + hand_written_glbs):
         if "error" in scene:
             run.fault(scene["file"], "three.js GLTFLoader: " + scene["error"])
+            continue
+        if scene["file"] not in run.exported:
             continue
         document = run.exported[scene["file"]]
         check_bodies(run, scene["file"], document, scene["nodes"])
@@ -162,7 +167,7 @@ def check_three(run, clients_dir):
         parsed += 1
     print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by "
           "it, at the document's position in glTF's frame, dynamic ones with their mass, kinematic ones kinematic, "
-          "static ones without motion" % (parsed, bodies))
+          "static ones without motion; %d hand-written GLBs loaded" % (parsed, bodies, len(hand_written_glbs)))
 
 
 def check_blender(run):
@@ -209,7 +214,7 @@ def main():
     export_all(run, arguments.build_dir)
     hand_written = gltf_files.write_all(os.path.join(arguments.clients_dir, "hand-written"))
     check_validator(run, arguments.clients_dir, hand_written)
-    check_three(run, arguments.clients_dir)
+    check_three(run, arguments.clients_dir, hand_written)
     check_blender(run)
     print("not exported: %d .bullet files the converter refuses, %d documents the export refuses"
           % (run.not_converted, len(run.refused)))
