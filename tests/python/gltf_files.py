@@ -325,7 +325,7 @@ def nested_and_scaled(gltf):
 
 
 def names(gltf):
-    """A node without a name and a second node of a name get names from their index."""
+    """A node without a name and the nodes of a name used twice get names from their index."""
     plain = material(gltf, 0.5, 0.0)
     unit_box = gltf.shape("box", size=[1.0, 1.0, 1.0])
     for x in (0.0, 2.0):
@@ -333,16 +333,17 @@ def names(gltf):
     gltf.node(None, translation=[4.0, 0.0, 0.0], physics={"collider": collider(unit_box, material_index=plain)})
     unit = shape("box", extents=[1.0, 1.0, 1.0])
     return document({
-        "Crate": body("static", 0.0, 0.5, 0.0, unit, (0, 0, 0)),
+        "node-0": body("static", 0.0, 0.5, 0.0, unit, (0, 0, 0)),
         "node-1": body("static", 0.0, 0.5, 0.0, unit, (2, 0, 0)),
         "node-2": body("static", 0.0, 0.5, 0.0, unit, (4, 0, 0)),
     })
 
 
 # The files with one construct the document has no form for, beside a floor it has. Each
-# function writes the glTF and returns the error's message and what is left without the
-# element that holds the construct (with skip_unsupported): the document, and the name of
-# what the report lists.
+# function writes the glTF and returns the error's message (the node, then the construct;
+# radii bottom first) and what skip_unsupported leaves: the document without the construct
+# (without its body, where the body has no form without it; a joint or body otherwise keeps
+# the rest), and the name of the node the report lists.
 
 def floor(gltf):
     gltf.node("Floor", physics={"collider": collider(gltf.shape("box", size=[4.0, 0.5, 4.0]),
@@ -355,22 +356,31 @@ def two_bodies(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.node("Block", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0)})
-    bodies["Block"] = body("dynamic", 1.0, 0.5, 0.0, shape("box", extents=[1.0, 1.0, 1.0]), (0, 1, 0))
+    bodies["Block"] = block((0, 1, 0))
     return bodies
 
 
+def block(translation):
+    return body("dynamic", 1.0, 0.5, 0.0, shape("box", extents=[1.0, 1.0, 1.0]), translation)
+
+
 def joint_between(gltf, name, limits, drives=None):
-    """A joint on the block towards the floor; returns its node's index."""
+    """A joint on the block towards the floor."""
     joint = {"limits": limits}
     if drives is not None:
         joint["drives"] = drives
-    return gltf.node(name, parent=1, physics={"joint": {"connectedNode": 0, "joint": gltf.top("physicsJoints", joint)}})
+    gltf.node(name, parent=1, physics={"joint": {"connectedNode": 0, "joint": gltf.top("physicsJoints", joint)}})
+
+
+def block_to_floor(linear_limits, angular_limits):
+    """The constraint of a joint of joint_between, at the block's origin."""
+    return constraint("Block", "Floor", transform((0, 1, 0)), linear_limits, angular_limits)
 
 
 def cone(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.node("Cone", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
-        gltf.shape("cylinder", height=2.0, radiusTop=0.0, radiusBottom=1.19), material_index=0)})
+        gltf.shape("cylinder", height=2.0, radiusTop=1.19, radiusBottom=0.0), material_index=0)})
     return "Node 'Cone' (#1): a cylinder with radii 0 and 1.19 is not supported", document(bodies), "Cone"
 
 
@@ -378,7 +388,7 @@ def tapered_capsule(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.node("Tapered", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("capsule", height=1.0, radiusTop=0.5, radiusBottom=0.25), material_index=0)})
-    return "Node 'Tapered' (#1): a capsule with radii 0.5 and 0.25 is not supported", document(bodies), "Tapered"
+    return "Node 'Tapered' (#1): a capsule with radii 0.25 and 0.5 is not supported", document(bodies), "Tapered"
 
 
 def several_colliders(gltf):
@@ -388,26 +398,30 @@ def several_colliders(gltf):
     for x in (-0.5, 0.5):
         gltf.node("Cart wheel", parent=cart, translation=[x, 0.0, 0.0], physics={"collider": collider(
             wheel, material_index=0)})
-    return "Node 'Cart' (#1): a body with 2 colliders is not supported", document(bodies), "Cart"
+    return "Node 'Cart' (#1): a body of 2 colliders is not supported", document(bodies), "Cart"
 
 
 def cone_limit(gltf):
     bodies = two_bodies(gltf)
     joint_between(gltf, "Swivel", [{"angularAxes": [0, 2], "max": 0.5}, linear(0, 0.0, 0.0)])
-    return "Node 'Swivel' (#2): a limit of 2 angular axes (a cone) is not supported", document(bodies), "Swivel"
+    left = block_to_floor([LOCKED_AXIS, FREE_AXIS, FREE_AXIS], [FREE_AXIS] * 3)
+    return ("Node 'Swivel' (#2): a cone or distance limit is not supported", document(bodies, {"Swivel": left}),
+            "Swivel")
 
 
 def distance_limit(gltf):
     bodies = two_bodies(gltf)
     joint_between(gltf, "Rope", [{"linearAxes": [0, 1, 2], "max": 2.0}])
-    return "Node 'Rope' (#2): a limit of 3 linear axes (a distance) is not supported", document(bodies), "Rope"
+    left = block_to_floor([FREE_AXIS] * 3, [FREE_AXIS] * 3)
+    return "Node 'Rope' (#2): a cone or distance limit is not supported", document(bodies, {"Rope": left}), "Rope"
 
 
 def drive(gltf):
     bodies = two_bodies(gltf)
     joint_between(gltf, "Motor", [linear(axis, 0.0, 0.0) for axis in range(3)] + [angular(0, 0, 0), angular(1, 0, 0)],
                   drives=[{"type": "angular", "mode": "force", "axis": 2, "velocityTarget": 1.0, "damping": 1.0}])
-    return "Node 'Motor' (#2): a joint drive is not supported", document(bodies), "Motor"
+    left = block_to_floor([LOCKED_AXIS] * 3, [LOCKED_AXIS, LOCKED_AXIS, FREE_AXIS])
+    return "Node 'Motor' (#2): a joint drive is not supported", document(bodies, {"Motor": left}), "Motor"
 
 
 def trigger(gltf):
@@ -422,6 +436,7 @@ def collision_filter(gltf):
     gltf.top("collisionFilters", {"collisionSystems": ["debris"], "notCollideWithSystems": ["debris"]})
     gltf.node("Filtered", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0, collisionFilter=0)})
+    bodies["Filtered"] = block((0, 1, 0))
     return "Node 'Filtered' (#1): a collision filter is not supported", document(bodies), "Filtered"
 
 
@@ -429,7 +444,7 @@ def mesh_on_moving_body(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.node("Slab", translation=[0.0, 1.0, 0.0], mesh=gltf.mesh(FLOOR_CORNERS, FLOOR_TRIANGLES, UNSIGNED_INT),
               physics={"motion": {"mass": 1.0}, "collider": collider(node=1, material_index=0)})
-    return "Node 'Slab' (#1): a triangle mesh on a moving body is not supported", document(bodies), "Slab"
+    return "Node 'Slab' (#1): a mesh on a moving body is not supported", document(bodies), "Slab"
 
 
 def joint_to_the_world(gltf):
@@ -437,8 +452,7 @@ def joint_to_the_world(gltf):
     anchor = gltf.node("Hook", translation=[0.0, 3.0, 0.0])
     gltf.node("Anchor", parent=1, physics={"joint": {"connectedNode": anchor, "joint": gltf.top(
         "physicsJoints", {"limits": [linear(axis, 0.0, 0.0) for axis in range(3)]})}})
-    return ("Node 'Anchor' (#3): a joint whose connected node belongs to no body is not supported",
-            document(bodies), "Anchor")
+    return "Node 'Anchor' (#3): a joint attached to the world is not supported", document(bodies), "Anchor"
 
 
 SUPPORTED = [all_shapes, motions, joints, nested_and_scaled, names]
