@@ -134,6 +134,8 @@ def check_bodies(run, path, document, nodes):
         expected = gltf_position(document, body["transform"]["translation"])
         if not close(node["position"], expected):
             run.fault(path, "three.js: body %r at %s, expected %s" % (node["name"], node["position"], expected))
+        if not node["triangles"]:
+            run.fault(path, "three.js: body %r draws no triangles" % node["name"])
         check_motion(run, path, node["name"], body, node["physics"] or {})
 
 
@@ -166,7 +168,7 @@ def check_three(run, clients_dir, hand_written):
         bodies += len(document["bodies"])
         parsed += 1
     print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by "
-          "it, at the document's position in glTF's frame, dynamic ones with their mass, kinematic ones kinematic, "
+          "it, at the document's position in glTF's frame, drawn with triangles, dynamic ones with their mass, kinematic ones kinematic, "
           "static ones without motion; %d hand-written GLBs loaded" % (parsed, bodies, len(hand_written_glbs)))
 
 
@@ -192,10 +194,12 @@ def check_blender(run):
             elif not close(found["position"], expected):
                 run.fault(scene["file"], "Blender: object %r at %s, expected %s" % (name, found["position"],
                                                                                     expected))
+            elif not found["triangles"]:
+                run.fault(scene["file"], "Blender: object %r has no mesh of triangles" % name)
             else:
                 objects += 1
-    print("Blender's glTF importer: %d example files imported, %d bodies each an object of its name at the "
-          "document's position mapped (x, y, z) -> (x, -z, y) from glTF's Y up to Blender's Z up"
+    print("Blender's glTF importer: %d example files imported, %d bodies each an object of its name with a mesh of "
+          "triangles at the document's position mapped (x, y, z) -> (x, -z, y) from glTF's Y up to Blender's Z up"
           % (len(scenes), objects))
 
 

@@ -1,7 +1,8 @@
 // Loads each file given with three.js's GLTFLoader and prints one JSON line
 // per file: for every object of the scene that stands for a glTF node, the
 // node's index and name, whether it is one of the scene's roots, the object's
-// world position and the physics extension three.js keeps in its userData; or
+// world position, the triangles of the meshes three.js draws for it and its
+// descendants, and the physics extension three.js keeps in its userData; or
 // the loader's error.
 import fs from "node:fs";
 import * as THREE from "three";
@@ -24,6 +25,16 @@ function parse(file) {
     return new Promise((resolve, reject) => new GLTFLoader().parse(contents, "", resolve, reject));
 }
 
+function drawn_triangles(object) {
+    let triangles = 0;
+    object.traverse((part) => {
+        if (!part.isMesh) return;
+        const geometry = part.geometry;
+        triangles += (geometry.index ? geometry.index.count : geometry.attributes.position.count) / 3;
+    });
+    return triangles;
+}
+
 function nodes(gltf) {
     const found = [];
     gltf.scene.updateMatrixWorld(true);
@@ -38,6 +49,7 @@ function nodes(gltf) {
             object_name: object.name,
             root: object.parent === gltf.scene,
             position: position.toArray(),
+            triangles: drawn_triangles(object),
             physics: extensions.KHR_physics_rigid_bodies || null,
         });
     });
