@@ -168,8 +168,9 @@ def check_three(run, clients_dir, hand_written):
         bodies += len(document["bodies"])
         parsed += 1
     print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by "
-          "it, at the document's position in glTF's frame, drawn with triangles, dynamic ones with their mass, kinematic ones kinematic, "
-          "static ones without motion; %d hand-written GLBs loaded" % (parsed, bodies, len(hand_written_glbs)))
+          "it, at the document's position in glTF's frame, drawn with triangles, dynamic ones with their mass, "
+          "kinematic ones kinematic, static ones without motion; %d hand-written GLBs loaded"
+          % (parsed, bodies, len(hand_written_glbs)))
 
 
 def check_blender(run):
