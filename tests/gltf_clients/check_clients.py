@@ -96,6 +96,11 @@ def export_all(run, build_dir):
                             lambda path: os.path.splitext(os.path.relpath(path, corpus))[0].replace(os.sep, "-"))
 
 
+def last_lines(text, count=5):
+    """The end of a program's output, on one line."""
+    return " / ".join(line.strip() for line in text.strip().splitlines()[-count:])
+
+
 def node_lines(run, clients_dir, script, paths):
     """The JSON lines a node script prints for the files given; a script that fails is a fault."""
     result = subprocess.run(["node", os.path.join(clients_dir, script)] + paths, cwd=clients_dir,
@@ -103,7 +108,7 @@ def node_lines(run, clients_dir, script, paths):
     lines = [json.loads(line) for line in result.stdout.splitlines()]
     if result.returncode != 0 or len(lines) != len(paths):
         run.fault(script, "exit status %d after %d of %d files: %s" % (
-            result.returncode, len(lines), len(paths), result.stderr.strip()[-2000:]))
+            result.returncode, len(lines), len(paths), last_lines(result.stderr)))
     return lines
 
 
@@ -181,27 +186,31 @@ def check_blender(run):
     scenes = [json.loads(line[len(BLENDER_MARKER):]) for line in result.stdout.splitlines()
               if line.startswith(BLENDER_MARKER)]
     if result.returncode != 0 or len(scenes) != len(paths):
-        run.fault(BLENDER, "exit status %d, %d of %d files imported:\n%s" % (
-            result.returncode, len(scenes), len(paths), result.stdout[-2000:]))
-    objects = 0
-    for scene in scenes:
-        document = run.exported[scene["file"]]
-        by_name = {item["name"]: item for item in scene["objects"]}
-        for name, body in document["bodies"].items():
-            expected = blender_position(gltf_position(document, body["transform"]["translation"]))
-            found = by_name.get(name)
-            if found is None:
-                run.fault(scene["file"], "Blender: no object %r" % name)
-            elif not close(found["position"], expected):
-                run.fault(scene["file"], "Blender: object %r at %s, expected %s" % (name, found["position"],
-                                                                                    expected))
-            elif not found["triangles"]:
-                run.fault(scene["file"], "Blender: object %r has no mesh of triangles" % name)
-            else:
-                objects += 1
+        run.fault(BLENDER, "exit status %d, %d of %d files imported: %s" % (
+            result.returncode, len(scenes), len(paths), last_lines(result.stdout)))
+    objects = sum(blender_bodies(run, scene) for scene in scenes)
     print("Blender's glTF importer: %d example files imported, %d bodies each an object of its name with a mesh of "
           "triangles at the document's position mapped (x, y, z) -> (x, -z, y) from glTF's Y up to Blender's Z up"
           % (len(scenes), objects))
+
+
+def blender_bodies(run, scene):
+    """How many bodies of the file Blender imported as expected; a fault for each other one."""
+    document = run.exported[scene["file"]]
+    by_name = {item["name"]: item for item in scene["objects"]}
+    fine = 0
+    for name, body in document["bodies"].items():
+        expected = blender_position(gltf_position(document, body["transform"]["translation"]))
+        found = by_name.get(name)
+        if found is None:
+            run.fault(scene["file"], "Blender: no object %r" % name)
+        elif not close(found["position"], expected):
+            run.fault(scene["file"], "Blender: object %r at %s, expected %s" % (name, found["position"], expected))
+        elif not found["triangles"]:
+            run.fault(scene["file"], "Blender: object %r has no mesh of triangles" % name)
+        else:
+            fine += 1
+    return fine
 
 
 def main():
