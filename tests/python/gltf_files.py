@@ -2,9 +2,14 @@
 describe them: every shape, every kind of motion, every kind of joint limit, materials, nested
 and scaled nodes, and one file for each construct the document has no form for.
 
-Every number is a 32-bit float exactly and every rotation a quaternion of 0, 1 and 1/2, whose
-matrix is exact: the document a file gives does not depend on rounding.
+Every length, mass and coefficient is a 32-bit float exactly, every angle a number of degrees
+that comes back from its radians exactly, and every rotation a quaternion of 0, 1 and 1/2,
+whose matrix is exact: the document a file gives does not depend on rounding.
 
+    SUPPORTED, UNSUPPORTED            the cases: functions that write a GltfFile and return what
+                                      import gives (a document; or a message, and with
+                                      skip_unsupported a document and the name reported)
+    written(case) -> (GltfFile, what import gives)
     write_all(directory) -> [paths]   every file, in each of its containers"""
 import base64
 import json
