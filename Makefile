@@ -13,8 +13,8 @@ DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy 
 # Only the sanitizer builds need these: `make fuzz` and `make tsan`.
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
 
-.PHONY: all deps clang-deps build test package-test demo bench address-caps tsan fuzz fuzz-seeds fuzz-replay fuzz-sweep \
-	clean
+.PHONY: all deps clang-deps gltf-client-deps build test package-test gltf-clients demo bench address-caps tsan fuzz \
+	fuzz-seeds fuzz-replay fuzz-sweep clean
 
 all: build
 
@@ -48,6 +48,27 @@ test: build
 # mypy and stubtest there (tests/install/package_test.sh).
 package-test: deps
 	tests/install/package_test.sh $(PYTHON) $(BUILD)/package-test
+
+# The glTF clients that read the exports: the Khronos glTF Validator and three.js
+# under node, at the versions tests/gltf_clients/package-lock.json pins, installed
+# into the build directory, and Debian's Blender. Debian's nodejs and npm only
+# where no node is installed: another build of node may bring its own npm.
+GLTF_CLIENTS := $(BUILD)/gltf-clients
+
+gltf-client-deps: deps
+	$(call install_missing,blender)
+	@command -v npm >/dev/null || { apt-get update && \
+		DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends nodejs npm; }
+
+$(GLTF_CLIENTS)/node_modules/.package-lock.json: tests/gltf_clients/package.json tests/gltf_clients/package-lock.json \
+		| gltf-client-deps
+	mkdir -p $(GLTF_CLIENTS)
+	cp tests/gltf_clients/package.json tests/gltf_clients/package-lock.json $(GLTF_CLIENTS)
+	cd $(GLTF_CLIENTS) && npm ci --no-audit --no-fund
+
+gltf-clients: build gltf-client-deps $(GLTF_CLIENTS)/node_modules/.package-lock.json
+	cp tests/gltf_clients/*.mjs $(GLTF_CLIENTS)
+	$(PYTHON) tests/gltf_clients/check_clients.py $(abspath $(BUILD)) $(abspath $(GLTF_CLIENTS))
 
 demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
