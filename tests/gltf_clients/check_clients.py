@@ -14,6 +14,7 @@ import math
 import os
 import subprocess
 import sys
+import warnings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -78,7 +79,10 @@ class Run:
             with open(path, "rb") as file:
                 data = file.read()
             try:
-                document = self.morvex_bullet.to_json(data)
+                # What the document leaves out of a file is not the clients' concern.
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore", self.morvex_bullet.LeftOutWarning)
+                    document = self.morvex_bullet.to_json(data)
             except ValueError:
                 self.not_converted += 1
                 continue
