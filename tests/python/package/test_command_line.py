@@ -205,8 +205,7 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
                                                       for path in fixtures)
     for path in fixtures:
         name = os.path.basename(path)[:-len(".bullet")] + ".json"
-        if not name.startswith("unnamed_body"):  # their made-up names differ from process to process
-            assert (out_dir / name).read_bytes() == json_of(path)
+        assert (out_dir / name).read_bytes() == json_of(path)
 
 
 def test_examples_to_a_directory_and_back(tmp_path):
