@@ -7,7 +7,7 @@
     from_gltf(data) -> dict           GLB or glTF JSON bytes to a scene document (LeftOutWarning: what it lacks)
     load(path), save(value, path)     files of either kind
     validate(document) -> [str]       what makes the document invalid, one line each
-    check(document) -> Findings       that, and the warnings: unknown keys, suspect values
+    check(document) -> Findings       that, and the warnings: unknown keys, doubtful values
     SCHEMA                            the document's JSON Schema, as a dict
     convert_files(paths, out_dir)     many files, in parallel
 

@@ -17,7 +17,7 @@ from .batch import FILE_ERRORS, error_message, read_source, shown_name
 from .document_files import document_from_data, typed_numbers
 from .findings import Findings, finding_line
 from .schema import read_schema, schema_errors, shortened
-from .suspect_values import suspect_value_lines
+from .doubtful_values import doubtful_value_lines
 from .unknown_keys import unknown_key_finder
 
 # The first lines of each kind a file's report shows: one fault in a large mesh is often
@@ -63,11 +63,11 @@ def document_errors(document: Any, schema_report: bool = False) -> List[str]:
 
 
 def document_warnings(document: Any) -> List[str]:
-    """Keys the converter does not read, with the closest it reads, then suspect values."""
+    """Keys the converter does not read, with the closest it reads, then doubtful values."""
     global _unknown_keys
     if _unknown_keys is None:
         _unknown_keys = unknown_key_finder(_read_schema())
-    return _unknown_keys(document) + suspect_value_lines(document)
+    return _unknown_keys(document) + doubtful_value_lines(document)
 
 
 def validation_pool(workers: int) -> concurrent.futures.Executor:

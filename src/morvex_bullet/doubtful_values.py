@@ -10,8 +10,8 @@ SIZE_KEYS = {"box": ("extents",), "sphere": ("radius",),
              "cylinder": ("radius", "length"), "capsule": ("radius", "length")}
 
 
-def suspect_value_lines(document: Any) -> List[str]:
-    """The lines "PATH: message" of the suspect values of a document's bodies, in document
+def doubtful_value_lines(document: Any) -> List[str]:
+    """The lines "PATH: message" of the doubtful values of a document's bodies, in document
     order. Values of the wrong type are left to the other checks."""
     bodies = document.get("bodies") if isinstance(document, dict) else None
     if not isinstance(bodies, dict):
