@@ -82,24 +82,25 @@ bool decode_body_record(const DecodeContext& context, const Record& record, Body
     return decode_shape(context, shape, body.shape, error);
 }
 
-// A constraint joins bodies of either precision, whatever its own.
-struct JoinedBody {
+// A rigid body record of either precision; a constraint joins bodies of
+// either, whatever its own.
+struct BodyRecord {
     const btRigidBodyFloatData* single = nullptr;
     const btRigidBodyDoubleData* double_ = nullptr;
 };
 
-bool find_body(const LoaderBlocks& blocks, const void* pointer, JoinedBody& body) {
+bool find_body(const LoaderBlocks& blocks, const void* pointer, BodyRecord& body) {
     body.single = find_records<btRigidBodyFloatData>(blocks, pointer, BODY_FLOAT, 1);
     if (!body.single) body.double_ = find_records<btRigidBodyDoubleData>(blocks, pointer, BODY_DOUBLE, 1);
     return body.single || body.double_;
 }
 
-std::string joined_name(const LoaderBlocks& blocks, const JoinedBody& body) {
+std::string body_record_name(const LoaderBlocks& blocks, const BodyRecord& body) {
     return body.single ? record_name(blocks, *body.single) : record_name(blocks, *body.double_);
 }
 
 template <typename Frame>
-Transform joint_frame(const JoinedBody& body, const Frame& frame) {
+Transform joint_frame(const BodyRecord& body, const Frame& frame) {
     return body.single ? compose(body.single->m_collisionObjectData.m_worldTransform, frame)
                        : compose(body.double_->m_collisionObjectData.m_worldTransform, frame);
 }
@@ -109,14 +110,14 @@ bool decode_constraint_record(const DecodeContext& context, const Record& record
                               std::string& error) {
     const auto& head = record.m_typeConstraintData;
     const char* name = context.name.c_str();
-    JoinedBody body_a, body_b;
+    BodyRecord body_a, body_b;
     if (!find_body(context.blocks, head.m_rbA, body_a))
         return fail(error, format_text("Constraint %s (#%d) does not have body A specified", name, context.index));
     if (!find_body(context.blocks, head.m_rbB, body_b))
         return fail(error, format_text("Constraint %s (#%d) does not have body B specified", name, context.index));
     constraint.transform = joint_frame(body_a, record.m_rbAFrame);
-    constraint.body_a_name = joined_name(context.blocks, body_a);
-    constraint.body_b_name = joined_name(context.blocks, body_b);
+    constraint.body_a_name = body_record_name(context.blocks, body_a);
+    constraint.body_b_name = body_record_name(context.blocks, body_b);
     constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
     const bool in_doubles = body_a.double_ || body_b.double_;
     constraint.angular_limits = {to_degrees(record.m_angularUpperLimit, in_doubles),
@@ -143,24 +144,19 @@ bool leave_out(SceneDecoding& decoding, const DecodeContext& context) {
     return true;
 }
 
-bool decode_any_body(const DecodeContext& context, const void* pointer, Body& body, std::string& error) {
-    if (const auto* single = find_records<btRigidBodyFloatData>(context.blocks, pointer, BODY_FLOAT, 1))
-        return decode_body(context, *single, body, error);
-    const auto* double_ = find_records<btRigidBodyDoubleData>(context.blocks, pointer, BODY_DOUBLE, 1);
-    return double_ ? decode_body(context, *double_, body, error) : fail(error, UNREADABLE_DATA);
-}
-
-std::string body_name(const LoaderBlocks& blocks, const void* pointer) {
-    JoinedBody body;
-    return find_body(blocks, pointer, body) ? joined_name(blocks, body) : std::string();
+bool decode_body_of(const DecodeContext& context, const BodyRecord& record, Body& body, std::string& error) {
+    return record.single ? decode_body(context, *record.single, body, error)
+                         : decode_body(context, *record.double_, body, error);
 }
 
 bool decode_bodies(SceneDecoding& decoding) {
     for (int i = 0; i < decoding.file.m_rigidBodies.size(); ++i) {
-        const void* pointer = decoding.file.m_rigidBodies[i];
-        DecodeContext context{decoding.blocks, i, body_name(decoding.blocks, pointer)};
+        BodyRecord record;
+        if (!find_body(decoding.blocks, decoding.file.m_rigidBodies[i], record))
+            return fail(decoding.error, UNREADABLE_DATA);
+        DecodeContext context{decoding.blocks, i, body_record_name(decoding.blocks, record)};
         Body body;
-        if (!decode_any_body(context, pointer, body, decoding.error)) {
+        if (!decode_body_of(context, record, body, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             decoding.left_out_bodies.insert(context.name);
             continue;

@@ -12,8 +12,7 @@ PyObject* convert_to_json(PyObject* data) {
     make_exception_state();
     try {
         Scene scene;
-        ReadingReport report;
-        if (!read_bullet_argument(data, ReadingOptions(), scene, report)) return nullptr;
+        if (!read_bullet_argument(data, scene)) return nullptr;
         return document_of(scene).release();
     } catch (const std::exception&) {
         return raise_caught_exception();
