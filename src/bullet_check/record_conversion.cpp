@@ -171,6 +171,10 @@ bool plan_short_indices(const Chunk& chunk, PlannedBlock& block) {
     return true;
 }
 
+// The memory struct records of this type are converted into, or -1: "Link"
+// records, and structs the memory DNA lacks, are copied as they are.
+int conversion_target(std::string_view type) { return type == "Link" ? -1 : struct_named(memory_dna(), type); }
+
 bool plan_records(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {
     const Dna& file = conversion.file;
     if (static_cast<std::size_t>(chunk.dna_index) >= file.structs.size() || chunk.count < 0) return false;
@@ -207,8 +211,7 @@ bool plan_records(const RecordConversion& conversion, const Chunk& chunk, Planne
         return true;
     }
     if (conversion.broken_dna && type == "btShortIntIndexData") return plan_short_indices(chunk, block);
-    // "Link" records, and structs the memory DNA lacks, are copied as they are.
-    const int memory_struct = type == "Link" ? -1 : struct_named(memory_dna(), type);
+    const int memory_struct = conversion_target(type);
     if (memory_struct < 0) {
         block = bytes_block(chunk.length);
         return true;
@@ -240,7 +243,7 @@ int converted_struct(const RecordConversion& conversion, const Chunk& chunk) {
         conversion.equal[chunk.dna_index])
         return -1;
     const std::string_view type = file.types[file.structs[chunk.dna_index].type];
-    return type == "Link" ? -1 : struct_named(memory_dna(), type);
+    return conversion_target(type);
 }
 
 bool plan_block(const RecordConversion& conversion, const Chunk& chunk, PlannedBlock& block) {
