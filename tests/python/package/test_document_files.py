@@ -1,9 +1,11 @@
 """load and save: the kind of file by content when reading and by suffix when writing; numbers of
 JSON text of the type the document needs; files written whole or not at all."""
 import errno
+import glob
 import json
 import os
 import random
+import shutil
 import signal
 import stat
 import subprocess
@@ -304,9 +306,21 @@ def unprivileged():
         os.setuid(NOBODY)
 
 
+@pytest.fixture(scope="module")
+def readable_package():
+    """The module and the package copied where any user may read them: the build tree may sit in a
+    directory only its owner can enter."""
+    with tempfile.TemporaryDirectory() as place:
+        os.chmod(place, 0o755)
+        for module in glob.glob(os.path.join(BUILD_DIR, "_morvex_bullet_api*.so")):
+            shutil.copy(module, place)
+        shutil.copytree(os.path.join(PACKAGE_PARENT, "morvex_bullet"), os.path.join(place, "morvex_bullet"))
+        yield place
+
+
 @pytest.mark.parametrize("way", ["unnamed", "named"])
-def test_an_unprivileged_user_saves_into_a_directory_it_may_only_write_to(way):
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+def test_an_unprivileged_user_saves_into_a_directory_it_may_only_write_to(way, readable_package):
+    environment = dict(os.environ, PYTHONPATH=readable_package)
     with tempfile.TemporaryDirectory() as directory:
         if os.geteuid() == 0:
             os.chown(directory, NOBODY, -1)
