@@ -1,7 +1,8 @@
 // The Python-free core run from 8 threads at once, both directions, on
-// different scenes: every thread's bytes must equal those of a run on one
-// thread. Built with ThreadSanitizer by `make tsan`, with the Bullet sources
-// compiled in, so a race in our code or in Bullet's makes it fail.
+// different scenes, through .bullet bytes and through JSON text: every
+// thread's bytes and text must equal those of a run on one thread. Built with
+// ThreadSanitizer by `make tsan`, with the Bullet sources compiled in, so a
+// race in our code or in Bullet's makes it fail.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "bullet_reading/bullet_reader.h"
 #include "bullet_writing/bullet_writer.h"
+#include "json_text/scene_text_reading.h"
+#include "json_text/scene_text_writing.h"
 #include "scene/format_text.h"
 #include "scene_parts.h"
 
@@ -92,45 +95,93 @@ Bytes with_foreign_layout(const Scene& scene) {
 }
 
 // A scene with the bytes written from it, or foreign bytes with no scene;
-// and the bytes written from what reading them gives.
+// and the bytes written from what reading them gives. Through JSON text: the
+// scene's text (or, with no scene, that of what reading the bytes gives),
+// written with the case's indent, the bytes written from what reading that
+// text gives, and the text of what reading the bytes gives.
 struct Case {
     Scene scene;
     Bytes bytes;
     Bytes rewritten;
+    int indent = 0;
+    std::string text;
+    Bytes bytes_from_text;
+    std::string text_from_bytes;
 };
 
 bool read_bytes(const Bytes& bytes, Scene& scene, std::string& error) {
     return read_bullet(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scene, error);
 }
 
+bool read_text(const std::string& text, Scene& scene, std::string& error) {
+    TextReadingFault fault;
+    if (read_json_text(text.data(), text.size(), scene, fault) == TextReading::read) return true;
+    error = fault.text;
+    return false;
+}
+
+bool write_text(const Scene& scene, int indent, std::string& text, std::string& error) {
+    text.clear();
+    std::string undecodable_name;
+    if (write_json_text(scene, indent, text, undecodable_name)) return true;
+    error = "name not UTF-8: " + undecodable_name;
+    return false;
+}
+
 bool prepare(Case& input, std::string& error) {
     Scene read_back;
     if (!input.scene.bodies.empty() && !write_bullet(input.scene, input.bytes, error)) return false;
-    return read_bytes(input.bytes, read_back, error) && write_bullet(read_back, input.rewritten, error);
+    if (!read_bytes(input.bytes, read_back, error) || !write_bullet(read_back, input.rewritten, error) ||
+        !write_text(read_back, input.indent, input.text_from_bytes, error))
+        return false;
+    if (input.scene.bodies.empty())
+        input.text = input.text_from_bytes;
+    else if (!write_text(input.scene, input.indent, input.text, error))
+        return false;
+    Scene read_from_text;
+    return read_text(input.text, read_from_text, error) && write_bullet(read_from_text, input.bytes_from_text, error);
 }
 
-// One thread's work: first it only reads, every case ROUNDS times, so that
-// nothing synchronises the readers and a race between them shows; then it
-// writes, the scenes and what it read, ROUNDS times, and compares with one
-// thread's bytes.
-int mismatches_on_thread(const std::vector<Case>& cases, std::size_t first) {
-    int mismatches = 0;
+// Mismatches with one thread's run, by the way they went.
+struct Mismatches {
+    int bullet = 0;
+    int text = 0;
+};
+
+// One thread's work: first it only reads, every case's bytes and text ROUNDS
+// times, so that nothing synchronises the readers and a race between them
+// shows; then it writes, the scenes and what it read, as bytes and as text,
+// ROUNDS times, and compares with one thread's.
+Mismatches mismatches_on_thread(const std::vector<Case>& cases, std::size_t first) {
+    Mismatches mismatches;
     std::vector<Scene> read_back(cases.size());
+    std::vector<Scene> read_from_text(cases.size());
     std::string error;
     for (int round = 0; round < ROUNDS; ++round)
         for (std::size_t k = 0; k < cases.size(); ++k) {
             const std::size_t i = (first + k) % cases.size();
             read_back[i] = Scene();
-            if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches;
+            if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches.bullet;
+            read_from_text[i] = Scene();
+            if (!read_text(cases[i].text, read_from_text[i], error)) ++mismatches.text;
         }
     for (int round = 0; round < ROUNDS; ++round)
         for (std::size_t k = 0; k < cases.size(); ++k) {
             const std::size_t i = (first + k) % cases.size();
+            const Case& input = cases[i];
             Bytes written;
-            if (!cases[i].scene.bodies.empty() &&
-                (!write_bullet(cases[i].scene, written, error) || written != cases[i].bytes))
-                ++mismatches;
-            if (!write_bullet(read_back[i], written, error) || written != cases[i].rewritten) ++mismatches;
+            std::string text;
+            if (!input.scene.bodies.empty() &&
+                (!write_bullet(input.scene, written, error) || written != input.bytes))
+                ++mismatches.bullet;
+            if (!write_bullet(read_back[i], written, error) || written != input.rewritten) ++mismatches.bullet;
+            if (!input.scene.bodies.empty() &&
+                (!write_text(input.scene, input.indent, text, error) || text != input.text))
+                ++mismatches.text;
+            if (!write_bullet(read_from_text[i], written, error) || written != input.bytes_from_text)
+                ++mismatches.text;
+            if (!write_text(read_back[i], input.indent, text, error) || text != input.text_from_bytes)
+                ++mismatches.text;
         }
     return mismatches;
 }
@@ -143,8 +194,10 @@ int main() {
     std::vector<Case> cases(5);
     cases[0].scene = chained_boxes(300);
     cases[1].scene = every_shape();
+    cases[1].indent = 2;
     cases[2].scene = ground_mesh(40);
     cases[3].scene = chained_boxes(7);
+    cases[3].indent = 1;
     cases[4].bytes = with_foreign_layout(chained_boxes(20));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string error;
@@ -153,20 +206,25 @@ int main() {
             return 1;
         }
     }
-    std::atomic<int> mismatches{0};
+    std::atomic<int> bullet_mismatches{0};
+    std::atomic<int> text_mismatches{0};
     for (int trial = 0; trial < TRIALS; ++trial) {
         std::atomic<int> waiting{THREADS};
         std::vector<std::thread> threads;
         for (int t = 0; t < THREADS; ++t)
-            threads.emplace_back([&cases, &mismatches, &waiting, t] {
+            threads.emplace_back([&cases, &bullet_mismatches, &text_mismatches, &waiting, t] {
                 // All start together, each on a different case, and go through all of them.
                 --waiting;
                 while (waiting.load() > 0) std::this_thread::yield();
-                mismatches += mismatches_on_thread(cases, std::size_t(t));
+                const Mismatches mismatches = mismatches_on_thread(cases, std::size_t(t));
+                bullet_mismatches += mismatches.bullet;
+                text_mismatches += mismatches.text;
             });
         for (auto& thread : threads) thread.join();
     }
     std::printf("%d trials of %d threads x %d rounds x %zu cases, both directions: %d mismatches\n", TRIALS,
-                THREADS, ROUNDS, cases.size(), mismatches.load());
-    return mismatches == 0 ? 0 : 1;
+                THREADS, ROUNDS, cases.size(), bullet_mismatches.load());
+    std::printf("%d trials of %d threads x %d rounds x %zu cases, through JSON text both ways: %d mismatches\n",
+                TRIALS, THREADS, ROUNDS, cases.size(), text_mismatches.load());
+    return bullet_mismatches == 0 && text_mismatches == 0 ? 0 : 1;
 }

@@ -16,7 +16,7 @@ APT_OPTIONS = -o Dir::Etc::SourceList=$(abspath $(TSAN_APT))/sources.list -o Dir
 BULLET_SOURCES = $(shell find $(TSAN_BULLET)/src/LinearMath $(TSAN_BULLET)/src/BulletCollision \
 	$(TSAN_BULLET)/src/BulletDynamics $(TSAN_BULLET)/Extras/Serialize/BulletFileLoader -name '*.cpp' 2>/dev/null | sort)
 CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_writing/*.cpp src/bullet_check/*.cpp \
-	src/bullet_reading/*.cpp)
+	src/bullet_reading/*.cpp src/json_text/*.cpp)
 TSAN_OBJECTS = $(patsubst $(TSAN_BULLET)/%.cpp,$(TSAN_BUILD)/bullet/%.o,$(BULLET_SOURCES)) \
 	$(patsubst %.cpp,$(TSAN_BUILD)/core/%.o,$(CORE_SOURCES) tests/tsan/parallel_core.cpp)
 
@@ -39,7 +39,7 @@ $(TSAN_BUILD)/core/%.o: %.cpp
 	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -MP -Isrc -Itests/cpp/writing -I$(TSAN_BULLET)/src -I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
 
 $(TSAN_BUILD)/parallel_core: $(TSAN_OBJECTS)
-	$(TSAN_CXX) -fsanitize=thread $^ -o $@ -lpthread
+	$(TSAN_CXX) -fsanitize=thread $^ -o $@ -lsimdjson -lpthread
 
 -include $(wildcard $(TSAN_BUILD)/core/*/*/*.d)
 
