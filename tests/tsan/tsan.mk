@@ -3,7 +3,11 @@
 # (LinearMath, BulletCollision, BulletDynamics and the file loader) are
 # compiled into the program with the sanitizer. They come from Debian's
 # source package, fetched into TSAN_BUILD without touching the system's apt
-# sources. Run through the main Makefile: `make tsan`.
+# sources. simdjson links from the installed library: the instrumented code
+# sees its header's inline part, where a parser's buffers are sized and the
+# text copied into them, but not its parsing kernels, which write only the
+# buffers of the parser they are given (the kernels for the CPU are picked
+# once, through an atomic pointer). Run through the main Makefile: `make tsan`.
 
 TSAN_BUILD := build-tsan
 TSAN_CXX := clang++-14
