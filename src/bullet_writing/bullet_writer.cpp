@@ -8,24 +8,37 @@
 #include "scene/gravity_axes.h"
 
 namespace morvex {
+namespace {
 
-bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& error) {
+// The builder takes its bodies and constraints out of the world and deletes
+// them when it ends, right after serialization.
+bool serialize_scene(WorldObjects& objects, const Scene& scene, std::string& error) {
+    WorldBuilder builder(*objects.world, *objects.serializer);
+    if (!build_world(builder, scene, error)) return false;
+    objects.world->serialize(objects.serializer.get());
+    return true;
+}
+
+}  // namespace
+
+bool write_bullet(const Scene& scene, ByteDestination& destination, std::string& error) {
     BulletAllocations allocations;
     WorldObjects objects;
     create_world_objects(objects);
     // The world record's gravity is what Bullet's importer gives the world it loads into.
     objects.world->setGravity(to_bt_vector(scene_gravity(scene.coordinate_system)));
-    WorldBuilder builder(*objects.world, *objects.serializer);
-    if (!build_world(builder, scene, error)) return false;
-    objects.world->serialize(objects.serializer.get());
-    const auto size = static_cast<std::size_t>(objects.serializer->getCurrentBufferSize());
-    const auto* buffer = reinterpret_cast<const char*>(objects.serializer->getBufferPointer());
-    // Copied once, never zeroed first.
-    bytes.reserve(size + FOOTER_SIZE);
-    bytes.assign(buffer, buffer + size);
-    bytes.resize(size + FOOTER_SIZE);
-    write_axis_footer(scene.coordinate_system, reinterpret_cast<unsigned char*>(bytes.data() + size));
+    if (!serialize_scene(objects, scene, error)) return false;
+    delete_world(objects);
+    const std::size_t size = objects.serializer->file_size();
+    unsigned char* bytes = destination.make_room(size + FOOTER_SIZE);
+    objects.serializer->move_file_to(bytes);
+    write_axis_footer(scene.coordinate_system, bytes + size);
     return true;
+}
+
+bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& error) {
+    ByteVector destination(bytes);
+    return write_bullet(scene, destination, error);
 }
 
 }  // namespace morvex

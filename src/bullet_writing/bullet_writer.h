@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "bullet_writing/byte_destination.h"
 #include "scene/scene.h"
 
 namespace morvex {
 
-// On success `bytes` holds the serializer's buffer followed by the 16-byte
-// axis trailer. On a scene that cannot be built it returns false with the
-// message in `error` (raised as ValueError). Memory exhaustion throws
-// std::bad_alloc; every Bullet object is released on every path.
+// On success the destination holds the serializer's file followed by the
+// 16-byte axis trailer. The world is deleted before the destination is asked
+// for its memory, and the chunks are freed as they are copied into it. On a
+// scene that cannot be built it returns false with the message in `error`
+// (raised as ValueError) and never asks the destination. Memory exhaustion
+// throws std::bad_alloc; every Bullet object is released on every path.
+bool write_bullet(const Scene& scene, ByteDestination& destination, std::string& error);
+
+// The same into a vector.
 bool write_bullet(const Scene& scene, std::vector<char>& bytes, std::string& error);
 
 }  // namespace morvex

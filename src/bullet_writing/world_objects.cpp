@@ -10,7 +10,15 @@ void create_world_objects(WorldObjects& objects) {
     objects.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     objects.world = std::make_unique<btDiscreteDynamicsWorld>(objects.dispatcher.get(), objects.broadphase.get(),
                                                               objects.solver.get(), objects.configuration.get());
-    objects.serializer = std::make_unique<ChunkReleasingSerializer>();
+    objects.serializer = std::make_unique<OneCopySerializer>();
+}
+
+void delete_world(WorldObjects& objects) {
+    objects.world.reset();
+    objects.solver.reset();
+    objects.dispatcher.reset();
+    objects.configuration.reset();
+    objects.broadphase.reset();
 }
 
 }  // namespace morvex

@@ -8,7 +8,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "bullet_writing/chunk_releasing_serializer.h"
+#include "bullet_writing/one_copy_serializer.h"
 #include "bullet_writing/pairless_broadphase.h"
 
 namespace morvex {
@@ -21,9 +21,12 @@ struct WorldObjects {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unique_ptr<ChunkReleasingSerializer> serializer;
+    std::unique_ptr<OneCopySerializer> serializer;
 };
 
 void create_world_objects(WorldObjects& objects);
+
+// Deletes all but the serializer, whose chunks outlive the world.
+void delete_world(WorldObjects& objects);
 
 }  // namespace morvex

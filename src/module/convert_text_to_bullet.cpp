@@ -2,11 +2,11 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "allocation/exception_state.h"
 #include "bullet_writing/bullet_writer.h"
 #include "json_text/scene_text_reading.h"
+#include "module/bytes_destination.h"
 #include "module/interpreter_unlock.h"
 #include "module/raise_error.h"
 
@@ -49,14 +49,15 @@ PyObject* convert_text_to_bullet(PyObject* text) {
         Scene scene;
         TextReadingFault fault;
         TextReading reading = TextReading::refused;
-        std::vector<char> bytes;
+        PyRef bytes;
         std::string error;
         bool written = false;
         {
             // The str or bytes cannot change and the caller keeps it alive.
             InterpreterUnlock unlock;
+            BytesDestination destination(unlock, bytes);
             reading = read_json_text(utf8.data(), utf8.size(), scene, fault);
-            if (reading == TextReading::read) written = write_bullet(scene, bytes, error);
+            if (reading == TextReading::read) written = write_bullet(scene, destination, error);
         }
         if (reading == TextReading::refused) Py_RETURN_NONE;
         if (reading == TextReading::faulty) {
@@ -67,8 +68,7 @@ PyObject* convert_text_to_bullet(PyObject* text) {
             raise_error(PyExc_ValueError, error);
             return nullptr;
         }
-        PyObject* data = PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
-        return data ? Py_BuildValue("(Nn)", data, static_cast<Py_ssize_t>(scene.bodies.size())) : nullptr;
+        return Py_BuildValue("(Nn)", bytes.release(), static_cast<Py_ssize_t>(scene.bodies.size()));
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

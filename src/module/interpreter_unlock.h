@@ -17,6 +17,19 @@ public:
     InterpreterUnlock& operator=(const InterpreterUnlock&) = delete;
     ~InterpreterUnlock() { PyEval_RestoreThread(thread_state_); }
 
+    // Takes the lock back for a scope inside the unlocked one, to make a
+    // Python object the core fills after it.
+    class Relock {
+    public:
+        explicit Relock(InterpreterUnlock& unlock) : unlock_(unlock) { PyEval_RestoreThread(unlock.thread_state_); }
+        Relock(const Relock&) = delete;
+        Relock& operator=(const Relock&) = delete;
+        ~Relock() { unlock_.thread_state_ = PyEval_SaveThread(); }
+
+    private:
+        InterpreterUnlock& unlock_;
+    };
+
 private:
     PyThreadState* thread_state_;
 };

@@ -661,11 +661,35 @@ Scene anchored_scene() {
     return scene;
 }
 
-std::string refusal_of(const Scene& scene) {
+// Records the sizes it is asked for and gives that memory from a vector.
+struct RecordingDestination : ByteDestination {
+    std::vector<std::size_t> sizes;
     std::vector<char> bytes;
+    unsigned char* make_room(std::size_t size) override {
+        sizes.push_back(size);
+        bytes.assign(size, '\0');
+        return reinterpret_cast<unsigned char*>(bytes.data());
+    }
+};
+
+// A refused scene never asks its destination for memory.
+std::string refusal_of(const Scene& scene) {
+    RecordingDestination destination;
     std::string error;
-    EXPECT_FALSE(write_bullet(scene, bytes, error));
+    EXPECT_FALSE(write_bullet(scene, destination, error));
+    EXPECT_TRUE(destination.sizes.empty()) << error;
     return error;
+}
+
+TEST(WriterDestination, AskedOnceForTheWholeFile) {
+    const Scene scene = anchored_scene();
+    RecordingDestination destination;
+    std::string error;
+    ASSERT_TRUE(write_bullet(scene, destination, error)) << error;
+    Bytes bytes;
+    ASSERT_TRUE(write_bullet(scene, bytes, error)) << error;
+    EXPECT_EQ(destination.sizes, std::vector<std::size_t>{bytes.size()});
+    EXPECT_EQ(destination.bytes, bytes);
 }
 
 TEST(WriterErrors, RefusedBodiesNameTheProblem) {
