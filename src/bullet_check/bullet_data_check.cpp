@@ -3,13 +3,13 @@
 #include <LinearMath/btSerializer.h>
 
 #include <cstring>
-#include <unordered_map>
 
 #include "bullet_check/bullet_chunks.h"
 #include "bullet_check/bullet_dna.h"
 #include "bullet_check/dna_type_tables.h"
 #include "bullet_check/loader_dna_search.h"
 #include "bullet_check/old_pointer_tables.h"
+#include "bullet_check/pointer_index.h"
 #include "bullet_check/pointer_list_check.h"
 #include "bullet_check/record_conversion.h"
 
@@ -30,16 +30,19 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
 // to a block, and the decoder finds a block again by its pointer.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
                  std::vector<LoaderChunk>& chunks) {
-    std::unordered_map<std::uint64_t, const Chunk*> first_of_pointer;
-    first_of_pointer.reserve(read.size());
+    PointerIndex first_of_pointer;
+    reserve_keys(first_of_pointer, read.size());
+    chunks.reserve(read.size());
     OldPointerTables tables;
-    for (const Chunk& chunk : read) {
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;
-        const auto first = first_of_pointer.emplace(chunk.old_pointer, &chunk);
-        if (!first.second && !same_chunk(data, *first.first->second, chunk)) return false;
+        bool added;
+        const std::uint32_t first = enter_key(first_of_pointer, chunk.old_pointer, static_cast<std::uint32_t>(i), added);
+        if (!added && !same_chunk(data, read[first], chunk)) return false;
         PlannedBlock block;
         if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block)) return false;
-        if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});
+        if (block.made) chunks.push_back({block.type, block.size, chunk.old_pointer});
     }
     return has_short_chains(tables);
 }

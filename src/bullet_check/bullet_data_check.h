@@ -14,9 +14,9 @@ namespace morvex {
 // A block the loader will make for one chunk it reads, found again after
 // loading by the chunk's old pointer.
 struct LoaderChunk {
-    std::uint64_t old_pointer;
     std::string_view type;  // the record type of the block in memory layout; empty: bytes as in the file
     std::size_t size;       // bytes of the block
+    std::uint64_t old_pointer = 0;
 };
 
 // What the loader will do with data that passed the check.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <BulletFileLoader/btBulletFile.h>
@@ -92,7 +93,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
     if (!parse_bullet(buffer, length, plan, file)) return fail(error, UNPARSABLE);
-    const LoaderBlocks blocks = collect_loader_blocks(*file, plan.chunks);
+    const LoaderBlocks blocks = collect_loader_blocks(*file, std::move(plan.chunks));
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
     return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
 }

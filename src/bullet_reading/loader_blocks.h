@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "bullet_check/bullet_data_check.h"
+#include "bullet_check/pointer_index.h"
 
 namespace bParse {
 class btBulletFile;
@@ -18,24 +18,27 @@ class btBulletFile;
 
 namespace morvex {
 
-struct LoaderBlock {
-    std::string_view type;  // the record type in memory layout; empty: bytes as in the file
-    std::size_t size;
-    std::uint64_t old_pointer;  // the chunk's, as the file stores it
+// What the check planned for the chunk the block was made for.
+using LoaderBlock = LoaderChunk;
+
+struct LoaderBlocks {
+    std::vector<LoaderBlock> blocks;
+    PointerIndex addresses;  // a block's address to its position in `blocks`
 };
 
-using LoaderBlocks = std::unordered_map<const void*, LoaderBlock>;
-
 // The block of each chunk the check listed, found by its old pointer.
-LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, const std::vector<LoaderChunk>& chunks);
+LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, std::vector<LoaderChunk> chunks);
 
-// Null is never a block, so a missing pointer and an unresolved one read the same.
-inline bool is_block(const LoaderBlocks& blocks, const void* pointer) { return blocks.count(pointer) != 0; }
+// A block at `address`, in place of any listed there before.
+void add_block(LoaderBlocks& blocks, const void* address, const LoaderBlock& block);
 
 inline const LoaderBlock* find_block(const LoaderBlocks& blocks, const void* pointer) {
-    const auto found = blocks.find(pointer);
-    return found == blocks.end() ? nullptr : &found->second;
+    const std::uint32_t* position = find_position(blocks.addresses, reinterpret_cast<std::uintptr_t>(pointer));
+    return position ? &blocks.blocks[*position] : nullptr;
 }
+
+// Null is never a block, so a missing pointer and an unresolved one read the same.
+inline bool is_block(const LoaderBlocks& blocks, const void* pointer) { return find_block(blocks, pointer) != nullptr; }
 
 // `pointer` as `count` records of `type` (a struct of Bullet's, of the size
 // of Record), or null when it is not a block of at least as many of them.
