@@ -2,6 +2,7 @@
 
 #include <LinearMath/btSerializer.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "bullet_check/bullet_chunks.h"
@@ -30,19 +31,28 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
 // to a block, and the decoder finds a block again by its pointer.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
                  std::vector<LoaderChunk>& chunks) {
-    PointerIndex first_of_pointer;
-    reserve_keys(first_of_pointer, read.size());
+    constexpr std::uint32_t NOT_MADE = UINT32_MAX;
+    PointerIndex latest_of_pointer;
+    reserve_keys(latest_of_pointer, read.size());
+    std::vector<std::uint32_t> planned(read.size(), NOT_MADE);
     chunks.reserve(read.size());
     OldPointerTables tables;
     for (std::size_t i = 0; i < read.size(); ++i) {
         const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;
         bool added;
-        const std::uint32_t first = enter_key(first_of_pointer, chunk.old_pointer, static_cast<std::uint32_t>(i), added);
-        if (!added && !same_chunk(data, read[first], chunk)) return false;
+        std::uint32_t& latest = enter_key(latest_of_pointer, chunk.old_pointer, static_cast<std::uint32_t>(i), added);
+        if (!added) {
+            if (!same_chunk(data, read[latest], chunk)) return false;
+            if (planned[latest] != NOT_MADE) chunks[planned[latest]].superseded = true;
+            latest = static_cast<std::uint32_t>(i);
+        }
         PlannedBlock block;
         if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block)) return false;
-        if (block.made) chunks.push_back({block.type, block.size, chunk.old_pointer});
+        if (!block.made) continue;
+        planned[i] = static_cast<std::uint32_t>(chunks.size());
+        chunks.push_back(
+            {block.type, block.size, chunk.old_pointer, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
     }
     return has_short_chains(tables);
 }

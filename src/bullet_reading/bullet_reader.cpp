@@ -95,7 +95,8 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
     if (!parse_bullet(buffer.get(), length, plan, file)) return fail(error, UNPARSABLE);
-    const LoaderBlocks blocks = collect_loader_blocks(*file, std::move(plan.chunks));
+    LoaderBlocks blocks;
+    if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) return fail(error, UNPARSABLE);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
     return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
 }

@@ -2,11 +2,12 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include <utility>
+
 namespace morvex {
 namespace {
 
-// Two chunks the loader maps to one block are copies of one chunk: the later
-// position stands for both.
+// A block listed again at one address replaces the earlier one.
 void enter_block(LoaderBlocks& blocks, const void* address, std::uint32_t position) {
     bool added;
     std::uint32_t& entered = enter_key(blocks.addresses, reinterpret_cast<std::uintptr_t>(address), position, added);
@@ -15,14 +16,21 @@ void enter_block(LoaderBlocks& blocks, const void* address, std::uint32_t positi
 
 }  // namespace
 
-LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, std::vector<LoaderChunk> chunks) {
-    LoaderBlocks blocks{std::move(chunks), {}};
+bool collect_loader_blocks(const bParse::btBulletFile& file, const char* buffer, std::vector<LoaderChunk> chunks,
+                           LoaderBlocks& blocks) {
+    blocks.blocks = std::move(chunks);
     reserve_keys(blocks.addresses, blocks.blocks.size());
+    int allocation = 0;
     for (std::size_t i = 0; i < blocks.blocks.size(); ++i) {
-        void* old_pointer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(blocks.blocks[i].old_pointer));
-        if (const void* block = file.findLibPointer(old_pointer)) enter_block(blocks, block, static_cast<std::uint32_t>(i));
+        const LoaderBlock& block = blocks.blocks[i];
+        const void* address = buffer + block.body;
+        if (block.allocated) {
+            if (allocation == file.m_dataBlocks.size()) return false;
+            address = file.m_dataBlocks[allocation++];
+        }
+        if (!block.superseded) enter_block(blocks, address, static_cast<std::uint32_t>(i));
     }
-    return blocks;
+    return true;
 }
 
 void add_block(LoaderBlocks& blocks, const void* address, const LoaderBlock& block) {

@@ -26,8 +26,11 @@ struct LoaderBlocks {
     PointerIndex addresses;  // a block's address to its position in `blocks`
 };
 
-// The block of each chunk the check listed, found by its old pointer.
-LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, std::vector<LoaderChunk> chunks);
+// The block each chunk the check listed leads to, as the loader made it from
+// `buffer`: its allocations (btBulletFile::m_dataBlocks) begin with one per
+// chunk of records, in their order. False when they do not.
+bool collect_loader_blocks(const bParse::btBulletFile& file, const char* buffer, std::vector<LoaderChunk> chunks,
+                           LoaderBlocks& blocks);
 
 // A block at `address`, in place of any listed there before.
 void add_block(LoaderBlocks& blocks, const void* address, const LoaderBlock& block);
