@@ -37,6 +37,7 @@ bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, cons
     std::vector<std::uint32_t> planned(read.size(), NOT_MADE);
     chunks.reserve(read.size());
     OldPointerTables tables;
+    reserve_chunks(tables, read.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;

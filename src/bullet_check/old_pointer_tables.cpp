@@ -2,6 +2,11 @@
 
 namespace morvex {
 
+void reserve_chunks(OldPointerTables& tables, std::size_t chunks) {
+    reserve_keyed(tables.chunks, chunks);
+    reserve_keyed(tables.blocks, chunks);
+}
+
 bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block) {
     if (block.converted) count_entries(tables.blocks, static_cast<std::size_t>(chunk.count));
     if (!block.made) return true;

@@ -16,6 +16,9 @@ struct OldPointerTables {
     LoaderHashTable blocks;
 };
 
+// Room for the keys of this many chunks.
+void reserve_chunks(OldPointerTables& tables, std::size_t chunks);
+
 // One chunk the loader reads, in the loader's order, with the block planned
 // for it; false when a chain gets too long on the way.
 bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block);
