@@ -26,32 +26,54 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
            std::memcmp(data.data + a.body, data.data + b.body, a.length) == 0;
 }
 
+// The chunks of one old pointer the loader makes no block for: each must be a
+// copy of the first, and no block may be entered under their pointer.
+bool is_consistent_dropped_chunk(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
+                         const OldPointerTables& tables, PointerIndex& dropped) {
+    const Chunk& chunk = read[position];
+    bool added;
+    const std::uint32_t first = enter_key(dropped, chunk.old_pointer, static_cast<std::uint32_t>(position), added);
+    return added ? !holds_block(tables, chunk.old_pointer) : same_chunk(data, read[first], chunk);
+}
+
 // The loader maps old pointers to blocks, the later of two chunks of one
 // pointer winning: a null one would make every null pointer of the file lead
-// to a block, and the decoder finds a block again by its pointer.
+// to a block, and the decoder finds a block again by its pointer. Two chunks
+// of one pointer must be copies of one chunk: the loader's table of blocks
+// finds the earlier chunk of a pointer it enters a block under, the few
+// chunks it drops are indexed apart.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
                  std::vector<LoaderChunk>& chunks) {
-    constexpr std::uint32_t NOT_MADE = UINT32_MAX;
-    PointerIndex latest_of_pointer;
-    reserve_keys(latest_of_pointer, read.size());
-    std::vector<std::uint32_t> planned(read.size(), NOT_MADE);
+    struct Latest {
+        std::uint32_t read;
+        std::uint32_t planned;
+    };
+    std::vector<Latest> latest_of_block;  // per keyed entry of the loader's table of blocks
+    latest_of_block.reserve(read.size());
+    PointerIndex dropped;
     chunks.reserve(read.size());
     OldPointerTables tables;
     reserve_chunks(tables, read.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;
-        bool added;
-        std::uint32_t& latest = enter_key(latest_of_pointer, chunk.old_pointer, static_cast<std::uint32_t>(i), added);
-        if (!added) {
-            if (!same_chunk(data, read[latest], chunk)) return false;
-            if (planned[latest] != NOT_MADE) chunks[planned[latest]].superseded = true;
-            latest = static_cast<std::uint32_t>(i);
-        }
         PlannedBlock block;
-        if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block)) return false;
-        if (!block.made) continue;
-        planned[i] = static_cast<std::uint32_t>(chunks.size());
+        KeyedEntry entry;
+        if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block, entry)) return false;
+        if (!block.made) {
+            if (!is_consistent_dropped_chunk(data, read, i, tables, dropped)) return false;
+            continue;
+        }
+        if (find_position(dropped, chunk.old_pointer)) return false;
+        const Latest current{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(chunks.size())};
+        if (!entry.known) {
+            latest_of_block.push_back(current);
+        } else {
+            Latest& latest = latest_of_block[entry.index];
+            if (!same_chunk(data, read[latest.read], chunk)) return false;
+            chunks[latest.planned].superseded = true;
+            latest = current;
+        }
         chunks.push_back(
             {block.type, block.size, chunk.old_pointer, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
     }

@@ -61,21 +61,38 @@ std::uint32_t loader_string_hash(std::string_view text) {
     return hash;
 }
 
-bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key, KeyedEntry& entry) {
     ++table.insertions;
     if (table.capacity != 0) {
         std::size_t chain = 0;
-        for (std::int32_t entry = table.heads[bucket(table, hash)]; entry != NONE; entry = table.keyed[entry].next) {
+        for (std::int32_t at = table.heads[bucket(table, hash)]; at != NONE; at = table.keyed[at].next) {
             ++table.walked;
             if (++chain > MAX_CHAIN) return false;
-            if (table.keyed[entry].key == key) return true;
+            if (table.keyed[at].key == key) {
+                entry = {static_cast<std::size_t>(at), true};
+                return true;
+            }
         }
     }
     make_room(table, ++table.entries);
     std::int32_t& head = table.heads[bucket(table, hash)];
     table.keyed.push_back({key, hash, head});
     head = static_cast<std::int32_t>(table.keyed.size() - 1);
+    entry = {table.keyed.size() - 1, false};
     return true;
+}
+
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+    KeyedEntry entry;
+    return insert_key(table, hash, key, entry);
+}
+
+// Chains stay as short as insertions let them get.
+bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+    if (table.capacity == 0) return false;
+    for (std::int32_t at = table.heads[bucket(table, hash)]; at != NONE; at = table.keyed[at].next)
+        if (table.keyed[at].key == key) return true;
+    return false;
 }
 
 void reserve_keyed(LoaderHashTable& table, std::size_t keys) { table.keyed.reserve(keys); }

@@ -45,6 +45,17 @@ void reserve_keyed(LoaderHashTable& table, std::size_t keys);
 // the simulation stays linear in the entries too.
 bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key);
 
+// Where the insertion left the key: its entry among the keyed ones, in the
+// order they came, and whether the key was there before.
+struct KeyedEntry {
+    std::size_t index = 0;
+    bool known = false;
+};
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key, KeyedEntry& entry);
+
+// Whether the key is in the table, searched apart from the loader's insertions.
+bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key);
+
 // Entries the loader adds under keys the data does not choose (addresses of
 // its own buffer): they grow the table alike, and their chains are left out.
 void count_entries(LoaderHashTable& table, std::size_t count);

@@ -695,6 +695,44 @@ TEST(BulletDataCheck, BrokenDnaOfBullet276) {
     });
 }
 
+// Bullet 2.76's quantized tree nodes of 20 bytes, which the loader drops
+// without a block: chunks of one old pointer are copies of one chunk there
+// too, and no block is entered under a dropped chunk's pointer.
+TestFile with_dropped_node(TestFile file, std::uint64_t old_pointer, unsigned char fill) {
+    file = with_broken_dna(file);
+    const int node = file.dna.struct_of("btQuantizedBvhNodeData");
+    file.dna.structs[node] = {file.dna.structs[node][0], 1, file.dna.type("char"), file.dna.add_name("m_x[20]")};
+    file.dna.lengths[file.dna.structs[node][0]] = 20;
+    file.chunks.push_back({"ARAY", old_pointer, node, 1, Bytes(20, fill)});
+    return file;
+}
+
+TEST(BulletDataCheck, DroppedChunksOfOneOldPointer) {
+    TestFile copies = with_dropped_node(crate_file(), 0x5151, 0);
+    copies.chunks.push_back(copies.chunks.back());
+    EXPECT_TRUE(passes_check(with_dropped_node(crate_file(), 0x5151, 0).write()));
+    EXPECT_TRUE(passes_check(copies.write()));
+    expect_all_refused({
+        {"two different dropped chunks",
+         [](TestFile f) {
+             f = with_dropped_node(f, 0x5151, 0);
+             f.chunks.push_back(f.chunks.back());
+             f.chunks.back().body[3] = 1;
+             return f.write();
+         }},
+        {"a dropped chunk of a block's pointer",
+         [](TestFile f) { return with_dropped_node(f, chunk_coded(f, "SHAP").old_pointer, 0).write(); }},
+        {"a block of a dropped chunk's pointer",
+         [](TestFile f) {
+             f = with_dropped_node(f, 0x5151, 0);
+             TestChunk shape = chunk_coded(f, "SHAP");
+             shape.old_pointer = 0x5151;
+             f.chunks.push_back(shape);
+             return f.write();
+         }},
+    });
+}
+
 // The records stay as the serializer wrote them; the check reads the chunk
 // headers and the DNA in the layout the header names.
 TEST(BulletDataCheck, BigEndianAndFourBytePointerLayouts) {
