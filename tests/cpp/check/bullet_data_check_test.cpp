@@ -557,25 +557,7 @@ TEST(BulletDataCheck, MembersOfNoLength) {
 // Bullet writes a shape that is a compound's child and, later, a body's own
 // shape twice, under one old pointer.
 TEST(BulletDataCheck, ShapeSerializedTwiceByTheWorld) {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    btCompoundShape compound;
-    compound.addChildShape(btTransform::getIdentity(), &box);
-    btRigidBody holder(0.0f, nullptr, &compound);
-    btRigidBody crate(0.0f, nullptr, &box);
-    world.addRigidBody(&holder);
-    world.addRigidBody(&crate);
-    btDefaultSerializer serializer;
-    serializer.registerNameForPointer(&holder, "holder");
-    serializer.registerNameForPointer(&crate, "crate");
-    world.serialize(&serializer);
-    world.removeRigidBody(&crate);
-    world.removeRigidBody(&holder);
-    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    const Bytes data = world_with_shape_serialized_twice();
     Scene scene;
     std::string error;
     ASSERT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;

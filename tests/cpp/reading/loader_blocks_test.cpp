@@ -86,28 +86,10 @@ TEST(LoaderBlocks, AreWhereTheLoadersPointerTableLeadsInEveryFile) {
     EXPECT_GT(loaded, 200);
 }
 
-// A world writes a compound's child shape again as a body's own, under one
-// old pointer; a name written three times is left in the data three times.
+// The box a world writes twice, and names written three times, which stay
+// in the data: each old pointer leads to its last chunk.
 TEST(LoaderBlocks, ChunksOfOneOldPointerLeadToTheLastOne) {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    btCompoundShape compound;
-    compound.addChildShape(btTransform::getIdentity(), &box);
-    btRigidBody holder(0.0f, nullptr, &compound);
-    btRigidBody crate(0.0f, nullptr, &box);
-    world.addRigidBody(&holder);
-    world.addRigidBody(&crate);
-    btDefaultSerializer serializer;
-    serializer.registerNameForPointer(&holder, "holder");
-    serializer.registerNameForPointer(&crate, "crate");
-    world.serialize(&serializer);
-    world.removeRigidBody(&crate);
-    world.removeRigidBody(&holder);
-    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    const Bytes data = world_with_shape_serialized_twice();
     EXPECT_TRUE(expect_blocks_of_pointer_table(loader_buffer(data)));
 
     TestFile names;
