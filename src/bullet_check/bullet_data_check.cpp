@@ -36,6 +36,10 @@ bool is_consistent_dropped_chunk(const ByteRange& data, const std::vector<Chunk>
     return added ? !holds_block(tables, chunk.old_pointer) : same_chunk(data, read[first], chunk);
 }
 
+// How many chunks ahead the loader tables' memory is asked for.
+constexpr std::size_t BUCKETS_AHEAD = 16;
+constexpr std::size_t CHAINS_AHEAD = 8;
+
 // The loader maps old pointers to blocks, the later of two chunks of one
 // pointer winning: a null one would make every null pointer of the file lead
 // to a block, and the decoder finds a block again by its pointer. Two chunks
@@ -57,6 +61,8 @@ bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, cons
     for (std::size_t i = 0; i < read.size(); ++i) {
         const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;
+        if (i + BUCKETS_AHEAD < read.size()) prefetch_buckets(tables, read[i + BUCKETS_AHEAD]);
+        if (i + CHAINS_AHEAD < read.size()) prefetch_chains(tables, read[i + CHAINS_AHEAD]);
         PlannedBlock block;
         KeyedEntry entry;
         if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block, entry)) return false;

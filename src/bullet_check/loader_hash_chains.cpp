@@ -87,6 +87,16 @@ bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
     return insert_key(table, hash, key, entry);
 }
 
+void prefetch_bucket(const LoaderHashTable& table, std::uint32_t hash) {
+    if (table.capacity != 0) __builtin_prefetch(&table.heads[bucket(table, hash)]);
+}
+
+void prefetch_chain(const LoaderHashTable& table, std::uint32_t hash) {
+    if (table.capacity == 0) return;
+    const std::int32_t head = table.heads[bucket(table, hash)];
+    if (head != NONE) __builtin_prefetch(&table.keyed[head]);
+}
+
 // Chains stay as short as insertions let them get.
 bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
     if (table.capacity == 0) return false;

@@ -53,6 +53,12 @@ struct KeyedEntry {
 };
 bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key, KeyedEntry& entry);
 
+// Asks for the memory an insertion of the hash will read first: its bucket,
+// or, once that is at hand, the newest entry of its chain. Insertions of
+// hashes known ahead then overlap their waits for memory.
+void prefetch_bucket(const LoaderHashTable& table, std::uint32_t hash);
+void prefetch_chain(const LoaderHashTable& table, std::uint32_t hash);
+
 // Whether the key is in the table, searched apart from the loader's insertions.
 bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key);
 

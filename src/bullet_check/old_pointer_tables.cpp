@@ -15,6 +15,18 @@ bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock&
     return insert_key(tables.blocks, hash, chunk.old_pointer, block_entry);
 }
 
+void prefetch_buckets(const OldPointerTables& tables, const Chunk& chunk) {
+    const std::uint32_t hash = loader_pointer_hash(chunk.old_pointer);
+    prefetch_bucket(tables.chunks, hash);
+    prefetch_bucket(tables.blocks, hash);
+}
+
+void prefetch_chains(const OldPointerTables& tables, const Chunk& chunk) {
+    const std::uint32_t hash = loader_pointer_hash(chunk.old_pointer);
+    prefetch_chain(tables.chunks, hash);
+    prefetch_chain(tables.blocks, hash);
+}
+
 bool holds_block(const OldPointerTables& tables, std::uint64_t old_pointer) {
     return holds_key(tables.blocks, loader_pointer_hash(old_pointer), old_pointer);
 }

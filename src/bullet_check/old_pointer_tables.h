@@ -24,6 +24,11 @@ void reserve_chunks(OldPointerTables& tables, std::size_t chunks);
 // a block the loader makes is entered in its table of blocks.
 bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block, KeyedEntry& block_entry);
 
+// Asks for the memory adding a chunk some chunks on will read: far ahead its
+// buckets, nearer the chains in them.
+void prefetch_buckets(const OldPointerTables& tables, const Chunk& chunk);
+void prefetch_chains(const OldPointerTables& tables, const Chunk& chunk);
+
 // Whether the loader enters a block under the old pointer.
 bool holds_block(const OldPointerTables& tables, std::uint64_t old_pointer);
 
