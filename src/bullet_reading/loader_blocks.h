@@ -43,13 +43,18 @@ inline const LoaderBlock* find_block(const LoaderBlocks& blocks, const void* poi
 // Null is never a block, so a missing pointer and an unresolved one read the same.
 inline bool is_block(const LoaderBlocks& blocks, const void* pointer) { return find_block(blocks, pointer) != nullptr; }
 
-// `pointer` as `count` records of `type` (a struct of Bullet's, of the size
-// of Record), or null when it is not a block of at least as many of them.
+// `pointer`, found as `block`, as `count` records of `type` (a struct of
+// Bullet's, of the size of Record), or null when it is not a block of at
+// least as many of them.
 template <typename Record>
-const Record* find_records(const LoaderBlocks& blocks, const void* pointer, std::string_view type, std::size_t count) {
-    const LoaderBlock* block = find_block(blocks, pointer);
+const Record* as_records(const LoaderBlock* block, const void* pointer, std::string_view type, std::size_t count) {
     if (!block || block->type != type || block->size / sizeof(Record) < count) return nullptr;
     return static_cast<const Record*>(pointer);
+}
+
+template <typename Record>
+const Record* find_records(const LoaderBlocks& blocks, const void* pointer, std::string_view type, std::size_t count) {
+    return as_records<Record>(find_block(blocks, pointer), pointer, type, count);
 }
 
 }  // namespace morvex
