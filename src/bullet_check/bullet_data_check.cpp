@@ -26,14 +26,45 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
            std::memcmp(data.data + a.body, data.data + b.body, a.length) == 0;
 }
 
-// The chunks of one old pointer the loader makes no block for: each must be a
-// copy of the first, and no block may be entered under their pointer.
-bool is_consistent_dropped_chunk(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
-                         const OldPointerTables& tables, PointerIndex& dropped) {
+// The chunks read so far of each old pointer.
+struct ChunksOfPointers {
+    struct Latest {
+        std::uint32_t read;
+        std::uint32_t planned;
+    };
+    std::vector<Latest> latest_of_block;  // per keyed entry of the loader's table of blocks
+    PointerIndex first_dropped;           // of chunks the loader makes no block for
+};
+
+// A chunk the loader makes no block for: a copy of the first of its pointer,
+// under which no block is entered.
+bool is_consistent_dropped(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
+                           const OldPointerTables& tables, ChunksOfPointers& of_pointers) {
     const Chunk& chunk = read[position];
     bool added;
-    const std::uint32_t first = enter_key(dropped, chunk.old_pointer, static_cast<std::uint32_t>(position), added);
+    const std::uint32_t first =
+        enter_key(of_pointers.first_dropped, chunk.old_pointer, static_cast<std::uint32_t>(position), added);
     return added ? !holds_block(tables, chunk.old_pointer) : same_chunk(data, read[first], chunk);
+}
+
+// A chunk the loader makes a block for, entered in its table of blocks as
+// `entry`: a copy of the earlier chunks of its pointer, whose block it
+// supersedes, and of no dropped one.
+bool is_consistent_block(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
+                         const KeyedEntry& entry, ChunksOfPointers& of_pointers, std::vector<LoaderChunk>& chunks) {
+    const Chunk& chunk = read[position];
+    if (find_position(of_pointers.first_dropped, chunk.old_pointer)) return false;
+    const ChunksOfPointers::Latest current{static_cast<std::uint32_t>(position),
+                                           static_cast<std::uint32_t>(chunks.size())};
+    if (!entry.known) {
+        of_pointers.latest_of_block.push_back(current);
+        return true;
+    }
+    ChunksOfPointers::Latest& latest = of_pointers.latest_of_block[entry.index];
+    if (!same_chunk(data, read[latest.read], chunk)) return false;
+    chunks[latest.planned].superseded = true;
+    latest = current;
+    return true;
 }
 
 // How many chunks ahead the loader tables' memory is asked for.
@@ -48,13 +79,8 @@ constexpr std::size_t CHAINS_AHEAD = 8;
 // chunks it drops are indexed apart.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
                  std::vector<LoaderChunk>& chunks) {
-    struct Latest {
-        std::uint32_t read;
-        std::uint32_t planned;
-    };
-    std::vector<Latest> latest_of_block;  // per keyed entry of the loader's table of blocks
-    latest_of_block.reserve(read.size());
-    PointerIndex dropped;
+    ChunksOfPointers of_pointers;
+    of_pointers.latest_of_block.reserve(read.size());
     chunks.reserve(read.size());
     OldPointerTables tables;
     reserve_chunks(tables, read.size());
@@ -67,19 +93,10 @@ bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, cons
         KeyedEntry entry;
         if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block, entry)) return false;
         if (!block.made) {
-            if (!is_consistent_dropped_chunk(data, read, i, tables, dropped)) return false;
+            if (!is_consistent_dropped(data, read, i, tables, of_pointers)) return false;
             continue;
         }
-        if (find_position(dropped, chunk.old_pointer)) return false;
-        const Latest current{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(chunks.size())};
-        if (!entry.known) {
-            latest_of_block.push_back(current);
-        } else {
-            Latest& latest = latest_of_block[entry.index];
-            if (!same_chunk(data, read[latest.read], chunk)) return false;
-            chunks[latest.planned].superseded = true;
-            latest = current;
-        }
+        if (!is_consistent_block(data, read, i, entry, of_pointers, chunks)) return false;
         chunks.push_back(
             {block.type, block.size, chunk.old_pointer, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
     }

@@ -97,7 +97,7 @@ void prefetch_chain(const LoaderHashTable& table, std::uint32_t hash) {
     if (head != NONE) __builtin_prefetch(&table.keyed[head]);
 }
 
-// Chains stay as short as insertions let them get.
+// As short as a search of the insertions, which keep chains short.
 bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
     if (table.capacity == 0) return false;
     for (std::int32_t at = table.heads[bucket(table, hash)]; at != NONE; at = table.keyed[at].next)

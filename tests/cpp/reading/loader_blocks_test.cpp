@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 std::vector<fs::path> bullet_files() {
     std::vector<fs::path> files;
     for (const fs::path& folder : {fs::path(MORVEX_FIXTURE_DIR), fs::path(MORVEX_SOURCE_DIR) / "tests/corpus",
-                                  fs::path(MORVEX_SOURCE_DIR) / "tests/fixtures/bullet-versions/corpus"})
+                                   fs::path(MORVEX_SOURCE_DIR) / "tests/fixtures/bullet-versions/corpus"})
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             if (entry.path().extension() == ".bullet") files.push_back(entry.path());
     return files;
