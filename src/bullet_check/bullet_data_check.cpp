@@ -2,14 +2,15 @@
 
 #include <LinearMath/btSerializer.h>
 
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "bullet_check/bullet_chunks.h"
 #include "bullet_check/bullet_dna.h"
 #include "bullet_check/dna_type_tables.h"
 #include "bullet_check/loader_dna_search.h"
 #include "bullet_check/old_pointer_tables.h"
+#include "bullet_check/pointer_index.h"
 #include "bullet_check/pointer_list_check.h"
 #include "bullet_check/record_conversion.h"
 
@@ -25,21 +26,79 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
            std::memcmp(data.data + a.body, data.data + b.body, a.length) == 0;
 }
 
+// The chunks read so far of each old pointer.
+struct ChunksOfPointers {
+    struct Latest {
+        std::uint32_t read;
+        std::uint32_t planned;
+    };
+    std::vector<Latest> latest_of_block;  // per keyed entry of the loader's table of blocks
+    PointerIndex first_dropped;           // of chunks the loader makes no block for
+};
+
+// A chunk the loader makes no block for: a copy of the first of its pointer,
+// under which no block is entered.
+bool is_consistent_dropped(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
+                           const OldPointerTables& tables, ChunksOfPointers& of_pointers) {
+    const Chunk& chunk = read[position];
+    bool added;
+    const std::uint32_t first =
+        enter_key(of_pointers.first_dropped, chunk.old_pointer, static_cast<std::uint32_t>(position), added);
+    return added ? !holds_block(tables, chunk.old_pointer) : same_chunk(data, read[first], chunk);
+}
+
+// A chunk the loader makes a block for, entered in its table of blocks as
+// `entry`: a copy of the earlier chunks of its pointer, whose block it
+// supersedes, and of no dropped one.
+bool is_consistent_block(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
+                         const KeyedEntry& entry, ChunksOfPointers& of_pointers, std::vector<LoaderChunk>& chunks) {
+    const Chunk& chunk = read[position];
+    if (find_position(of_pointers.first_dropped, chunk.old_pointer)) return false;
+    const ChunksOfPointers::Latest current{static_cast<std::uint32_t>(position),
+                                           static_cast<std::uint32_t>(chunks.size())};
+    if (!entry.known) {
+        of_pointers.latest_of_block.push_back(current);
+        return true;
+    }
+    ChunksOfPointers::Latest& latest = of_pointers.latest_of_block[entry.index];
+    if (!same_chunk(data, read[latest.read], chunk)) return false;
+    chunks[latest.planned].superseded = true;
+    latest = current;
+    return true;
+}
+
+// How many chunks ahead the loader tables' memory is asked for.
+constexpr std::size_t BUCKETS_AHEAD = 16;
+constexpr std::size_t CHAINS_AHEAD = 8;
+
 // The loader maps old pointers to blocks, the later of two chunks of one
 // pointer winning: a null one would make every null pointer of the file lead
-// to a block, and the decoder finds a block again by its pointer.
+// to a block, and the decoder finds a block again by its pointer. Two chunks
+// of one pointer must be copies of one chunk: the loader's table of blocks
+// finds the earlier chunk of a pointer it enters a block under, the few
+// chunks it drops are indexed apart.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
                  std::vector<LoaderChunk>& chunks) {
-    std::unordered_map<std::uint64_t, const Chunk*> first_of_pointer;
-    first_of_pointer.reserve(read.size());
+    ChunksOfPointers of_pointers;
+    of_pointers.latest_of_block.reserve(read.size());
+    chunks.reserve(read.size());
     OldPointerTables tables;
-    for (const Chunk& chunk : read) {
+    reserve_chunks(tables, read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;
-        const auto first = first_of_pointer.emplace(chunk.old_pointer, &chunk);
-        if (!first.second && !same_chunk(data, *first.first->second, chunk)) return false;
+        if (i + BUCKETS_AHEAD < read.size()) prefetch_buckets(tables, read[i + BUCKETS_AHEAD]);
+        if (i + CHAINS_AHEAD < read.size()) prefetch_chains(tables, read[i + CHAINS_AHEAD]);
         PlannedBlock block;
-        if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block)) return false;
-        if (block.made) chunks.push_back({chunk.old_pointer, block.type, block.size});
+        KeyedEntry entry;
+        if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block, entry)) return false;
+        if (!block.made) {
+            if (!is_consistent_dropped(data, read, i, tables, of_pointers)) return false;
+            continue;
+        }
+        if (!is_consistent_block(data, read, i, entry, of_pointers, chunks)) return false;
+        chunks.push_back(
+            {block.type, block.size, chunk.old_pointer, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
     }
     return has_short_chains(tables);
 }

@@ -12,11 +12,18 @@
 namespace morvex {
 
 // A block the loader will make for one chunk it reads, found again after
-// loading by the chunk's old pointer.
+// loading where the loader put it.
 struct LoaderChunk {
-    std::uint64_t old_pointer;
     std::string_view type;  // the record type of the block in memory layout; empty: bytes as in the file
     std::size_t size;       // bytes of the block
+    std::uint64_t old_pointer = 0;
+    // The loader allocates a block for each chunk of records, in the order of
+    // the chunks, and leaves any other chunk where it is in the data, at the
+    // offset of its body (data the loader reads is shorter than 2 GiB).
+    bool allocated = false;
+    std::uint32_t body = 0;
+    // A later chunk of the same old pointer has the block the pointer leads to.
+    bool superseded = false;
 };
 
 // What the loader will do with data that passed the check.

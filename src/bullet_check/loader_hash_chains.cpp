@@ -30,9 +30,9 @@ std::size_t bucket(const LoaderHashTable& table, std::uint32_t hash) {
 void grow(LoaderHashTable& table, std::size_t capacity) {
     table.capacity = capacity;
     table.heads.assign(capacity, NONE);
-    for (std::size_t entry = 0; entry < table.keys.size(); ++entry) {
-        std::int32_t& head = table.heads[bucket(table, table.hashes[entry])];
-        table.next[entry] = head;
+    for (std::size_t entry = 0; entry < table.keyed.size(); ++entry) {
+        std::int32_t& head = table.heads[bucket(table, table.keyed[entry].hash)];
+        table.keyed[entry].next = head;
         head = static_cast<std::int32_t>(entry);
     }
 }
@@ -61,24 +61,51 @@ std::uint32_t loader_string_hash(std::string_view text) {
     return hash;
 }
 
-bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key, KeyedEntry& entry) {
     ++table.insertions;
     if (table.capacity != 0) {
         std::size_t chain = 0;
-        for (std::int32_t entry = table.heads[bucket(table, hash)]; entry != NONE; entry = table.next[entry]) {
+        for (std::int32_t at = table.heads[bucket(table, hash)]; at != NONE; at = table.keyed[at].next) {
             ++table.walked;
             if (++chain > MAX_CHAIN) return false;
-            if (table.keys[entry] == key) return true;
+            if (table.keyed[at].key == key) {
+                entry = {static_cast<std::size_t>(at), true};
+                return true;
+            }
         }
     }
     make_room(table, ++table.entries);
     std::int32_t& head = table.heads[bucket(table, hash)];
-    table.hashes.push_back(hash);
-    table.keys.push_back(key);
-    table.next.push_back(head);
-    head = static_cast<std::int32_t>(table.keys.size() - 1);
+    table.keyed.push_back({key, hash, head});
+    head = static_cast<std::int32_t>(table.keyed.size() - 1);
+    entry = {table.keyed.size() - 1, false};
     return true;
 }
+
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+    KeyedEntry entry;
+    return insert_key(table, hash, key, entry);
+}
+
+void prefetch_bucket(const LoaderHashTable& table, std::uint32_t hash) {
+    if (table.capacity != 0) __builtin_prefetch(&table.heads[bucket(table, hash)]);
+}
+
+void prefetch_chain(const LoaderHashTable& table, std::uint32_t hash) {
+    if (table.capacity == 0) return;
+    const std::int32_t head = table.heads[bucket(table, hash)];
+    if (head != NONE) __builtin_prefetch(&table.keyed[head]);
+}
+
+// As short as a search of the insertions, which keep chains short.
+bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key) {
+    if (table.capacity == 0) return false;
+    for (std::int32_t at = table.heads[bucket(table, hash)]; at != NONE; at = table.keyed[at].next)
+        if (table.keyed[at].key == key) return true;
+    return false;
+}
+
+void reserve_keyed(LoaderHashTable& table, std::size_t keys) { table.keyed.reserve(keys); }
 
 void count_entries(LoaderHashTable& table, std::size_t count) {
     table.entries += count;
@@ -89,8 +116,8 @@ void count_entries(LoaderHashTable& table, std::size_t count) {
 std::size_t longest_chain(const LoaderHashTable& table) {
     std::vector<std::size_t> chains(table.capacity, 0);
     std::size_t longest = 0;
-    for (const std::uint32_t hash : table.hashes) {
-        const std::size_t chain = ++chains[bucket(table, hash)];
+    for (const LoaderHashEntry& entry : table.keyed) {
+        const std::size_t chain = ++chains[bucket(table, entry.hash)];
         if (chain > longest) longest = chain;
     }
     return longest;

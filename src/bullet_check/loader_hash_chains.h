@@ -21,21 +21,46 @@ std::uint32_t loader_int_hash(int value);
 // btHashString: FNV-1a over the text's chars, signed as on the machine.
 std::uint32_t loader_string_hash(std::string_view text);
 
+// A keyed entry, all a search of its chain reads from it in one place.
+struct LoaderHashEntry {
+    std::uint64_t key;
+    std::uint32_t hash;
+    std::int32_t next;  // the older entry in its chain
+};
+
 struct LoaderHashTable {
     std::size_t capacity = 0;
     std::size_t entries = 0;          // those inserted by key and those only counted
     std::size_t insertions = 0;       // entries and insertions of keys already there
     std::vector<std::int32_t> heads;  // per bucket, the newest keyed entry of its chain
-    std::vector<std::int32_t> next;   // per keyed entry, the older one in its chain
-    std::vector<std::uint32_t> hashes;
-    std::vector<std::uint64_t> keys;
+    std::vector<LoaderHashEntry> keyed;
     std::uint64_t walked = 0;  // chain entries the insertions' searches visited
 };
+
+// Room for this many keyed entries without moving them.
+void reserve_keyed(LoaderHashTable& table, std::size_t keys);
 
 // Inserts as the loader does: a key already there keeps its entry. False once
 // a search walks a chain longer than the loader's chains may get, so that
 // the simulation stays linear in the entries too.
 bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key);
+
+// Where the insertion left the key: its entry among the keyed ones, in the
+// order they came, and whether the key was there before.
+struct KeyedEntry {
+    std::size_t index = 0;
+    bool known = false;
+};
+bool insert_key(LoaderHashTable& table, std::uint32_t hash, std::uint64_t key, KeyedEntry& entry);
+
+// Asks for the memory an insertion of the hash will read first: its bucket,
+// or, once that is at hand, the newest entry of its chain. Insertions of
+// hashes known ahead then overlap their waits for memory.
+void prefetch_bucket(const LoaderHashTable& table, std::uint32_t hash);
+void prefetch_chain(const LoaderHashTable& table, std::uint32_t hash);
+
+// Whether the key is in the table, searched apart from the loader's insertions.
+bool holds_key(const LoaderHashTable& table, std::uint32_t hash, std::uint64_t key);
 
 // Entries the loader adds under keys the data does not choose (addresses of
 // its own buffer): they grow the table alike, and their chains are left out.

@@ -16,9 +16,21 @@ struct OldPointerTables {
     LoaderHashTable blocks;
 };
 
+// Room for the keys of this many chunks.
+void reserve_chunks(OldPointerTables& tables, std::size_t chunks);
+
 // One chunk the loader reads, in the loader's order, with the block planned
-// for it; false when a chain gets too long on the way.
-bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block);
+// for it; false when a chain gets too long on the way. `block_entry` is where
+// a block the loader makes is entered in its table of blocks.
+bool add_chunk(OldPointerTables& tables, const Chunk& chunk, const PlannedBlock& block, KeyedEntry& block_entry);
+
+// Asks for the memory adding a chunk some chunks on will read: far ahead its
+// buckets, nearer the chains in them.
+void prefetch_buckets(const OldPointerTables& tables, const Chunk& chunk);
+void prefetch_chains(const OldPointerTables& tables, const Chunk& chunk);
+
+// Whether the loader enters a block under the old pointer.
+bool holds_block(const OldPointerTables& tables, std::uint64_t old_pointer);
 
 bool has_short_chains(const OldPointerTables& tables);
 

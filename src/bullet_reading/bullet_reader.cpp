@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <BulletFileLoader/btBulletFile.h>
@@ -44,11 +45,11 @@ std::unique_lock<std::mutex> loader_turn(bool native_layout) {
 // for the file's. The loader allocates each block before it lists it for
 // release, and a list that cannot grow then loses the block: the list gets
 // room first for a block per chunk and as many pointer arrays.
-bool parse_bullet(std::vector<char>& buffer, std::size_t length, const LoaderPlan& plan,
+bool parse_bullet(char* buffer, std::size_t length, const LoaderPlan& plan,
                   std::unique_ptr<bParse::btBulletFile>& file) {
     const auto turn = loader_turn(plan.native_layout);
     try {
-        file.reset(new bParse::btBulletFile(buffer.data(), static_cast<int>(length)));
+        file.reset(new bParse::btBulletFile(buffer, static_cast<int>(length)));
         file->m_dataBlocks.reserve(static_cast<int>(2 * plan.chunks.size()));
         if (plan.native_layout) file->setFileDNAisMemoryDNA();
         file->parse(0);
@@ -85,14 +86,17 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
     // The loader keeps chunks it does not know in this buffer, names among
     // them: the zero byte behind the data ends a text that runs to its end.
     // The buffer starts aligned, as the check's alignment of offsets assumes.
-    std::vector<char> buffer(length + 1, '\0');
-    std::memcpy(buffer.data(), data, length);
+    // Only that byte is set: the data is copied over the rest.
+    const std::unique_ptr<char[]> buffer(new char[length + 1]);
+    std::memcpy(buffer.get(), data, length);
+    buffer[length] = '\0';
     LoaderPlan plan;
-    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.data()), length, plan))
+    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.get()), length, plan))
         return fail(error, UNPARSABLE);
     std::unique_ptr<bParse::btBulletFile> file;
-    if (!parse_bullet(buffer, length, plan, file)) return fail(error, UNPARSABLE);
-    const LoaderBlocks blocks = collect_loader_blocks(*file, plan.chunks);
+    if (!parse_bullet(buffer.get(), length, plan, file)) return fail(error, UNPARSABLE);
+    LoaderBlocks blocks;
+    if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) return fail(error, UNPARSABLE);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
     return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
 }

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "bullet_check/bullet_data_check.h"
+#include "bullet_check/pointer_index.h"
 
 namespace bParse {
 class btBulletFile;
@@ -18,32 +18,43 @@ class btBulletFile;
 
 namespace morvex {
 
-struct LoaderBlock {
-    std::string_view type;  // the record type in memory layout; empty: bytes as in the file
-    std::size_t size;
-    std::uint64_t old_pointer;  // the chunk's, as the file stores it
+// What the check planned for the chunk the block was made for.
+using LoaderBlock = LoaderChunk;
+
+struct LoaderBlocks {
+    std::vector<LoaderBlock> blocks;
+    PointerIndex addresses;  // a block's address to its position in `blocks`
 };
 
-using LoaderBlocks = std::unordered_map<const void*, LoaderBlock>;
+// The block each chunk the check listed leads to, as the loader made it from
+// `buffer`: its allocations (btBulletFile::m_dataBlocks) begin with one per
+// chunk of records, in their order. False when they do not.
+bool collect_loader_blocks(const bParse::btBulletFile& file, const char* buffer, std::vector<LoaderChunk> chunks,
+                           LoaderBlocks& blocks);
 
-// The block of each chunk the check listed, found by its old pointer.
-LoaderBlocks collect_loader_blocks(bParse::btBulletFile& file, const std::vector<LoaderChunk>& chunks);
-
-// Null is never a block, so a missing pointer and an unresolved one read the same.
-inline bool is_block(const LoaderBlocks& blocks, const void* pointer) { return blocks.count(pointer) != 0; }
+// A block at `address`, in place of any listed there before.
+void add_block(LoaderBlocks& blocks, const void* address, const LoaderBlock& block);
 
 inline const LoaderBlock* find_block(const LoaderBlocks& blocks, const void* pointer) {
-    const auto found = blocks.find(pointer);
-    return found == blocks.end() ? nullptr : &found->second;
+    const std::uint32_t* position = find_position(blocks.addresses, reinterpret_cast<std::uintptr_t>(pointer));
+    return position ? &blocks.blocks[*position] : nullptr;
 }
 
-// `pointer` as `count` records of `type` (a struct of Bullet's, of the size
-// of Record), or null when it is not a block of at least as many of them.
+// Null is never a block, so a missing pointer and an unresolved one read the same.
+inline bool is_block(const LoaderBlocks& blocks, const void* pointer) { return find_block(blocks, pointer) != nullptr; }
+
+// `pointer`, found as `block`, as `count` records of `type` (a struct of
+// Bullet's, of the size of Record), or null when it is not a block of at
+// least as many of them.
 template <typename Record>
-const Record* find_records(const LoaderBlocks& blocks, const void* pointer, std::string_view type, std::size_t count) {
-    const LoaderBlock* block = find_block(blocks, pointer);
+const Record* as_records(const LoaderBlock* block, const void* pointer, std::string_view type, std::size_t count) {
     if (!block || block->type != type || block->size / sizeof(Record) < count) return nullptr;
     return static_cast<const Record*>(pointer);
+}
+
+template <typename Record>
+const Record* find_records(const LoaderBlocks& blocks, const void* pointer, std::string_view type, std::size_t count) {
+    return as_records<Record>(find_block(blocks, pointer), pointer, type, count);
 }
 
 }  // namespace morvex

@@ -59,8 +59,7 @@ const char* const UNREADABLE_DATA = "Can't parse input as bullet data";
 
 // Every constraint record of Bullet's starts with the members read from
 // btTypedConstraintData: the bodies, the name and the constraint type.
-bool holds_constraint_head(const LoaderBlocks& blocks, const void* pointer) {
-    const LoaderBlock* block = find_block(blocks, pointer);
+bool holds_constraint_head(const LoaderBlock* block) {
     return block && !block->type.empty() && block->size >= sizeof(btTypedConstraintData);
 }
 
@@ -90,8 +89,9 @@ struct BodyRecord {
 };
 
 bool find_body(const LoaderBlocks& blocks, const void* pointer, BodyRecord& body) {
-    body.single = find_records<btRigidBodyFloatData>(blocks, pointer, BODY_FLOAT, 1);
-    if (!body.single) body.double_ = find_records<btRigidBodyDoubleData>(blocks, pointer, BODY_DOUBLE, 1);
+    const LoaderBlock* block = find_block(blocks, pointer);
+    body.single = as_records<btRigidBodyFloatData>(block, pointer, BODY_FLOAT, 1);
+    if (!body.single) body.double_ = as_records<btRigidBodyDoubleData>(block, pointer, BODY_DOUBLE, 1);
     return body.single || body.double_;
 }
 
@@ -168,14 +168,14 @@ bool decode_bodies(SceneDecoding& decoding) {
     return true;
 }
 
-bool decode_any_constraint(const DecodeContext& context, const void* pointer, Constraint& constraint,
-                           std::string& error) {
+// The constraint at `pointer`, found as `block`.
+bool decode_any_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
+                           Constraint& constraint, std::string& error) {
     const auto* head = static_cast<const btTypedConstraintData*>(pointer);
     if (head->m_objectType == D6_CONSTRAINT_TYPE) {
-        if (const auto* single = find_records<btGeneric6DofConstraintData>(context.blocks, pointer, SIX_DOF_FLOAT, 1))
+        if (const auto* single = as_records<btGeneric6DofConstraintData>(block, pointer, SIX_DOF_FLOAT, 1))
             return decode_constraint(context, *single, constraint, error);
-        if (const auto* double_ =
-                find_records<btGeneric6DofConstraintDoubleData2>(context.blocks, pointer, SIX_DOF_DOUBLE, 1))
+        if (const auto* double_ = as_records<btGeneric6DofConstraintDoubleData2>(block, pointer, SIX_DOF_DOUBLE, 1))
             return decode_constraint(context, *double_, constraint, error);
     }
     context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
@@ -193,11 +193,12 @@ bool joins_left_out_body(const SceneDecoding& decoding, const Constraint& constr
 bool decode_constraints(SceneDecoding& decoding) {
     for (int i = 0; i < decoding.file.m_constraints.size(); ++i) {
         const void* pointer = decoding.file.m_constraints[i];
-        if (!holds_constraint_head(decoding.blocks, pointer)) return fail(decoding.error, UNREADABLE_DATA);
+        const LoaderBlock* block = find_block(decoding.blocks, pointer);
+        if (!holds_constraint_head(block)) return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, i,
                               record_name(decoding.blocks, *static_cast<const btTypedConstraintData*>(pointer))};
         Constraint constraint;
-        if (!decode_any_constraint(context, pointer, constraint, decoding.error)) {
+        if (!decode_any_constraint(context, pointer, block, constraint, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             continue;
         }

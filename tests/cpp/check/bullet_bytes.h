@@ -189,4 +189,30 @@ inline std::vector<TestChunk> read_test_chunks(const Bytes& data) {
     return chunks;
 }
 
+// A world of two bodies, "holder" of a compound whose child is the box
+// "crate" has as its own: the world writes that box twice, under one old
+// pointer.
+inline Bytes world_with_shape_serialized_twice() {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btCompoundShape compound;
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    btRigidBody holder(0.0f, nullptr, &compound);
+    btRigidBody crate(0.0f, nullptr, &box);
+    world.addRigidBody(&holder);
+    world.addRigidBody(&crate);
+    btDefaultSerializer serializer;
+    serializer.registerNameForPointer(&holder, "holder");
+    serializer.registerNameForPointer(&crate, "crate");
+    world.serialize(&serializer);
+    world.removeRigidBody(&crate);
+    world.removeRigidBody(&holder);
+    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    return data;
+}
+
 }  // namespace morvex

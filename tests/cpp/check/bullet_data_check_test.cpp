@@ -557,25 +557,7 @@ TEST(BulletDataCheck, MembersOfNoLength) {
 // Bullet writes a shape that is a compound's child and, later, a body's own
 // shape twice, under one old pointer.
 TEST(BulletDataCheck, ShapeSerializedTwiceByTheWorld) {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    btCompoundShape compound;
-    compound.addChildShape(btTransform::getIdentity(), &box);
-    btRigidBody holder(0.0f, nullptr, &compound);
-    btRigidBody crate(0.0f, nullptr, &box);
-    world.addRigidBody(&holder);
-    world.addRigidBody(&crate);
-    btDefaultSerializer serializer;
-    serializer.registerNameForPointer(&holder, "holder");
-    serializer.registerNameForPointer(&crate, "crate");
-    world.serialize(&serializer);
-    world.removeRigidBody(&crate);
-    world.removeRigidBody(&holder);
-    const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
+    const Bytes data = world_with_shape_serialized_twice();
     Scene scene;
     std::string error;
     ASSERT_TRUE(read_bullet(data.data(), data.size(), scene, error)) << error;
@@ -690,6 +672,44 @@ TEST(BulletDataCheck, BrokenDnaOfBullet276) {
              f.dna.structs[indices] = {f.dna.structs[indices][0], 1, f.dna.type("char"), f.dna.add_name("m_v")};
              f.dna.lengths[f.dna.structs[indices][0]] = 1;
              f.chunks.push_back({"ARAY", 0x5151, indices, 10, Bytes(10, 0)});
+             return f.write();
+         }},
+    });
+}
+
+// Bullet 2.76's quantized tree nodes of 20 bytes, which the loader drops
+// without a block: chunks of one old pointer are copies of one chunk there
+// too, and no block is entered under a dropped chunk's pointer.
+TestFile with_dropped_node(TestFile file, std::uint64_t old_pointer, unsigned char fill) {
+    file = with_broken_dna(file);
+    const int node = file.dna.struct_of("btQuantizedBvhNodeData");
+    file.dna.structs[node] = {file.dna.structs[node][0], 1, file.dna.type("char"), file.dna.add_name("m_x[20]")};
+    file.dna.lengths[file.dna.structs[node][0]] = 20;
+    file.chunks.push_back({"ARAY", old_pointer, node, 1, Bytes(20, fill)});
+    return file;
+}
+
+TEST(BulletDataCheck, DroppedChunksOfOneOldPointer) {
+    TestFile copies = with_dropped_node(crate_file(), 0x5151, 0);
+    copies.chunks.push_back(copies.chunks.back());
+    EXPECT_TRUE(passes_check(with_dropped_node(crate_file(), 0x5151, 0).write()));
+    EXPECT_TRUE(passes_check(copies.write()));
+    expect_all_refused({
+        {"two different dropped chunks",
+         [](TestFile f) {
+             f = with_dropped_node(f, 0x5151, 0);
+             f.chunks.push_back(f.chunks.back());
+             f.chunks.back().body[3] = 1;
+             return f.write();
+         }},
+        {"a dropped chunk of a block's pointer",
+         [](TestFile f) { return with_dropped_node(f, chunk_coded(f, "SHAP").old_pointer, 0).write(); }},
+        {"a block of a dropped chunk's pointer",
+         [](TestFile f) {
+             f = with_dropped_node(f, 0x5151, 0);
+             TestChunk shape = chunk_coded(f, "SHAP");
+             shape.old_pointer = 0x5151;
+             f.chunks.push_back(shape);
              return f.write();
          }},
     });

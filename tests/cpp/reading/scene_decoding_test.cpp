@@ -57,7 +57,7 @@ TEST_F(Records, NamesComeFromResolvedTextOrTheRecordsAddress) {
     char name[] = "cr\xc3\xa4te";
     char empty[] = "";
     btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
-    blocks[&body_record] = {"btRigidBodyFloatData", sizeof body_record, 0x0000004200000042};
+    add_block(blocks, &body_record, {"btRigidBodyFloatData", sizeof body_record, 0x0000004200000042});
     EXPECT_EQ(record_name(blocks, body_record), "unnamed-0x4200000042") << "the old pointer, all its bits";
 
     object.m_name = name;
@@ -69,7 +69,7 @@ TEST_F(Records, NamesComeFromResolvedTextOrTheRecordsAddress) {
     EXPECT_EQ(record_name(blocks, body_record), "");
 
     btTypedConstraintData constraint{};
-    blocks[&constraint] = {"btGeneric6DofConstraintData", sizeof constraint, 0x1c};
+    add_block(blocks, &constraint, {"btGeneric6DofConstraintData", sizeof constraint, 0x1c});
     EXPECT_EQ(record_name(blocks, constraint), "unnamed-0x1c");
     constraint.m_name = name;
     EXPECT_EQ(record_name(blocks, constraint), "cr\xc3\xa4te");
@@ -135,7 +135,7 @@ TEST_F(Records, BodyTransformRowsAreTheLocalAxes) {
 
 TEST_F(Records, BodyWithoutShapeRecordFails) {
     Body body;
-    blocks.erase(&sphere);
+    remove_block(blocks, &sphere);
     EXPECT_FALSE(decode(body));
     EXPECT_EQ(error, "Body crate (#2) has no collision shape");
     body_record.m_collisionObjectData.m_collisionShape = nullptr;
@@ -222,7 +222,7 @@ TEST_F(ConstraintRecords, MissingBodiesFail) {
         SCOPED_TRACE(c.message);
         record.m_typeConstraintData.m_rbA = c.a ? &body_record : nullptr;
         record.m_typeConstraintData.m_rbB = c.b ? &body_b : nullptr;
-        blocks.clear();
+        blocks = LoaderBlocks();
         add_text(blocks, name_a);
         if (c.a_block) add_records(blocks, &body_record, "btRigidBodyFloatData");
         if (c.b_block) add_records(blocks, &body_b, "btRigidBodyFloatData");
@@ -236,9 +236,9 @@ TEST_F(Records, NamesAreTextBlocksReadUpToTheirEnd) {
     char unterminated[5] = {'c', 'r', 'a', 't', 'e'};
     btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
     object.m_name = unterminated;
-    blocks[unterminated] = {"", 3};
+    add_block(blocks, unterminated, {"", 3});
     EXPECT_EQ(record_name(blocks, body_record), "cra");
-    blocks[unterminated] = {"btVector3FloatData", sizeof unterminated};
+    add_block(blocks, unterminated, {"btVector3FloatData", sizeof unterminated});
     EXPECT_EQ(record_name(blocks, body_record), "") << "a record is no name";
 }
 
@@ -247,7 +247,7 @@ TEST_F(Records, ShapePointerMustLeadToTheShapeRecordOfItsType) {
     for (const LoaderBlock& block : {LoaderBlock{"btCapsuleShapeData", sizeof sphere}, LoaderBlock{"", sizeof sphere},
                                      LoaderBlock{"btConvexInternalShapeData", 12}}) {
         SCOPED_TRACE(std::string(block.type));
-        blocks[&sphere] = block;
+        add_block(blocks, &sphere, block);
         Body body;
         EXPECT_FALSE(decode(body));
         EXPECT_EQ(error, message);
@@ -257,12 +257,12 @@ TEST_F(Records, ShapePointerMustLeadToTheShapeRecordOfItsType) {
 TEST_F(ConstraintRecords, BodiesMustBeRigidBodyRecords) {
     const std::string no_a = "Constraint hinge (#4) does not have body A specified";
     const std::string no_b = "Constraint hinge (#4) does not have body B specified";
-    blocks[&body_record] = {"btCollisionObjectFloatData", sizeof body_record};
+    add_block(blocks, &body_record, {"btCollisionObjectFloatData", sizeof body_record});
     Constraint constraint;
     EXPECT_FALSE(decode(constraint));
     EXPECT_EQ(error, no_a);
     add_records(blocks, &body_record, "btRigidBodyFloatData");
-    blocks[&body_b] = {"btRigidBodyFloatData", sizeof body_b - 4};
+    add_block(blocks, &body_b, {"btRigidBodyFloatData", sizeof body_b - 4});
     EXPECT_FALSE(decode(constraint));
     EXPECT_EQ(error, no_b);
 }

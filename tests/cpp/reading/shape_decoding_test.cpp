@@ -259,7 +259,7 @@ TEST_F(ShapeDecoding, HullPointArrays) {
         btConvexHullShapeData record{};
         record.m_convexInternalShapeData = convex_record(CONVEX_HULL_SHAPE_PROXYTYPE, {1, 1, 1}, 0.04f);
         record.m_numUnscaledPoints = c.count;
-        blocks.clear();
+        blocks = LoaderBlocks();
         if (c.float_points) record.m_unscaledPointsFloatPtr = points;
         if (c.float_block) add_records(blocks, points, "btVector3FloatData");
         if (c.double_points) record.m_unscaledPointsDoublePtr = double_points;
@@ -351,7 +351,7 @@ TEST_F(ShapeDecoding, CompoundsThatCannotBeUnwrappedFail) {
         compound.m_collisionShapeData.m_shapeType = COMPOUND_SHAPE_PROXYTYPE;
         compound.m_numChildShapes = c.children;
         if (c.child_array) compound.m_childShapePtr = &child;
-        blocks.clear();
+        blocks = LoaderBlocks();
         if (c.child_array_block) add_records(blocks, &child, "btCompoundShapeChildData");
         if (c.child_shape_block) add_records(blocks, &sphere, "btConvexInternalShapeData");
         expect_failure(&compound, c.message);
@@ -487,7 +487,7 @@ TEST_F(MeshDecoding, SmallIndicesAreWidenedAsUnsigned) {
         SCOPED_TRACE(c.what);
         std::vector<MeshPart> sources = {part_with_vertices(3)};
         c.fill(sources[0], stored);
-        blocks.clear();
+        blocks = LoaderBlocks();
         lay_out(sources, 1);
         EXPECT_EQ(decoded().indices, c.indices);
     }
@@ -522,7 +522,7 @@ TEST_F(MeshDecoding, EightBitIndicesCountOnlyAlone) {
         std::vector<MeshPart> sources = {part_with_vertices(3)};
         sources[0].indices3x8 = {{{7, 8, 9}, 0}};
         c.fill(sources[0]);
-        blocks.clear();
+        blocks = LoaderBlocks();
         lay_out(sources, 1);
         EXPECT_EQ(decoded().indices, c.indices);
     }
@@ -535,11 +535,11 @@ TEST_F(MeshDecoding, FirstIndexArrayPresentWins) {
     sources[0].indices16 = {{2, {}}, {2, {}}, {2, {}}};
     lay_out(sources, 1);
     EXPECT_EQ(decoded().indices, (std::vector<std::uint32_t>{0, 0, 0}));
-    blocks.erase(parts[0].m_3indices16);
+    remove_block(blocks, parts[0].m_3indices16);
     EXPECT_EQ(decoded().indices, (std::vector<std::uint32_t>{1, 1, 1}));
-    blocks.erase(parts[0].m_indices32);
+    remove_block(blocks, parts[0].m_indices32);
     EXPECT_EQ(decoded().indices, (std::vector<std::uint32_t>{2, 2, 2}));
-    blocks.erase(parts[0].m_indices16);
+    remove_block(blocks, parts[0].m_indices16);
     EXPECT_TRUE(decoded().indices.empty());
 }
 
@@ -570,7 +570,7 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
     std::vector<MeshPart> sources = {part_with_vertices(3), part_with_vertices(3)};
     lay_out(sources, 0);
 
-    blocks.erase(parts[1].m_vertices3f);
+    remove_block(blocks, parts[1].m_vertices3f);
     parts[1].m_vertices3d = double_vertices;
     expect_failure(&record, "No vertices in mesh shape crate (#3)");
     add_records(blocks, double_vertices, "btVector3DoubleData", 2);
@@ -581,7 +581,7 @@ TEST_F(MeshDecoding, PartsThatCannotBeReadFail) {
     parts[1].m_vertices3f = nullptr;
     expect_failure(&record, "No vertices in mesh shape crate (#3)");
 
-    blocks.erase(parts.data());
+    remove_block(blocks, parts.data());
     expect_failure(&record, "No parts in mesh shape crate (#3)");
     record.m_meshInterface.m_meshPartsPtr = nullptr;
     expect_failure(&record, "No parts in mesh shape crate (#3)");
@@ -592,7 +592,7 @@ TEST_F(MeshDecoding, DoubleVerticesKeepTheirPrecision) {
     std::vector<MeshPart> sources = {part_with_vertices(3)};
     lay_out(sources, 1);
     btVector3DoubleData vertices[3] = {{{0.1, 0.2, 0.3, 0}}, {{1.0 / 3, 0, 0, 0}}, {{0, 0, 1e-300, 0}}};
-    blocks.erase(parts[0].m_vertices3f);
+    remove_block(blocks, parts[0].m_vertices3f);
     parts[0].m_vertices3f = nullptr;
     parts[0].m_vertices3d = vertices;
     add_records(blocks, vertices, "btVector3DoubleData", 3);
@@ -661,9 +661,9 @@ TEST_F(ShapeDecoding, CompoundChildrenMustBeRecordsOfTheirKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        blocks.clear();
-        blocks[&child] = {c.child_type, sizeof child};
-        blocks[&sphere] = {c.shape_type, c.shape_size};
+        blocks = LoaderBlocks();
+        add_block(blocks, &child, {c.child_type, sizeof child});
+        add_block(blocks, &sphere, {c.shape_type, c.shape_size});
         expect_failure(&compound, "Body crate (#3) compound shape has no child shape");
     }
 }
@@ -672,16 +672,16 @@ TEST_F(ShapeDecoding, ShapeRecordsAreTheRecordsBulletWritesForTheirType) {
     const auto sphere = convex_record(SPHERE_SHAPE_PROXYTYPE, {0.5f, 0, 0}, 0.04f);
     const auto capsule = axial_record(CAPSULE_SHAPE_PROXYTYPE, 1, {0.5f, 1.0f, 0.5f}, 0.04f);
     const auto plane_type = convex_record(STATIC_PLANE_PROXYTYPE, {}, 0.0f);
-    blocks[&sphere] = {"btConvexInternalShapeData", sizeof sphere};
-    blocks[&capsule] = {"btCapsuleShapeData", sizeof capsule};
-    blocks[&plane_type] = {"btStaticPlaneShapeData", sizeof plane_type};
+    add_block(blocks, &sphere, {"btConvexInternalShapeData", sizeof sphere});
+    add_block(blocks, &capsule, {"btCapsuleShapeData", sizeof capsule});
+    add_block(blocks, &plane_type, {"btStaticPlaneShapeData", sizeof plane_type});
     const auto head = [](const auto& record) { return reinterpret_cast<const btCollisionShapeData*>(&record); };
     EXPECT_TRUE(is_shape_record(blocks, head(sphere)));
     EXPECT_TRUE(is_shape_record(blocks, head(capsule)));
     EXPECT_TRUE(is_shape_record(blocks, head(plane_type))) << "types the decoder does not read need only the head";
-    blocks[&capsule] = {"btCylinderShapeData", sizeof capsule};
+    add_block(blocks, &capsule, {"btCylinderShapeData", sizeof capsule});
     EXPECT_FALSE(is_shape_record(blocks, head(capsule)));
-    blocks[&sphere] = {"btConvexInternalShapeData", sizeof sphere - 4};
+    add_block(blocks, &sphere, {"btConvexInternalShapeData", sizeof sphere - 4});
     EXPECT_FALSE(is_shape_record(blocks, head(sphere)));
     EXPECT_FALSE(is_shape_record(blocks, nullptr));
 }
@@ -697,7 +697,7 @@ TEST_F(MeshDecoding, CountsMustFitTheArraysTheyCount) {
         {"more parts", [](MeshPart&) {}, [](MeshDecoding& m) { m.record.m_meshInterface.m_numMeshParts = 2; },
          "Mesh shape crate (#3) has more parts than its part array holds"},
         {"parts of another kind", [](MeshPart&) {},
-         [](MeshDecoding& m) { m.blocks[m.parts.data()].type = "btMeshPartDatb"; },
+         [](MeshDecoding& m) { block_at(m.blocks, m.parts.data()).type = "btMeshPartDatb"; },
          "Mesh shape crate (#3) has more parts than its part array holds"},
         {"more vertices", [](MeshPart&) {}, [](MeshDecoding& m) { m.parts[0].m_numVertices = 4; },
          "Mesh shape crate (#3) has more vertices than its vertex array holds"},
@@ -725,14 +725,14 @@ TEST_F(MeshDecoding, CountsMustFitTheArraysTheyCount) {
          [](MeshPart& p) {
              p.indices32 = {{0}, {1}, {2}, {0}, {1}, {2}};
          },
-         [](MeshDecoding& m) { m.blocks[m.parts[0].m_indices32].type = "btShortIntIndexData"; },
+         [](MeshDecoding& m) { block_at(m.blocks, m.parts[0].m_indices32).type = "btShortIntIndexData"; },
          "Mesh shape crate (#3) has more triangles than its index array holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<MeshPart> sources = {part_with_vertices(3)};
         c.fill(sources[0]);
-        blocks.clear();
+        blocks = LoaderBlocks();
         lay_out(sources, 2);
         c.change(*this);
         expect_failure(&record, c.message);
