@@ -1,7 +1,6 @@
 #include "module/convert_to_json_text.h"
 
 #include <climits>
-#include <cstring>
 #include <string>
 
 #include "allocation/exception_state.h"
@@ -31,22 +30,13 @@ bool indent_of(PyObject* indent, int& spaces) {
     return true;
 }
 
-// The text is ASCII: a str of one byte per character, filled in one copy.
-PyObject* make_ascii_str(const std::string& text) {
-    PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
-    if (result) std::memcpy(PyUnicode_DATA(result), text.data(), text.size());
-    return result;
-}
-
-PyObject* text_count_and_report(const std::string& text, const Scene& scene, const ReadingReport& report) {
-    PyObject* str = make_ascii_str(text);
-    if (!str) return nullptr;
+PyObject* bytes_count_and_report(const std::string& text, const Scene& scene, const ReadingReport& report) {
+    PyRef bytes(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    if (!bytes) return nullptr;
     PyRef report_dict = make_report(report);
-    if (!report_dict) {
-        Py_DecRef(str);
-        return nullptr;
-    }
-    return Py_BuildValue("(NnN)", str, static_cast<Py_ssize_t>(scene.bodies.size()), report_dict.release());
+    if (!report_dict) return nullptr;
+    return Py_BuildValue("(NnN)", bytes.release(), static_cast<Py_ssize_t>(scene.bodies.size()),
+                         report_dict.release());
 }
 
 }  // namespace
@@ -73,7 +63,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsup
                                             "strict"));
             return nullptr;
         }
-        return text_count_and_report(text, scene, report);
+        return bytes_count_and_report(text, scene, report);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

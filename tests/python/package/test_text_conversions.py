@@ -206,8 +206,8 @@ def assert_written_alike(data):
     document, report = module.convert_to_json_with_report(data)
     for indent in (None, 0, 1, 2, 4):
         text, bodies, left_out = module.convert_to_json_text(data, indent)
-        assert text == json_text.dumps(document, indent)
-        assert text == json_text.standard_dumps(document, indent)
+        assert text == json_text.dumps(document, indent).encode("ascii")
+        assert text == json_text.standard_dumps(document, indent).encode("ascii")
         assert (bodies, left_out) == (len(document["bodies"]), report)
 
 
@@ -222,7 +222,7 @@ def test_bullet_data_that_fails_fails_alike(path):
     with open(path, "rb") as source:
         data = source.read()
     assert outcome(lambda value: module.convert_to_json_text(value)[0], data) == outcome(
-        lambda value: json_text.dumps(module.convert_to_json(value)), data)
+        lambda value: json_text.dumps(module.convert_to_json(value)).encode("ascii"), data)
 
 
 @settings(max_examples=150, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
