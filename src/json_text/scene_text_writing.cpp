@@ -168,24 +168,31 @@ void write_coordinate_system(TextWriter& writer, const CoordinateSystem& coordin
     close_container(writer, ']');
 }
 
-// Room for the whole text, so that it is never copied as it grows; pages
-// reserved but not written cost no memory.
-std::size_t text_capacity(const Scene& scene, int indent) {
+// A name's text is at most 6 characters per byte: a control character is
+// written \u00XX.
+std::size_t name_bytes(const std::string& name) { return 2 + 6 * name.size(); }
+
+}  // namespace
+
+// Pages reserved but not written cost no memory, so the estimate may be
+// generous.
+std::size_t json_text_capacity(const Scene& scene, int indent) {
     constexpr std::size_t ELEMENT_BYTES = 1024, VECTOR_BYTES = 96, INDEX_BYTES = 16;
     std::size_t bytes = ELEMENT_BYTES * (1 + scene.bodies.size() + scene.constraints.size());
     for (const auto& entry : scene.bodies) {
+        bytes += name_bytes(entry.first);
         const ShapeParameters& parameters = entry.second.shape.parameters;
         if (const auto* hull = std::get_if<HullParameters>(&parameters)) bytes += VECTOR_BYTES * hull->points.size();
         if (const auto* mesh = std::get_if<MeshParameters>(&parameters))
             bytes += VECTOR_BYTES * mesh->vertices.size() + INDEX_BYTES * mesh->indices.size();
     }
+    for (const auto& entry : scene.constraints)
+        bytes += name_bytes(entry.first) + name_bytes(entry.second.body_a_name) + name_bytes(entry.second.body_b_name);
     return indent > 0 ? bytes * (2 + static_cast<std::size_t>(indent) / 2) : bytes;
 }
 
-}  // namespace
-
 bool write_json_text(const Scene& scene, int indent, std::string& text, std::string& undecodable_name) {
-    text.reserve(text_capacity(scene, indent));
+    text.reserve(json_text_capacity(scene, indent));
     TextWriter writer{text, indent, 0, true, {}};
     open_container(writer, '{');
     if (scene.coordinate_system != DEFAULT_COORDINATE_SYSTEM) write_coordinate_system(writer, scene.coordinate_system);

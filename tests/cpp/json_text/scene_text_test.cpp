@@ -87,5 +87,61 @@ TEST(SceneText, NameThatIsNotUtf8) {
     EXPECT_EQ(undecodable_name, "bad\xff");
 }
 
+// The longest texts of each part: numbers of 24 characters, names whose every
+// byte is escaped, shapes placed off their body's origin.
+constexpr double WIDEST = -2.2250738585072014e-308;
+
+Vec3 widest_vector() { return {WIDEST, WIDEST, WIDEST}; }
+
+Transform widest_transform() {
+    Transform transform;
+    transform.translation = widest_vector();
+    for (Vec3& row : transform.basis) row = widest_vector();
+    return transform;
+}
+
+Body widest_body(ShapeParameters parameters) {
+    Body body;
+    body.type = BodyType::kinematic;
+    body.mass = body.friction = body.restitution = WIDEST;
+    body.transform = body.shape.transform = widest_transform();
+    body.shape.parameters = std::move(parameters);
+    return body;
+}
+
+Scene widest_scene(std::size_t name_length, std::size_t vectors) {
+    Scene scene;
+    scene.coordinate_system = {AxisDirection::backward, AxisDirection::forward, AxisDirection::backward};
+    const std::string name(name_length, '\x01');
+    AxialParameters axial{Axis::x, WIDEST, WIDEST};
+    scene.bodies[name + "box"] = widest_body(BoxParameters{widest_vector()});
+    scene.bodies[name + "capsule"] = widest_body(CapsuleParameters{axial});
+    scene.bodies[name + "hull"] = widest_body(HullParameters{std::vector<Vec3>(vectors, widest_vector())});
+    scene.bodies[name + "mesh"] = widest_body(
+        MeshParameters{std::vector<std::uint32_t>(3 * vectors, 4294967295u), std::vector<Vec3>(vectors, widest_vector())});
+    for (const char* suffix : {"a", "b"}) {
+        Constraint& constraint = scene.constraints[name + suffix];
+        constraint.body_a_name = constraint.body_b_name = name + "box";
+        constraint.transform = widest_transform();
+        constraint.angular_limits = constraint.linear_limits = {widest_vector(), widest_vector()};
+    }
+    return scene;
+}
+
+TEST(SceneText, ReservedRoomHoldsTheWholeText) {
+    for (const std::size_t name_length : {0, 1, 5000}) {
+        for (const std::size_t vectors : {0, 1, 1000}) {
+            const Scene scene = widest_scene(name_length, vectors);
+            for (const int indent : {0, 1, 2, 4, 8, 100}) {
+                std::string text;
+                std::string undecodable_name;
+                ASSERT_TRUE(write_json_text(scene, indent, text, undecodable_name));
+                EXPECT_LE(text.size(), json_text_capacity(scene, indent))
+                    << "names of " << name_length << " bytes, " << vectors << " vectors, indent " << indent;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace morvex
