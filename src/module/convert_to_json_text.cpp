@@ -30,9 +30,11 @@ bool indent_of(PyObject* indent, int& spaces) {
     return true;
 }
 
-PyObject* bytes_count_and_report(const std::string& text, const Scene& scene, const ReadingReport& report) {
-    PyRef bytes(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+// The blocks copied once, into the bytes.
+PyObject* bytes_count_and_report(const TextBlocks& text, const Scene& scene, const ReadingReport& report) {
+    PyRef bytes(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(text_length(text))));
     if (!bytes) return nullptr;
+    copy_text(text, PyBytes_AS_STRING(bytes.get()));
     PyRef report_dict = make_report(report);
     if (!report_dict) return nullptr;
     return Py_BuildValue("(NnN)", bytes.release(), static_cast<Py_ssize_t>(scene.bodies.size()),
@@ -50,7 +52,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsup
         Scene scene;
         ReadingReport report;
         if (!indent_of(indent, spaces) || !read_bullet_argument(data, options, scene, report)) return nullptr;
-        std::string text;
+        TextBlocks text;
         std::string undecodable_name;
         bool written = false;
         {

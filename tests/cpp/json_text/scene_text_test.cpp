@@ -34,19 +34,19 @@ TEST(SceneText, WritesBackTheTextItRead) {
     Scene scene;
     TextReadingFault fault;
     ASSERT_EQ(read_text(CRATE_TEXT, scene, fault), TextReading::read) << fault.text;
-    std::string text;
+    TextBlocks text;
     std::string undecodable_name;
     ASSERT_TRUE(write_json_text(scene, 0, text, undecodable_name));
-    EXPECT_EQ(text, CRATE_TEXT);
+    EXPECT_EQ(joined_text(text), CRATE_TEXT);
 }
 
 TEST(SceneText, IndentedLayout) {
     Scene scene;
     scene.bodies["b"].shape.parameters = SphereParameters{0.5f};
-    std::string text;
+    TextBlocks text;
     std::string undecodable_name;
     ASSERT_TRUE(write_json_text(scene, 1, text, undecodable_name));
-    EXPECT_EQ(text,
+    EXPECT_EQ(joined_text(text),
               "{\n \"bodies\": {\n  \"b\": {\n   \"type\": \"static\",\n   \"mass\": 0.0,\n   \"friction\": 0.0,\n"
               "   \"restitution\": 0.0,\n   \"transform\": {\n    \"translation\": [\n     0.0,\n     0.0,\n     0.0\n"
               "    ],\n    \"basis\": [\n     [\n      1.0,\n      0.0,\n      0.0\n     ],\n     [\n      0.0,\n"
@@ -81,7 +81,7 @@ TEST(SceneText, NameThatIsNotUtf8) {
     Scene scene;
     scene.bodies["ok"];
     scene.bodies["bad\xff"];
-    std::string text;
+    TextBlocks text;
     std::string undecodable_name;
     EXPECT_FALSE(write_json_text(scene, 0, text, undecodable_name));
     EXPECT_EQ(undecodable_name, "bad\xff");
@@ -128,19 +128,51 @@ Scene widest_scene(std::size_t name_length, std::size_t vectors) {
     return scene;
 }
 
-TEST(SceneText, ReservedRoomHoldsTheWholeText) {
+std::string written_text(const Scene& scene, int indent, TextBlocks& text) {
+    std::string undecodable_name;
+    EXPECT_TRUE(write_json_text(scene, indent, text, undecodable_name));
+    return joined_text(text);
+}
+
+TEST(SceneText, NoBlockOutgrowsItsRoom) {
     for (const std::size_t name_length : {0, 1, 5000}) {
         for (const std::size_t vectors : {0, 1, 1000}) {
             const Scene scene = widest_scene(name_length, vectors);
             for (const int indent : {0, 1, 2, 4, 8, 100}) {
-                std::string text;
-                std::string undecodable_name;
-                ASSERT_TRUE(write_json_text(scene, indent, text, undecodable_name));
-                EXPECT_LE(text.size(), json_text_capacity(scene, indent))
-                    << "names of " << name_length << " bytes, " << vectors << " vectors, indent " << indent;
+                TextBlocks text;
+                written_text(scene, indent, text);
+                text.ended.push_back(text.current);
+                for (const std::string& block : text.ended)
+                    EXPECT_LE(block.size(), TEXT_BLOCK_BYTES)
+                        << "names of " << name_length << " bytes, " << vectors << " vectors, indent " << indent;
             }
         }
     }
+}
+
+// Values a document holds: 32-bit floats, which read back as they are.
+Scene boxes(int count) {
+    Scene scene;
+    for (int i = 0; i < count; ++i) {
+        Body& box = scene.bodies["box" + std::to_string(i)];
+        box.type = BodyType::dynamic;
+        box.mass = double(0.1f * float(i));
+        box.transform.translation = {double(float(i) / 3.0f), -double(i), double(1e-7f * float(i))};
+        box.shape.parameters = BoxParameters{{1.0, 2.0, double(0.3f)}};
+    }
+    return scene;
+}
+
+TEST(SceneText, TextOfManyBlocksReadsBackIntoTheSameText) {
+    const Scene scene = boxes(30000);
+    TextBlocks text;
+    const std::string joined = written_text(scene, 2, text);
+    ASSERT_GE(text.ended.size(), 3u);
+    Scene again;
+    TextReadingFault fault;
+    ASSERT_EQ(read_text(joined, again, fault), TextReading::read) << fault.text;
+    TextBlocks text_again;
+    EXPECT_TRUE(written_text(again, 2, text_again) == joined);  // not EXPECT_EQ: no diff of megabytes
 }
 
 }  // namespace

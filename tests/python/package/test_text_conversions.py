@@ -216,6 +216,17 @@ def test_text_of_every_example_and_fixture_is_json_texts(data):
     assert_written_alike(data)
 
 
+def test_text_of_many_megabytes_is_json_texts():
+    """Long enough for the module to write it in several blocks."""
+    hull = {"type": "hull", "points": [[i / 7.0, -i / 3.0, 0.1] for i in range(20)]}
+    document = {"bodies": {"body%05d" % i: body(hull, mass=1.0 + i / 9.0) for i in range(8000)},
+                "constraints": {}}
+    data = module.convert_from_json(document)
+    for indent in (None, 2):
+        assert module.convert_to_json_text(data, indent)[0] == json_text.dumps(
+            module.convert_to_json(data), indent).encode("ascii")
+
+
 @pytest.mark.parametrize("path", [pytest.param(path, id=os.path.basename(path)) for path in CORPUS]
                          + [pytest.param(fixture_path(name), id=name) for name in fixture_names("error")])
 def test_bullet_data_that_fails_fails_alike(path):
