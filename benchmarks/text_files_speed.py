@@ -54,7 +54,7 @@ def document_to_bullet(source, target):
 def document_to_json(source, target):
     from morvex_bullet.document_files import json_file_contents, write_whole
     import _morvex_bullet_api
-    write_whole(target, json_file_contents(_morvex_bullet_api.convert_to_json(read(source))))
+    write_whole(target, *json_file_contents(_morvex_bullet_api.convert_to_json(read(source))))
 
 
 def text_to_bullet(source, target):
@@ -64,7 +64,7 @@ def text_to_bullet(source, target):
 
 def text_to_json(source, target):
     from morvex_bullet.document_files import json_file_of_bullet, write_whole
-    write_whole(target, json_file_of_bullet(read(source))[0])
+    write_whole(target, *json_file_of_bullet(read(source))[0])
 
 
 def scenes(quick):

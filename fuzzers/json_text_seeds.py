@@ -20,7 +20,7 @@ def main(build_dir, seed_dir, paths):
             continue
         stem = os.path.splitext(os.path.basename(path))[0]
         for suffix, contents in (("", text), ("_indented", indented)):
-            with open(os.path.join(seed_dir, stem + suffix + ".json"), "w") as seed:
+            with open(os.path.join(seed_dir, stem + suffix + ".json"), "wb") as seed:
                 seed.write(contents)
 
 

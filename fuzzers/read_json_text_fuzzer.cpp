@@ -17,8 +17,11 @@
 namespace {
 
 bool written(const morvex::Scene& scene, int indent, std::string& text) {
+    morvex::TextBlocks blocks;
     std::string undecodable_name;
-    return morvex::write_json_text(scene, indent, text, undecodable_name);
+    if (!morvex::write_json_text(scene, indent, blocks, undecodable_name)) return false;
+    text = morvex::joined_text(blocks);
+    return true;
 }
 
 }  // namespace

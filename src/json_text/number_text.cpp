@@ -1,5 +1,6 @@
 #include "json_text/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,41 +9,49 @@
 namespace morvex {
 namespace {
 
-// Room for the sign, 17 digits, the point and an exponent.
+// Room for the sign, 17 digits, the point and an exponent, or the zeros of
+// the fixed form.
 constexpr std::size_t DOUBLE_CHARACTERS = 32;
 // repr's switch to the exponent form, as the position of the decimal point
 // after the first digit (value = 0.DIGITS x 10^point).
 constexpr int FIXED_POINT_LOW = -4;
 constexpr int FIXED_POINT_HIGH = 16;
 
-void append_fixed(std::string& text, std::string_view digits, int point) {
+char* write_fixed(char* out, std::string_view digits, int point) {
     if (point <= 0) {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-point), '0');
-        text += digits;
-    } else if (static_cast<std::size_t>(point) >= digits.size()) {
-        text += digits;
-        text.append(static_cast<std::size_t>(point) - digits.size(), '0');
-        text += ".0";
-    } else {
-        text += digits.substr(0, static_cast<std::size_t>(point));
-        text += '.';
-        text += digits.substr(static_cast<std::size_t>(point));
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -point, '0');
+        return std::copy(digits.begin(), digits.end(), out);
     }
+    const std::size_t whole = static_cast<std::size_t>(point);
+    if (whole >= digits.size()) {
+        out = std::copy(digits.begin(), digits.end(), out);
+        out = std::fill_n(out, whole - digits.size(), '0');
+        *out++ = '.';
+        *out++ = '0';
+        return out;
+    }
+    out = std::copy(digits.begin(), digits.begin() + whole, out);
+    *out++ = '.';
+    return std::copy(digits.begin() + whole, digits.end(), out);
 }
 
-void append_exponent(std::string& text, std::string_view digits, int exponent) {
-    text += digits[0];
+char* write_exponent(char* out, std::string_view digits, int exponent) {
+    *out++ = digits[0];
     if (digits.size() > 1) {
-        text += '.';
-        text += digits.substr(1);
+        *out++ = '.';
+        out = std::copy(digits.begin() + 1, digits.end(), out);
     }
-    text += exponent < 0 ? "e-" : "e+";
-    text += std::to_string(std::abs(exponent));
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    return std::to_chars(out, out + 3, std::abs(exponent)).ptr;
 }
 
 }  // namespace
 
+// Composed in a buffer of its own and appended once: the text takes a number
+// at a time.
 void append_double(std::string& text, double value) {
     if (std::isnan(value)) {
         text += "NaN";
@@ -52,26 +61,26 @@ void append_double(std::string& text, double value) {
         text += value < 0 ? "-Infinity" : "Infinity";
         return;
     }
-    // The shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
+    // The shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX.
     char scientific[DOUBLE_CHARACTERS];
-    const std::to_chars_result written =
-        std::to_chars(scientific, scientific + DOUBLE_CHARACTERS, value, std::chars_format::scientific);
-    std::string_view form(scientific, static_cast<std::size_t>(written.ptr - scientific));
-    if (form[0] == '-') {
-        text += '-';
-        form.remove_prefix(1);
-    }
-    const std::size_t exponent_mark = form.find('e');
-    std::string digits(1, form[0]);
-    if (exponent_mark > 1) digits.append(form.substr(2, exponent_mark - 2));
+    const char* const end =
+        std::to_chars(scientific, scientific + DOUBLE_CHARACTERS, value, std::chars_format::scientific).ptr;
+    char written[DOUBLE_CHARACTERS];
+    char* out = written;
+    const char* form = scientific;
+    if (*form == '-') *out++ = *form++;
+    char digits[DOUBLE_CHARACTERS];
+    std::size_t count = 0;
+    for (; *form != 'e'; ++form)
+        if (*form != '.') digits[count++] = *form;
     int exponent = 0;
-    std::from_chars(form.data() + exponent_mark + 2, form.data() + form.size(), exponent);
-    if (form[exponent_mark + 1] == '-') exponent = -exponent;
+    for (const char* digit = form + 2; digit < end; ++digit) exponent = 10 * exponent + (*digit - '0');
+    if (form[1] == '-') exponent = -exponent;
+    const std::string_view significant(digits, count);
     const int point = exponent + 1;
-    if (point > FIXED_POINT_LOW && point <= FIXED_POINT_HIGH)
-        append_fixed(text, digits, point);
-    else
-        append_exponent(text, digits, exponent);
+    out = point > FIXED_POINT_LOW && point <= FIXED_POINT_HIGH ? write_fixed(out, significant, point)
+                                                                : write_exponent(out, significant, exponent);
+    text.append(written, out);
 }
 
 void append_index(std::string& text, std::uint32_t value) {

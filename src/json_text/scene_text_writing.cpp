@@ -41,6 +41,7 @@ void write_vec3_list(TextWriter& writer, const char* key, const std::vector<Vec3
     for (const Vec3& value : values) {
         begin_item(writer);
         append_vec3(writer, value);
+        end_block_when_full(writer.blocks);
     }
     close_container(writer, ']');
 }
@@ -51,6 +52,7 @@ void write_index_list(TextWriter& writer, const char* key, const std::vector<std
     for (const std::uint32_t index : indices) {
         begin_item(writer);
         append_index(writer.text, index);
+        end_block_when_full(writer.blocks);
     }
     close_container(writer, ']');
 }
@@ -148,6 +150,7 @@ bool write_entries(TextWriter& writer, const char* key, const std::map<std::stri
         open_container(writer, '{');
         if (!write_element(writer, entry.second)) return false;
         close_container(writer, '}');
+        end_block_when_full(writer.blocks);
     }
     close_container(writer, '}');
     return true;
@@ -168,25 +171,11 @@ void write_coordinate_system(TextWriter& writer, const CoordinateSystem& coordin
     close_container(writer, ']');
 }
 
-// Room for the whole text, so that it is never copied as it grows; pages
-// reserved but not written cost no memory.
-std::size_t text_capacity(const Scene& scene, int indent) {
-    constexpr std::size_t ELEMENT_BYTES = 1024, VECTOR_BYTES = 96, INDEX_BYTES = 16;
-    std::size_t bytes = ELEMENT_BYTES * (1 + scene.bodies.size() + scene.constraints.size());
-    for (const auto& entry : scene.bodies) {
-        const ShapeParameters& parameters = entry.second.shape.parameters;
-        if (const auto* hull = std::get_if<HullParameters>(&parameters)) bytes += VECTOR_BYTES * hull->points.size();
-        if (const auto* mesh = std::get_if<MeshParameters>(&parameters))
-            bytes += VECTOR_BYTES * mesh->vertices.size() + INDEX_BYTES * mesh->indices.size();
-    }
-    return indent > 0 ? bytes * (2 + static_cast<std::size_t>(indent) / 2) : bytes;
-}
-
 }  // namespace
 
-bool write_json_text(const Scene& scene, int indent, std::string& text, std::string& undecodable_name) {
-    text.reserve(text_capacity(scene, indent));
-    TextWriter writer{text, indent, 0, true, {}};
+bool write_json_text(const Scene& scene, int indent, TextBlocks& text, std::string& undecodable_name) {
+    begin_text(text);
+    TextWriter writer{text, text.current, indent, 0, true, {}};
     open_container(writer, '{');
     if (scene.coordinate_system != DEFAULT_COORDINATE_SYSTEM) write_coordinate_system(writer, scene.coordinate_system);
     if (!write_entries(writer, keys::bodies, scene.bodies, write_body_entry) ||

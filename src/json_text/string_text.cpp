@@ -78,12 +78,29 @@ char short_escape(char byte) {
     }
 }
 
+// A byte written as it is: printable ASCII and DEL, but for the quote and the
+// backslash.
+bool is_plain(char byte) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return value >= 0x20 && value < 0x80 && byte != '"' && byte != '\\';
+}
+
+std::size_t plain_run_end(std::string_view utf8, std::size_t position) {
+    while (position < utf8.size() && is_plain(utf8[position])) ++position;
+    return position;
+}
+
 }  // namespace
 
+// Runs of plain bytes, most names and every key, are appended at once.
 bool append_string(std::string& text, std::string_view utf8) {
     text += '"';
     std::size_t position = 0;
     while (position < utf8.size()) {
+        const std::size_t plain_end = plain_run_end(utf8, position);
+        text.append(utf8.data() + position, plain_end - position);
+        position = plain_end;
+        if (position == utf8.size()) break;
         const char byte = utf8[position];
         if (static_cast<unsigned char>(byte) >= 0x80) {
             std::uint32_t code_point = 0;
@@ -94,10 +111,8 @@ bool append_string(std::string& text, std::string_view utf8) {
         if (const char escape = short_escape(byte)) {
             text += '\\';
             text += escape;
-        } else if (static_cast<unsigned char>(byte) < 0x20) {
-            append_unit(text, static_cast<unsigned char>(byte));
         } else {
-            text += byte;
+            append_unit(text, static_cast<unsigned char>(byte));
         }
         ++position;
     }

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "json_text/text_blocks.h"
 #include "scene/scene.h"
 
 namespace morvex {
 
 struct TextWriter {
-    std::string& text;
+    TextBlocks& blocks;
+    std::string& text;  // blocks.current
     int indent;
     int level = 0;
     bool container_empty = true;

@@ -1,7 +1,6 @@
 #include "module/convert_to_json_text.h"
 
 #include <climits>
-#include <cstring>
 #include <string>
 
 #include "allocation/exception_state.h"
@@ -31,22 +30,15 @@ bool indent_of(PyObject* indent, int& spaces) {
     return true;
 }
 
-// The text is ASCII: a str of one byte per character, filled in one copy.
-PyObject* make_ascii_str(const std::string& text) {
-    PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
-    if (result) std::memcpy(PyUnicode_DATA(result), text.data(), text.size());
-    return result;
-}
-
-PyObject* text_count_and_report(const std::string& text, const Scene& scene, const ReadingReport& report) {
-    PyObject* str = make_ascii_str(text);
-    if (!str) return nullptr;
+// The blocks copied once, into the bytes.
+PyObject* bytes_count_and_report(const TextBlocks& text, const Scene& scene, const ReadingReport& report) {
+    PyRef bytes(PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(text_length(text))));
+    if (!bytes) return nullptr;
+    copy_text(text, PyBytes_AS_STRING(bytes.get()));
     PyRef report_dict = make_report(report);
-    if (!report_dict) {
-        Py_DecRef(str);
-        return nullptr;
-    }
-    return Py_BuildValue("(NnN)", str, static_cast<Py_ssize_t>(scene.bodies.size()), report_dict.release());
+    if (!report_dict) return nullptr;
+    return Py_BuildValue("(NnN)", bytes.release(), static_cast<Py_ssize_t>(scene.bodies.size()),
+                         report_dict.release());
 }
 
 }  // namespace
@@ -60,7 +52,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsup
         Scene scene;
         ReadingReport report;
         if (!indent_of(indent, spaces) || !read_bullet_argument(data, options, scene, report)) return nullptr;
-        std::string text;
+        TextBlocks text;
         std::string undecodable_name;
         bool written = false;
         {
@@ -73,7 +65,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsup
                                             "strict"));
             return nullptr;
         }
-        return text_count_and_report(text, scene, report);
+        return bytes_count_and_report(text, scene, report);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

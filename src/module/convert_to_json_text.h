@@ -4,9 +4,9 @@
 
 namespace morvex {
 
-// .bullet bytes -> (the package's JSON text of their document as a str, body
-// count, the report of what it leaves out), the interpreter lock released
-// throughout; indent is None or an int (0 and None: one line). No document is
+// .bullet bytes -> (the package's JSON text of their document as ASCII bytes,
+// ready for a file without another copy, body count, the report of what it
+// leaves out), the interpreter lock released throughout; indent is None or an int (0 and None: one line). No document is
 // built. With skip_unsupported, as convert_to_json_with_report.
 PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsupported);
 

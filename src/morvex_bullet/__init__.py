@@ -65,7 +65,7 @@ def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = Non
     if isinstance(data, bytes):
         text, _, report = _morvex_bullet_api.convert_to_json_text(data, indent, skip_unsupported)
         warn_left_out(report, stacklevel=2)
-        return str(text)
+        return text.decode("ascii")
     return json_text.dumps(data, indent)
 
 

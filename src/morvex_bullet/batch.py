@@ -7,8 +7,8 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
 
-from .document_files import (bullet_from_text, document_from_text, is_bullet, json_file_contents, json_file_of_bullet,
-                             write_whole)
+from .document_files import (Contents, bullet_from_text, document_from_text, is_bullet, json_file_contents,
+                             json_file_of_bullet, write_whole)
 from .gltf_files import gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
@@ -58,32 +58,33 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
-              gltf_binary: bool = True) -> Tuple[bytes, int, Report]:
+              gltf_binary: bool = True) -> Tuple[Contents, int, Report]:
     """The output file's contents for an input file's contents, the scene's body count and what
     the document left out, made without the document (but for glTF)."""
     if to == "gltf":
         source: Any = data if is_bullet(data) else document_from_text(data)
         scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
-        return _morvex_bullet_api.convert_to_gltf(source, gltf_binary), len(scene["bodies"]), {}
+        return (_morvex_bullet_api.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
     if to == "bullet":
         if is_bullet(data):
             raise ValueError("expected JSON text, got Bullet data")
         contents, bodies = bullet_from_text(data)
-        return contents, bodies, {}
+        return (contents,), bodies, {}
     return json_file_of_bullet(data, indent, skip_unsupported)
 
 
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: str,
-                   output: str) -> Tuple[bytes, int, Report]:
+                   output: str) -> Tuple[Contents, int, Report]:
     """The output file's contents for a glTF input, through its document, its body count and
     what the document left out."""
     document, left_out = gltf_document_and_report(data, skip_unsupported, directory)
+    contents: Contents
     if to == "bullet":
-        contents: bytes = _morvex_bullet_api.convert_from_json(document)
+        contents = (_morvex_bullet_api.convert_from_json(document),)
     elif to == "json":
         contents = json_file_contents(document, indent)
     else:
-        contents = _morvex_bullet_api.convert_to_gltf(document, not output.lower().endswith(".gltf"))
+        contents = (_morvex_bullet_api.convert_to_gltf(document, not output.lower().endswith(".gltf")),)
     return contents, len(document["bodies"]), left_out
 
 
@@ -228,11 +229,11 @@ def read_source(source: str) -> bytes:
         return stream.read()
 
 
-def _write(output: str, contents: bytes) -> None:
+def _write(output: str, contents: Contents) -> None:
     if output == "-":
-        write_standard_output(contents)
+        write_standard_output(*contents)
     else:
-        write_whole(output, contents)
+        write_whole(output, *contents)
 
 
 def _output_name(output: str) -> str:

@@ -17,6 +17,10 @@ from .number_types import Converter, number_converter
 
 Document = Dict[str, Any]
 
+# A file's contents as the parts written one after another: a JSON text and its final newline
+# are not joined, which would copy the text.
+Contents = Tuple[bytes, ...]
+
 # Every Bullet file starts with this tag (then "-" or "d" and the version).
 BULLET_TAG = b"BULLET"
 
@@ -77,11 +81,11 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
 
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
-                        skip_unsupported: bool = False) -> Tuple[bytes, int, Report]:
+                        skip_unsupported: bool = False) -> Tuple[Contents, int, Report]:
     """The JSON file of Bullet data, made without the document, the scene's body count and
     what the document leaves out."""
     text, bodies, report = _morvex_bullet_api.convert_to_json_text(data, indent, skip_unsupported)
-    return (text + "\n").encode("ascii"), bodies, report
+    return (text, b"\n"), bodies, report
 
 
 def load(path: str, skip_unsupported: bool = False) -> Any:
@@ -112,41 +116,43 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
     return result
 
 
-def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> bytes:
+def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> Contents:
     """What `save` writes: Bullet bytes for a path ending in .bullet, JSON text for one ending
     in .json, GLB for .glb and glTF JSON text for .gltf; for other suffixes bytes stay bytes and a document becomes JSON text. Bytes
     are Bullet data when they start with its tag and JSON text otherwise, as a str is."""
     suffix = os.path.splitext(path)[1].lower()
     if suffix in GLTF_SUFFIXES:
-        return gltf_of(value, suffix == ".glb")
+        return (gltf_of(value, suffix == ".glb"),)
     if isinstance(value, bytes) and is_gltf(value):
         value = document_from_gltf(value, stacklevel=3)
     as_bullet = suffix == ".bullet" or (suffix != ".json" and isinstance(value, bytes))
     if as_bullet:
         if isinstance(value, bytes) and is_bullet(value):
-            return value
+            return (value,)
         if isinstance(value, (str, bytes)):
-            return bullet_from_text(value)[0]
-        return _morvex_bullet_api.convert_from_json(value)
+            return (bullet_from_text(value)[0],)
+        return (_morvex_bullet_api.convert_from_json(value),)
     if isinstance(value, bytes) and is_bullet(value):
         return json_file_of_bullet(value, indent)[0]
     document = document_from_text(value) if isinstance(value, (str, bytes)) else value
     return json_file_contents(document, indent)
 
 
-def json_file_contents(document: Document, indent: Optional[int] = None) -> bytes:
-    return (json_text.dumps(document, indent) + "\n").encode("ascii")
+def json_file_contents(document: Document, indent: Optional[int] = None) -> Contents:
+    return json_text.dumps(document, indent).encode("ascii"), b"\n"
 
 
 def save(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> None:
     """Writes a document, JSON text or Bullet bytes to path, converting to what its suffix asks for,
     whole or not at all."""
-    write_whole(path, file_contents(value, path, indent))
+    write_whole(path, *file_contents(value, path, indent))
 
 
-def write_whole(path: str, data: bytes) -> None:
+def write_whole(path: str, *parts: bytes) -> None:
+    """Writes the parts one after another as path's new contents, whole or not at all."""
     with replacing(path) as output:
-        output.write(data)
+        for part in parts:
+            output.write(part)
 
 
 @contextlib.contextmanager

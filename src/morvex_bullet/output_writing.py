@@ -26,11 +26,13 @@ def write_all(descriptor: int, data: bytes) -> None:
         remaining = remaining[written:]
 
 
-def write_standard_output(data: bytes) -> None:
-    """Writes data to standard output, after anything sys.stdout still holds."""
+def write_standard_output(*parts: bytes) -> None:
+    """Writes the parts one after another to standard output, after anything sys.stdout still
+    holds."""
     stream = _standard_output()
     stream.flush()
-    write_all(stream.fileno(), data)
+    for part in parts:
+        write_all(stream.fileno(), part)
 
 
 def write_standard_text(text: str) -> None:

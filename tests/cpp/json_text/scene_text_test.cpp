@@ -34,19 +34,19 @@ TEST(SceneText, WritesBackTheTextItRead) {
     Scene scene;
     TextReadingFault fault;
     ASSERT_EQ(read_text(CRATE_TEXT, scene, fault), TextReading::read) << fault.text;
-    std::string text;
+    TextBlocks text;
     std::string undecodable_name;
     ASSERT_TRUE(write_json_text(scene, 0, text, undecodable_name));
-    EXPECT_EQ(text, CRATE_TEXT);
+    EXPECT_EQ(joined_text(text), CRATE_TEXT);
 }
 
 TEST(SceneText, IndentedLayout) {
     Scene scene;
     scene.bodies["b"].shape.parameters = SphereParameters{0.5f};
-    std::string text;
+    TextBlocks text;
     std::string undecodable_name;
     ASSERT_TRUE(write_json_text(scene, 1, text, undecodable_name));
-    EXPECT_EQ(text,
+    EXPECT_EQ(joined_text(text),
               "{\n \"bodies\": {\n  \"b\": {\n   \"type\": \"static\",\n   \"mass\": 0.0,\n   \"friction\": 0.0,\n"
               "   \"restitution\": 0.0,\n   \"transform\": {\n    \"translation\": [\n     0.0,\n     0.0,\n     0.0\n"
               "    ],\n    \"basis\": [\n     [\n      1.0,\n      0.0,\n      0.0\n     ],\n     [\n      0.0,\n"
@@ -81,10 +81,98 @@ TEST(SceneText, NameThatIsNotUtf8) {
     Scene scene;
     scene.bodies["ok"];
     scene.bodies["bad\xff"];
-    std::string text;
+    TextBlocks text;
     std::string undecodable_name;
     EXPECT_FALSE(write_json_text(scene, 0, text, undecodable_name));
     EXPECT_EQ(undecodable_name, "bad\xff");
+}
+
+// The longest texts of each part: numbers of 24 characters, names whose every
+// byte is escaped, shapes placed off their body's origin.
+constexpr double WIDEST = -2.2250738585072014e-308;
+
+Vec3 widest_vector() { return {WIDEST, WIDEST, WIDEST}; }
+
+Transform widest_transform() {
+    Transform transform;
+    transform.translation = widest_vector();
+    for (Vec3& row : transform.basis) row = widest_vector();
+    return transform;
+}
+
+Body widest_body(ShapeParameters parameters) {
+    Body body;
+    body.type = BodyType::kinematic;
+    body.mass = body.friction = body.restitution = WIDEST;
+    body.transform = body.shape.transform = widest_transform();
+    body.shape.parameters = std::move(parameters);
+    return body;
+}
+
+Scene widest_scene(std::size_t name_length, std::size_t vectors) {
+    Scene scene;
+    scene.coordinate_system = {AxisDirection::backward, AxisDirection::forward, AxisDirection::backward};
+    const std::string name(name_length, '\x01');
+    AxialParameters axial{Axis::x, WIDEST, WIDEST};
+    scene.bodies[name + "box"] = widest_body(BoxParameters{widest_vector()});
+    scene.bodies[name + "capsule"] = widest_body(CapsuleParameters{axial});
+    scene.bodies[name + "hull"] = widest_body(HullParameters{std::vector<Vec3>(vectors, widest_vector())});
+    scene.bodies[name + "mesh"] = widest_body(
+        MeshParameters{std::vector<std::uint32_t>(3 * vectors, 4294967295u), std::vector<Vec3>(vectors, widest_vector())});
+    for (const char* suffix : {"a", "b"}) {
+        Constraint& constraint = scene.constraints[name + suffix];
+        constraint.body_a_name = constraint.body_b_name = name + "box";
+        constraint.transform = widest_transform();
+        constraint.angular_limits = constraint.linear_limits = {widest_vector(), widest_vector()};
+    }
+    return scene;
+}
+
+std::string written_text(const Scene& scene, int indent, TextBlocks& text) {
+    std::string undecodable_name;
+    EXPECT_TRUE(write_json_text(scene, indent, text, undecodable_name));
+    return joined_text(text);
+}
+
+TEST(SceneText, NoBlockOutgrowsItsRoom) {
+    for (const std::size_t name_length : {0, 1, 5000}) {
+        for (const std::size_t vectors : {0, 1, 1000}) {
+            const Scene scene = widest_scene(name_length, vectors);
+            for (const int indent : {0, 1, 2, 4, 8, 100}) {
+                TextBlocks text;
+                written_text(scene, indent, text);
+                text.ended.push_back(text.current);
+                for (const std::string& block : text.ended)
+                    EXPECT_LE(block.size(), TEXT_BLOCK_BYTES)
+                        << "names of " << name_length << " bytes, " << vectors << " vectors, indent " << indent;
+            }
+        }
+    }
+}
+
+// Values a document holds: 32-bit floats, which read back as they are.
+Scene boxes(int count) {
+    Scene scene;
+    for (int i = 0; i < count; ++i) {
+        Body& box = scene.bodies["box" + std::to_string(i)];
+        box.type = BodyType::dynamic;
+        box.mass = double(0.1f * float(i));
+        box.transform.translation = {double(float(i) / 3.0f), -double(i), double(1e-7f * float(i))};
+        box.shape.parameters = BoxParameters{{1.0, 2.0, double(0.3f)}};
+    }
+    return scene;
+}
+
+TEST(SceneText, TextOfManyBlocksReadsBackIntoTheSameText) {
+    const Scene scene = boxes(30000);
+    TextBlocks text;
+    const std::string joined = written_text(scene, 2, text);
+    ASSERT_GE(text.ended.size(), 3u);
+    Scene again;
+    TextReadingFault fault;
+    ASSERT_EQ(read_text(joined, again, fault), TextReading::read) << fault.text;
+    TextBlocks text_again;
+    EXPECT_TRUE(written_text(again, 2, text_again) == joined);  // not EXPECT_EQ: no diff of megabytes
 }
 
 }  // namespace

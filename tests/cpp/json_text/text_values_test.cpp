@@ -92,6 +92,7 @@ TEST(StringText, EscapesAndRefusals) {
         {"plain/text", "\"plain/text\""},
         {std::string("\"\\\b\f\n\r\t\x01\x1f\x7f", 10), "\"\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
         {"\xc3\xa9\xe2\x80\xa8\xef\xbf\xbf", "\"\\u00e9\\u2028\\uffff\""},
+        {std::string("ab\"cd\\e\0f\xc3\xa9g\x7fh", 14), "\"ab\\\"cd\\\\e\\u0000f\\u00e9g\x7fh\""},
         {"\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", "\"\\ud83d\\ude00\\udbff\\udfff\""},
         {"\xff", nullptr},
         {"\xc0\x80", nullptr},

@@ -13,6 +13,7 @@ import pytest
 
 import _morvex_bullet_api as module
 import morvex_bullet
+from morvex_bullet import json_text
 from morvex_bullet.summary import describe_scene
 from scene_files import EXAMPLES, fixture_path, BUILD_DIR, PACKAGE_PARENT
 
@@ -93,15 +94,25 @@ def wait_until_full_or_exited(process, reading):
         time.sleep(0.01)
 
 
+def large_bullet_file(tmp_path):
+    path = tmp_path / "large.bullet"
+    path.write_bytes(module.convert_from_json(morvex_bullet.load(large_scene(tmp_path))))
+    return str(path)
+
+
 @pytest.mark.parametrize("unbuffered", [False, True], ids=["buffered", "unbuffered"])
-def test_a_non_blocking_pipe_that_fills_up_gets_every_byte(tmp_path, unbuffered):
+@pytest.mark.parametrize("command, source_of, expected_of", [
+    ("to-bullet", large_scene, lambda source: module.convert_from_json(morvex_bullet.load(source))),
+    ("to-json", large_bullet_file, lambda source: (json_text.dumps(morvex_bullet.load(source)) + "\n").encode()),
+], ids=["to-bullet", "to-json"])
+def test_a_non_blocking_pipe_that_fills_up_gets_every_byte(tmp_path, unbuffered, command, source_of, expected_of):
     """A full non-blocking pipe takes part of a write, then none until its reader reads."""
-    source = large_scene(tmp_path)
-    expected = module.convert_from_json(morvex_bullet.load(source))
+    source = source_of(tmp_path)
+    expected = expected_of(source)
     reading, writing = os.pipe()
     assert len(expected) > fcntl.fcntl(reading, fcntl.F_GETPIPE_SZ)
     os.set_blocking(writing, False)
-    process = command_line(("to-bullet", source, "-o", "-"), unbuffered, stdout=writing)
+    process = command_line((command, source, "-o", "-"), unbuffered, stdout=writing)
     os.close(writing)
     wait_until_full_or_exited(process, reading)
     with open(reading, "rb") as pipe:

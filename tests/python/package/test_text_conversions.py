@@ -206,8 +206,8 @@ def assert_written_alike(data):
     document, report = module.convert_to_json_with_report(data)
     for indent in (None, 0, 1, 2, 4):
         text, bodies, left_out = module.convert_to_json_text(data, indent)
-        assert text == json_text.dumps(document, indent)
-        assert text == json_text.standard_dumps(document, indent)
+        assert text == json_text.dumps(document, indent).encode("ascii")
+        assert text == json_text.standard_dumps(document, indent).encode("ascii")
         assert (bodies, left_out) == (len(document["bodies"]), report)
 
 
@@ -216,13 +216,24 @@ def test_text_of_every_example_and_fixture_is_json_texts(data):
     assert_written_alike(data)
 
 
+def test_text_of_many_megabytes_is_json_texts():
+    """Long enough for the module to write it in several blocks."""
+    hull = {"type": "hull", "points": [[i / 7.0, -i / 3.0, 0.1] for i in range(20)]}
+    document = {"bodies": {"body%05d" % i: body(hull, mass=1.0 + i / 9.0) for i in range(8000)},
+                "constraints": {}}
+    data = module.convert_from_json(document)
+    for indent in (None, 2):
+        assert module.convert_to_json_text(data, indent)[0] == json_text.dumps(
+            module.convert_to_json(data), indent).encode("ascii")
+
+
 @pytest.mark.parametrize("path", [pytest.param(path, id=os.path.basename(path)) for path in CORPUS]
                          + [pytest.param(fixture_path(name), id=name) for name in fixture_names("error")])
 def test_bullet_data_that_fails_fails_alike(path):
     with open(path, "rb") as source:
         data = source.read()
     assert outcome(lambda value: module.convert_to_json_text(value)[0], data) == outcome(
-        lambda value: json_text.dumps(module.convert_to_json(value)), data)
+        lambda value: json_text.dumps(module.convert_to_json(value)).encode("ascii"), data)
 
 
 @settings(max_examples=150, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
