@@ -121,11 +121,14 @@ bool read_text(const std::string& text, Scene& scene, std::string& error) {
 }
 
 bool write_text(const Scene& scene, int indent, std::string& text, std::string& error) {
-    text.clear();
+    TextBlocks blocks;
     std::string undecodable_name;
-    if (write_json_text(scene, indent, text, undecodable_name)) return true;
-    error = "name not UTF-8: " + undecodable_name;
-    return false;
+    if (!write_json_text(scene, indent, blocks, undecodable_name)) {
+        error = "name not UTF-8: " + undecodable_name;
+        return false;
+    }
+    text = joined_text(blocks);
+    return true;
 }
 
 bool prepare(Case& input, std::string& error) {
