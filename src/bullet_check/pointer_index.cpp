@@ -12,8 +12,9 @@ std::size_t slots_for(std::size_t keys) {
 }
 
 void rebuild(PointerIndex& index, std::size_t slot_count) {
-    std::vector<PointerIndex::Slot> old(slot_count, PointerIndex::Slot{0, 0});
+    std::vector<PointerIndex::Slot> old;
     old.swap(index.slots);
+    index.slots.assign(slot_count, PointerIndex::Slot{0, 0});
     const std::size_t mask = slot_count - 1;
     for (const PointerIndex::Slot& entry : old) {
         if (entry.key == 0) continue;
