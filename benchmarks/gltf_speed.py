@@ -4,6 +4,7 @@ build directory and benchmarks/ on PYTHONPATH."""
 import time
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 from bench_scenes import ChainedBoxes, GridMesh
 
 REPEATS = 3
@@ -23,9 +24,9 @@ def best_seconds(function, *arguments):
 def scene_line(scene):
     data = module.convert_from_json(scene.document())
     to_json, document = best_seconds(module.convert_to_json, data)
-    export, glb = best_seconds(module.convert_to_gltf, document)
-    export_bullet, _ = best_seconds(module.convert_to_gltf, data)
-    import_, _ = best_seconds(module.convert_from_gltf, glb)
+    export, glb = best_seconds(_core.convert_to_gltf, document)
+    export_bullet, _ = best_seconds(_core.convert_to_gltf, data)
+    import_, _ = best_seconds(_core.convert_from_gltf, glb)
     bodies = len(document["bodies"])
     print("%-14s convert_to_json %7.1f ms; to glTF from the document %7.1f ms (%.2fx), from .bullet %7.1f ms "
           "(%.2fx); from glTF %7.1f ms (%.2fx); GLB %.1f bytes per body"
@@ -35,8 +36,8 @@ def scene_line(scene):
 
 def mesh_line(mesh):
     document = mesh.document()
-    export, glb = best_seconds(module.convert_to_gltf, document)
-    import_, _ = best_seconds(module.convert_from_gltf, glb)
+    export, glb = best_seconds(_core.convert_to_gltf, document)
+    import_, _ = best_seconds(_core.convert_from_gltf, glb)
     print("%-14s to glTF %7.1f ms, from glTF %7.1f ms, GLB %.1f MiB" % (mesh.name, 1000 * export, 1000 * import_,
                                                                         len(glb) / 2 ** 20))
 

@@ -9,13 +9,13 @@ import sys
 
 def main(build_dir, seed_dir, paths):
     sys.path[:0] = [build_dir]
-    import _morvex_bullet_api as module
+    from morvex_bullet import _core
     for path in paths:
         with open(path, "rb") as source:
             data = source.read()
         try:
-            text = module.convert_to_json_text(data)[0]
-            indented = module.convert_to_json_text(data, 2)[0]
+            text = _core.convert_to_json_text(data)[0]
+            indented = _core.convert_to_json_text(data, 2)[0]
         except ValueError:
             continue
         stem = os.path.splitext(os.path.basename(path))[0]

@@ -11,8 +11,9 @@
     SCHEMA                            the document's JSON Schema, as a dict
     convert_files(paths, out_dir)     many files, in parallel
 
-The conversions are those of the extension module _morvex_bullet_api, whose
-type rules are strict: floats must be Python floats. JSON text, read by `load`
+The conversions are those of the extension modules _morvex_bullet_api (the
+converter's two functions) and morvex_bullet._core (the rest), whose type
+rules are strict: floats must be Python floats. JSON text, read by `load`
 or given to `to_bullet`, is read as JSON means it, whole numbers at float
 positions taken as floats.
 """
@@ -20,7 +21,7 @@ from typing import Any, Dict, List, Optional, Union
 
 import _morvex_bullet_api
 
-from . import json_text
+from . import _core, json_text
 from .batch import Outcome, convert_files
 from .document_files import bullet_from_text, gltf_of, is_bullet, load, save
 from .findings import Findings
@@ -52,7 +53,7 @@ def to_json(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
     with skip_unsupported, bodies and constraints the document has no form for (constraints of
     other kinds, compounds of other than one shape, shapes of other kinds) are left out and
     said there too, instead of failing the conversion."""
-    document, report = _morvex_bullet_api.convert_to_json_with_report(data, skip_unsupported)
+    document, report = _core.convert_to_json_with_report(data, skip_unsupported)
     warn_left_out(report, stacklevel=2)
     return document
 
@@ -63,7 +64,7 @@ def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = Non
     document, without the final newline: one line, or `indent` spaces per level. What it
     leaves out of Bullet data, and skip_unsupported, as for to_json."""
     if isinstance(data, bytes):
-        text, _, report = _morvex_bullet_api.convert_to_json_text(data, indent, skip_unsupported)
+        text, _, report = _core.convert_to_json_text(data, indent, skip_unsupported)
         warn_left_out(report, stacklevel=2)
         return text.decode("ascii")
     return json_text.dumps(data, indent)

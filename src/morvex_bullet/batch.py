@@ -7,6 +7,7 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
 
+from . import _core
 from .document_files import (Contents, bullet_from_text, document_from_text, is_bullet, json_file_contents,
                              json_file_of_bullet, write_whole)
 from .gltf_files import gltf_document_and_report, is_gltf
@@ -64,7 +65,7 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
     if to == "gltf":
         source: Any = data if is_bullet(data) else document_from_text(data)
         scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
-        return (_morvex_bullet_api.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
+        return (_core.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
     if to == "bullet":
         if is_bullet(data):
             raise ValueError("expected JSON text, got Bullet data")
@@ -84,7 +85,7 @@ def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported
     elif to == "json":
         contents = json_file_contents(document, indent)
     else:
-        contents = (_morvex_bullet_api.convert_to_gltf(document, not output.lower().endswith(".gltf")),)
+        contents = (_core.convert_to_gltf(document, not output.lower().endswith(".gltf")),)
     return contents, len(document["bodies"]), left_out
 
 

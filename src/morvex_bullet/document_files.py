@@ -9,6 +9,7 @@ from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
 
 import _morvex_bullet_api
 
+from . import _core
 from . import json_text
 from .gltf_files import gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
@@ -63,7 +64,7 @@ def document_from_data(data: bytes, directory: str = ".") -> Any:
 def document_and_report(data: bytes, skip_unsupported: bool = False, directory: str = ".") -> Tuple[Any, Report]:
     """The document in a file's contents and what it leaves out of Bullet data or glTF."""
     if is_bullet(data):
-        return _morvex_bullet_api.convert_to_json_with_report(data, skip_unsupported)
+        return _core.convert_to_json_with_report(data, skip_unsupported)
     if is_gltf(data):
         return gltf_document_and_report(data, skip_unsupported, directory)
     return document_from_text(data), {}
@@ -73,7 +74,7 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
     """The .bullet bytes of a JSON text and the scene's body count. The module reads the text
     without making the document; a text its parser does not take (NaN, Infinity, ints beyond
     64 bits and other texts only json.loads reads) goes the way of `load` and the document."""
-    converted = _morvex_bullet_api.convert_text_to_bullet(text)
+    converted = _core.convert_text_to_bullet(text)
     if converted is not None:
         return converted
     document = document_from_text(text)
@@ -84,7 +85,7 @@ def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
                         skip_unsupported: bool = False) -> Tuple[Contents, int, Report]:
     """The JSON file of Bullet data, made without the document, the scene's body count and
     what the document leaves out."""
-    text, bodies, report = _morvex_bullet_api.convert_to_json_text(data, indent, skip_unsupported)
+    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported)
     return (text, b"\n"), bodies, report
 
 
@@ -112,7 +113,7 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
         source = document_from_text(value)
     else:
         source = value
-    result: bytes = _morvex_bullet_api.convert_to_gltf(source, binary)
+    result: bytes = _core.convert_to_gltf(source, binary)
     return result
 
 

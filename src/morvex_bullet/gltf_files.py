@@ -6,8 +6,7 @@ import struct
 import urllib.parse
 from typing import Any, Dict, List, Optional, Tuple
 
-import _morvex_bullet_api
-
+from . import _core
 from .left_out import Report, warn_left_out
 
 GLB_MAGIC = b"glTF"
@@ -62,7 +61,7 @@ def gltf_document_and_report(data: bytes, skip_unsupported: bool = False,
     what it leaves out."""
     asset = gltf_json(data)
     buffers = file_buffers(asset, directory) if asset is not None else None
-    document, report = _morvex_bullet_api.convert_from_gltf(data, buffers, skip_unsupported)
+    document, report = _core.convert_from_gltf(data, buffers, skip_unsupported)
     return document, report
 
 

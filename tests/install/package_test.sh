@@ -64,7 +64,7 @@ cmp plain-out/stack-piped.json plain-out/stack.json || fail "piped output differ
 ls plain-out
 
 step "types: stubtest and mypy against the installed module"
-system/bin/python -m mypy.stubtest _morvex_bullet_api
+system/bin/python -m mypy.stubtest _morvex_bullet_api morvex_bullet._core
 cat > typed_use.py <<'PY'
 import morvex_bullet
 

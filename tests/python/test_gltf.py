@@ -11,6 +11,7 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 from documents import SCHEMA_URL, body, constraint, is_identity_transform, limits, narrowed, rotation, transform
 from test_convert_to_json import fixture, patched
 from test_round_trip import EXAMPLES, EXAMPLES_DIR, scenes
@@ -37,13 +38,13 @@ def expected_document(document):
 
 
 def gltf_round_trip(source, binary=True):
-    document, report = module.convert_from_gltf(module.convert_to_gltf(source, binary=binary))
+    document, report = _core.convert_from_gltf(_core.convert_to_gltf(source, binary=binary))
     assert report == {}
     return document
 
 
 def gltf_json(source):
-    return json.loads(module.convert_to_gltf(source, binary=False))
+    return json.loads(_core.convert_to_gltf(source, binary=False))
 
 
 @pytest.mark.parametrize("binary", [True, False], ids=["glb", "gltf"])
@@ -120,7 +121,7 @@ def test_the_default_system_is_gltfs_frame_and_a_left_handed_one_is_mirrored():
 @pytest.mark.parametrize("system", [["right", "forward", "backward"], ["up", "up", "right"]])
 def test_systems_without_three_axes_are_refused(system):
     with pytest.raises(ValueError) as error:
-        module.convert_to_gltf(dict(MIXED_SCENE, coordinate_system=system))
+        _core.convert_to_gltf(dict(MIXED_SCENE, coordinate_system=system))
     assert str(error.value) == ("Coordinate system [%s] cannot be mapped to glTF: its directions are not three "
                                 "different axes" % ", ".join(system))
 
@@ -132,7 +133,7 @@ def test_a_mesh_on_a_moving_body_comes_back_from_the_writers_file_only():
     asset = gltf_json(document)
     del asset["nodes"][1]["extras"]
     with pytest.raises(ValueError) as error:
-        module.convert_from_gltf(json.dumps(asset).encode())
+        _core.convert_from_gltf(json.dumps(asset).encode())
     assert str(error.value) == "Node 'plate' (#1): a mesh on a moving body is not supported"
 
 
@@ -179,7 +180,7 @@ def test_implicit_shapes_are_never_degenerate():
 ])
 def test_shapes_without_a_glTF_form_are_refused_naming_the_body(shape, message):
     with pytest.raises(ValueError) as error:
-        module.convert_to_gltf({"bodies": {"b": body(shape)}, "constraints": {}})
+        _core.convert_to_gltf({"bodies": {"b": body(shape)}, "constraints": {}})
     assert str(error.value) == message
 
 
@@ -202,7 +203,7 @@ def test_what_a_viewer_edits_wins_over_extras():
     crate["translation"] = [5.0, 1.0, 0.0]
     crate["rotation"] = [0.0, 0.0, 0.0, 1.0]
     asset["extensions"]["KHR_implicit_shapes"]["shapes"][0]["box"]["size"] = [2.0, 2.0, 2.0]
-    back, _ = module.convert_from_gltf(json.dumps(asset).encode())
+    back, _ = _core.convert_from_gltf(json.dumps(asset).encode())
     assert back["bodies"]["crate"]["transform"] == transform((5.0, 1.0, 0.0))
     assert back["bodies"]["crate"]["shape"]["extents"] == [2.0, 2.0, 2.0]
     assert back["bodies"]["flat"]["shape"] == {"type": "box", "extents": [2.0, 3.0, 0.0]}
@@ -234,9 +235,9 @@ def test_a_cone_is_refused_naming_its_node():
     data = hand_written([collider_node("Ball", 1, {"mass": 1.0}), collider_node("Cone", 0, {"mass": 1.0})],
                         [CONE, BALL])
     with pytest.raises(ValueError) as error:
-        module.convert_from_gltf(data)
+        _core.convert_from_gltf(data)
     assert str(error.value) == "Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported"
-    document, report = module.convert_from_gltf(data, skip_unsupported=True)
+    document, report = _core.convert_from_gltf(data, skip_unsupported=True)
     assert list(document["bodies"]) == ["Ball"]
     assert report == {"cones and tapered capsules": {"count": 1, "names": ["Cone"]}}
 
@@ -247,7 +248,7 @@ def test_motions_materials_and_missing_masses():
                          dict(collider_node("same", 0), name="free")],
                         [{"type": "box", "box": {"size": [1.0, 2.0, 3.0]}}],
                         materials=[{"dynamicFriction": 0.25, "restitution": 0.5}])
-    document, report = module.convert_from_gltf(data)
+    document, report = _core.convert_from_gltf(data)
     types = {name: (entry["type"], entry["mass"]) for name, entry in document["bodies"].items()}
     assert types == {"still": ("static", 0.0), "moved": ("kinematic", 0.0), "heavy": ("kinematic", 0.0),
                      "node-3": ("dynamic", 6.0), "node-4": ("static", 0.0)}
@@ -262,11 +263,11 @@ def test_a_joint_to_the_world_is_refused_and_a_limited_axis_read_in_degrees():
     world = {"name": "anchor"}
     data = hand_written([ball, joint, world], [BALL], joints=[{"limits": limits_list}], roots=[0, 2])
     with pytest.raises(ValueError) as error:
-        module.convert_from_gltf(data)
+        _core.convert_from_gltf(data)
     assert str(error.value) == "Node 'pin' (#1): a joint attached to the world is not supported"
     floor = collider_node("Floor", 0)
     data = hand_written([ball, joint, floor], [BALL], joints=[{"limits": limits_list}], roots=[0, 2])
-    document, _ = module.convert_from_gltf(data)
+    document, _ = _core.convert_from_gltf(data)
     pin = document["constraints"]["pin"]
     assert (pin["body_a_name"], pin["body_b_name"]) == ("Ball", "Floor")
     assert pin["angular_limits"]["upper"][2] == narrowed(28.64788975654116)
@@ -281,14 +282,14 @@ def test_buffers_of_files_are_given_by_the_caller():
     asset["buffers"][0]["uri"] = "rock.bin"
     data = json.dumps(asset).encode()
     with pytest.raises(ValueError) as error:
-        module.convert_from_gltf(data)
+        _core.convert_from_gltf(data)
     assert str(error.value) == "Buffer #0: the bytes of its file 'rock.bin' were not given"
-    document, _ = module.convert_from_gltf(data, [base64.b64decode(uri.split(",", 1)[1])])
+    document, _ = _core.convert_from_gltf(data, [base64.b64decode(uri.split(",", 1)[1])])
     assert document["bodies"]["rock"]["shape"]["points"][1] == [1.0, 0.0, 0.0]
 
 
 def test_glb_header_and_chunks():
-    data = module.convert_to_gltf(MIXED_SCENE)
+    data = _core.convert_to_gltf(MIXED_SCENE)
     magic, version, length, json_length, json_type = struct.unpack_from("<4sIIII", data)
     assert (magic, version, length, json_type) == (b"glTF", 2, len(data), 0x4E4F534A)
     assert json_length % 4 == 0
@@ -304,7 +305,7 @@ def test_glb_header_and_chunks():
 ])
 def test_data_that_is_no_gltf_is_refused(data, message):
     with pytest.raises(ValueError) as error:
-        module.convert_from_gltf(data)
+        _core.convert_from_gltf(data)
     assert str(error.value) == message
 
 
@@ -355,7 +356,7 @@ def test_glTF_alone_places_bodies_joints_and_limits_where_the_document_has_them(
     for node in asset["nodes"]:
         for key in INEXACT_EXTRAS:
             node.get("extras", {}).get("morvex", {}).pop(key, None)
-    back, _ = module.convert_from_gltf(json.dumps(asset).encode())
+    back, _ = _core.convert_from_gltf(json.dumps(asset).encode())
     expected = expected_document(document)
     for entry in expected["constraints"].values():
         entry["angular_limits"] = free_axes_alike(entry["angular_limits"])
@@ -371,7 +372,7 @@ def test_nested_nodes_and_scale_give_world_placements_and_sizes():
     shape = {"name": "crate shape", "scale": [2.0, 3.0, 4.0], "translation": [0.0, 0.0, 0.5],
              "extensions": {"KHR_physics_rigid_bodies": {"collider": {"geometry": {"shape": 0}}}}}
     data = hand_written([parent, crate, shape], [{"type": "box", "box": {"size": [1.0, 1.0, 0.5]}}], roots=[0])
-    document, _ = module.convert_from_gltf(data)
+    document, _ = _core.convert_from_gltf(data)
     crate_body = document["bodies"]["crate"]
     assert_close(crate_body["transform"], transform((-1.0, 0.0, 0.0), rotation((0, 0, 1), 90)))
     assert crate_body["shape"] == {"type": "box", "extents": [2.0, 3.0, 2.0],
@@ -412,7 +413,7 @@ def test_mesh_triangles_keep_facing_up_through_a_mirror(system, up):
     indices = [0, 1, 2] if (others[0] + 1) % 3 == others[1] else [0, 2, 1]
     document = {"coordinate_system": system, "constraints": {},
                 "bodies": {"floor": body({"type": "mesh", "indices": indices, "vertices": vertices}, "static", 0.0)}}
-    asset, normals = triangle_normals(module.convert_to_gltf(document), 0)
+    asset, normals = triangle_normals(_core.convert_to_gltf(document), 0)
     assert asset["nodes"][0]["name"] == "floor collider"
     assert len(normals) == 1 and normals[0][1] > 0 and normals[0][0] == normals[0][2] == 0
 
@@ -421,7 +422,7 @@ def test_names_of_bullet_data_are_written_as_utf8_or_refused():
     data = patched(fixture("unnamed_body"), b"named\x00", "n\u00e9md".encode("utf-8") + b"\x00")
     assert "n\u00e9md" in gltf_round_trip(data)["bodies"]
     with pytest.raises(UnicodeDecodeError):
-        module.convert_to_gltf(patched(fixture("unnamed_body"), b"named\x00", b"n\xff\xfemd\x00"))
+        _core.convert_to_gltf(patched(fixture("unnamed_body"), b"named\x00", b"n\xff\xfemd\x00"))
 
 
 def test_a_collider_nested_deep_below_its_body():
@@ -429,5 +430,5 @@ def test_a_collider_nested_deep_below_its_body():
     nodes = [{"name": "deep", "children": [1], "extensions": {"KHR_physics_rigid_bodies": {"motion": {"mass": 1.0}}}}]
     nodes += [{"translation": [0.0, 0.001, -0.0], "children": [i + 2]} for i in range(depth)]
     nodes.append({"extensions": {"KHR_physics_rigid_bodies": {"collider": {"geometry": {"shape": 0}}}}})
-    document, _ = module.convert_from_gltf(hand_written(nodes, [BALL], roots=[0]))
+    document, _ = _core.convert_from_gltf(hand_written(nodes, [BALL], roots=[0]))
     assert document["bodies"]["deep"]["shape"]["transform"]["translation"][1] == pytest.approx(100.0)

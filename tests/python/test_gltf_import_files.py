@@ -9,6 +9,7 @@ import warnings
 import pytest
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 import gltf_files
 import morvex_bullet
 
@@ -28,7 +29,7 @@ def module_import(path, skip_unsupported=False):
         uris = [buffer.get("uri", "") for buffer in json.loads(data.decode("utf-8")).get("buffers", [])]
         buffers = [None if uri.startswith("data:") else open(os.path.join(os.path.dirname(path), uri), "rb").read()
                    for uri in uris]
-    return module.convert_from_gltf(data, buffers, skip_unsupported)
+    return _core.convert_from_gltf(data, buffers, skip_unsupported)
 
 
 def as_expected(document, expected):

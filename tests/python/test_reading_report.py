@@ -3,6 +3,7 @@ what it has no form for instead of failing."""
 import pytest
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 from test_convert_to_json import fixture, UNPARSABLE
 
 # Fixture, what the document leaves out of it when asked to, the bodies and constraints that remain.
@@ -25,9 +26,9 @@ def test_unsupported_records_are_left_out_and_reported_when_asked(name, report, 
     with pytest.raises(ValueError) as plain:
         module.convert_to_json(data)
     with pytest.raises(ValueError) as reported:
-        module.convert_to_json_with_report(data)
+        _core.convert_to_json_with_report(data)
     assert str(reported.value) == str(plain.value)
-    document, left_out = module.convert_to_json_with_report(data, skip_unsupported=True)
+    document, left_out = _core.convert_to_json_with_report(data, skip_unsupported=True)
     assert left_out == report
     assert sorted(document["bodies"]) == bodies
     assert sorted(document["constraints"]) == constraints
@@ -35,7 +36,7 @@ def test_unsupported_records_are_left_out_and_reported_when_asked(name, report, 
 
 def test_name_collisions_are_always_reported():
     data = fixture("duplicate_names")
-    document, report = module.convert_to_json_with_report(data)
+    document, report = _core.convert_to_json_with_report(data)
     assert document == module.convert_to_json(data)
     assert report == {"bodies of a name used before": {"count": 1, "names": ["twin"]},
                       "constraints of a name used before": {"count": 1, "names": ["link"]}}
@@ -44,24 +45,24 @@ def test_name_collisions_are_always_reported():
 def test_a_file_the_document_holds_whole_has_an_empty_report():
     data = fixture("all_shapes")
     for skip in (False, True):
-        document, report = module.convert_to_json_with_report(data, skip_unsupported=skip)
+        document, report = _core.convert_to_json_with_report(data, skip_unsupported=skip)
         assert (document, report) == (module.convert_to_json(data), {})
 
 
 def test_damaged_data_fails_whatever_is_skipped():
     with pytest.raises(ValueError) as raised:
-        module.convert_to_json_with_report(b"BULLETf-v324" + b"x" * 40, skip_unsupported=True)
+        _core.convert_to_json_with_report(b"BULLETf-v324" + b"x" * 40, skip_unsupported=True)
     assert str(raised.value) == UNPARSABLE
     with pytest.raises(ValueError) as raised:
-        module.convert_to_json_with_report(fixture("six_dof_one_body"), skip_unsupported=True)
+        _core.convert_to_json_with_report(fixture("six_dof_one_body"), skip_unsupported=True)
     assert str(raised.value) == "Constraint tether (#0) does not have body A specified"
 
 
 @pytest.mark.parametrize("call, error", [
-    (lambda: module.convert_to_json_with_report(bytearray(b"x")), "Binary array (bytes) is expected, got bytearray"),
-    (lambda: module.convert_to_json_with_report(), "convert_to_json_with_report() missing required argument "
+    (lambda: _core.convert_to_json_with_report(bytearray(b"x")), "Binary array (bytes) is expected, got bytearray"),
+    (lambda: _core.convert_to_json_with_report(), "convert_to_json_with_report() missing required argument "
                                                    "'data' (pos 1)"),
-    (lambda: module.convert_to_json_with_report(b"", skip=True), "'skip' is an invalid keyword argument for "
+    (lambda: _core.convert_to_json_with_report(b"", skip=True), "'skip' is an invalid keyword argument for "
                                                                  "convert_to_json_with_report()"),
 ], ids=["not bytes", "no data", "unknown keyword"])
 def test_arguments(call, error):

@@ -9,6 +9,7 @@ import sys
 import pytest
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 import morvex_bullet
 from morvex_bullet import json_text
 from morvex_bullet.left_out import left_out_text
@@ -197,7 +198,7 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
         message = json.load(source)["error"]["message"]
     bodies = sum(len(json.loads(json_of(path))["bodies"]) for path in fixtures)
     warnings = ["%s: warning: %s" % (path, left_out_text(report)) for path, report in
-                ((path, module.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
+                ((path, _core.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
     assert len(warnings) == 4, "the fixture of twin names in its four layouts"
     assert result.stderr.decode().splitlines() == warnings + [
         "%s: %s" % (refused, message), "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]

@@ -9,6 +9,7 @@ import warnings
 import pytest
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 import morvex_bullet
 from scene_files import EXAMPLES, run
 
@@ -37,8 +38,8 @@ def test_to_gltf_takes_documents_their_text_and_bullet_data_alike():
     with open(STACK, "rb") as source:
         assert morvex_bullet.to_gltf(source.read()) == glb
     assert morvex_bullet.to_gltf(morvex_bullet.to_bullet(document)) == \
-        module.convert_to_gltf(module.convert_to_json(morvex_bullet.to_bullet(document)))
-    assert morvex_bullet.from_gltf(glb) == module.convert_from_gltf(glb)[0]
+        _core.convert_to_gltf(module.convert_to_json(morvex_bullet.to_bullet(document)))
+    assert morvex_bullet.from_gltf(glb) == _core.convert_from_gltf(glb)[0]
 
 
 def test_from_gltf_warns_once_of_what_it_leaves_out():
@@ -61,7 +62,7 @@ def test_save_writes_glb_and_gltf_by_suffix_and_load_reads_them_by_content(tmp_p
     glb = (tmp_path / "stack.glb").read_bytes()
     text = (tmp_path / "stack.gltf").read_bytes()
     assert glb == morvex_bullet.to_gltf(document)
-    assert text == module.convert_to_gltf(document, binary=False)
+    assert text == _core.convert_to_gltf(document, binary=False)
     shutil.copy(str(tmp_path / "stack.glb"), str(tmp_path / "scene.data"))
     expected = morvex_bullet.from_gltf(glb)
     for name in ("stack.glb", "stack.gltf", "scene.data"):
@@ -71,7 +72,7 @@ def test_save_writes_glb_and_gltf_by_suffix_and_load_reads_them_by_content(tmp_p
 
 
 def test_load_reads_the_bin_file_beside_a_gltf(tmp_path):
-    asset = json.loads(module.convert_to_gltf(stack_document(), binary=False))
+    asset = json.loads(_core.convert_to_gltf(stack_document(), binary=False))
     (tmp_path / "parts").mkdir()
     (tmp_path / "parts" / "stack data.bin").write_bytes(base64.b64decode(asset["buffers"][0]["uri"].split(",")[1]))
     asset["buffers"][0]["uri"] = "parts/stack%20data.bin"
@@ -100,7 +101,7 @@ def test_to_gltf_writes_beside_the_input_follows_the_overwrite_rule_and_converts
     assert run("to-gltf", "-f", source).returncode == 0
     result = run("to-gltf", source, "-o", str(tmp_path / "stack.gltf"))
     assert result.returncode == 0
-    assert (tmp_path / "stack.gltf").read_bytes() == module.convert_to_gltf(stack_document(), binary=False)
+    assert (tmp_path / "stack.gltf").read_bytes() == _core.convert_to_gltf(stack_document(), binary=False)
     result = run("to-bullet", str(glb), "-o", str(tmp_path / "back.bullet"))
     assert result.returncode == 0
     assert module.convert_to_json((tmp_path / "back.bullet").read_bytes()) == \

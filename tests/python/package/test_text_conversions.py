@@ -10,6 +10,7 @@ import pytest
 from hypothesis import HealthCheck, given, settings
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 import morvex_bullet
 import test_document_reading as dict_cases
 from documents import body
@@ -34,7 +35,7 @@ def through_the_document(text):
 
 
 def through_the_module(text):
-    converted = module.convert_text_to_bullet(text)
+    converted = _core.convert_text_to_bullet(text)
     assert converted is not None, "the module's parser refused %r" % text[:200]
     return converted[0]
 
@@ -178,19 +179,19 @@ def test_text_reads_alike(text):
     pytest.param('', id="empty"),
 ])
 def test_text_the_parser_leaves_is_read_as_load_reads_it(text):
-    assert module.convert_text_to_bullet(text) is None
+    assert _core.convert_text_to_bullet(text) is None
     assert outcome(morvex_bullet.to_bullet, text) == outcome(through_the_document, text)
 
 
 def test_str_without_a_utf8_form_is_read_as_load_reads_it():
     text = base_text(type=('"type": "box"', '"type": "\ud800"'))
-    assert module.convert_text_to_bullet(text) is None
+    assert _core.convert_text_to_bullet(text) is None
     assert outcome(morvex_bullet.to_bullet, text) == outcome(through_the_document, text)
 
 
 def test_body_count_is_the_scenes():
     text = base_text(name=('"crate": {', '"crate": [], "crate": {'))
-    assert module.convert_text_to_bullet(text)[1] == 6
+    assert _core.convert_text_to_bullet(text)[1] == 6
 
 
 def texts_of_bullet_data():
@@ -203,9 +204,9 @@ def texts_of_bullet_data():
 
 
 def assert_written_alike(data):
-    document, report = module.convert_to_json_with_report(data)
+    document, report = _core.convert_to_json_with_report(data)
     for indent in (None, 0, 1, 2, 4):
-        text, bodies, left_out = module.convert_to_json_text(data, indent)
+        text, bodies, left_out = _core.convert_to_json_text(data, indent)
         assert text == json_text.dumps(document, indent).encode("ascii")
         assert text == json_text.standard_dumps(document, indent).encode("ascii")
         assert (bodies, left_out) == (len(document["bodies"]), report)
@@ -223,7 +224,7 @@ def test_text_of_many_megabytes_is_json_texts():
                 "constraints": {}}
     data = module.convert_from_json(document)
     for indent in (None, 2):
-        assert module.convert_to_json_text(data, indent)[0] == json_text.dumps(
+        assert _core.convert_to_json_text(data, indent)[0] == json_text.dumps(
             module.convert_to_json(data), indent).encode("ascii")
 
 
@@ -232,7 +233,7 @@ def test_text_of_many_megabytes_is_json_texts():
 def test_bullet_data_that_fails_fails_alike(path):
     with open(path, "rb") as source:
         data = source.read()
-    assert outcome(lambda value: module.convert_to_json_text(value)[0], data) == outcome(
+    assert outcome(lambda value: _core.convert_to_json_text(value)[0], data) == outcome(
         lambda value: json_text.dumps(module.convert_to_json(value)).encode("ascii"), data)
 
 
@@ -242,7 +243,7 @@ def test_generated_scenes_both_ways(document):
     data = module.convert_from_json(document)
     assert_written_alike(data)
     assert through_the_module(json_text.dumps(document)) == data
-    assert through_the_module(module.convert_to_json_text(data, 2)[0]) == module.convert_from_json(
+    assert through_the_module(_core.convert_to_json_text(data, 2)[0]) == module.convert_from_json(
         module.convert_to_json(data))
 
 
@@ -259,7 +260,7 @@ def test_name_that_is_not_utf8_raises_what_convert_to_json_raises(name):
     data = data.replace(placeholder.encode(), name)
     expected = outcome(module.convert_to_json, data)
     assert expected[0] is UnicodeDecodeError
-    assert outcome(lambda value: module.convert_to_json_text(value)[0], data) == expected
+    assert outcome(lambda value: _core.convert_to_json_text(value)[0], data) == expected
 
 
 def test_text_functions_of_the_package():
