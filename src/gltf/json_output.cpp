@@ -19,6 +19,11 @@ bool append_number(std::string& text, double value) {
         text += "null";
         return false;
     }
+    // "-0" is the integer 0 to JSON readers that keep integers apart.
+    if (value == 0.0 && std::signbit(value)) {
+        text += "-0.0";
+        return true;
+    }
     char digits[32];
     const auto result = std::fabs(value) < EXPONENT_FROM
                             ? std::to_chars(digits, digits + sizeof(digits), value)

@@ -168,3 +168,21 @@ def test_whole_numbers_beyond_2_to_the_53_are_written_with_an_exponent():
     assert "9.007199254740992e+15" in text and "9007199254740992" not in text
     text = module.convert_to_gltf(far_scene(2.0 ** 52), binary=False).decode("utf-8")
     assert "4503599627370496" in text
+
+
+def test_zeros_keep_their_sign_where_extras_hold_the_placement():
+    basis = [[1.0, -0.0, 0.0], [0.0, 1.0, -0.0], [-0.0, 0.0, 1.0]]
+    document = {"bodies": {"a": body({"type": "box", "extents": [1.0, 1.0, 1.0],
+                                      "transform": transform((0.0, 0.5, 0.0), basis)},
+                                     placement=transform((0.0, 0.0, 1.0), basis)),
+                           "b": body({"type": "sphere", "radius": 1.0})},
+                "constraints": {"c": {"body_a_name": "a", "body_b_name": "b",
+                                      "transform": transform((-0.0, 0.0, 0.0), basis),
+                                      "linear_limits": {"lower": [0.0] * 3, "upper": [0.0] * 3},
+                                      "angular_limits": {"lower": [0.0] * 3, "upper": [0.0] * 3}}}}
+    text = module.convert_to_gltf(document, binary=False).decode("utf-8")
+    assert '"basis":[[1,-0.0,0],[0,1,-0.0],[-0.0,0,1]]' in text
+    back = gltf_round_trip(document)
+    assert json.dumps(back["bodies"]["a"]["transform"]["basis"]) == json.dumps(basis)
+    assert json.dumps(back["bodies"]["a"]["shape"]["transform"]["basis"]) == json.dumps(basis)
+    assert json.dumps(back["constraints"]["c"]["transform"]) == json.dumps(transform((-0.0, 0.0, 0.0), basis))
