@@ -99,13 +99,15 @@ tsan: clang-deps
 
 # Fuzzing with libFuzzer, one target at a time: FUZZ_TARGET=read_bullet (the
 # default) fuzzes the .bullet reading core, FUZZ_TARGET=read_json_text the JSON
-# text reader and writer, e.g. `make fuzz FUZZ_TARGET=read_json_text`.
+# text reader and writer, FUZZ_TARGET=read_gltf the glTF reader and writer,
+# e.g. `make fuzz FUZZ_TARGET=read_json_text`.
 #
 # For read_bullet, Bullet's loader is compiled from Debian's source package
 # under the same sanitizers as our code (the installed library is not
 # instrumented); the package is fetched with a private apt configuration into
 # the build directory. The rest of Bullet links from the installed libraries.
-# For read_json_text, simdjson links from the installed library.
+# For read_json_text and read_gltf, simdjson links from the installed library,
+# for read_gltf Bullet's hull computer too.
 FUZZ_TARGET := read_bullet
 FUZZ_BUILD := $(BUILD)/fuzzing
 FUZZ_SECONDS := 600
@@ -126,6 +128,13 @@ FUZZ_SOURCE_READY :=
 FUZZ_LIBRARIES = $(shell pkg-config --libs simdjson)
 FUZZ_DICT := fuzzers/json_text.dict
 FUZZ_KEPT := $(wildcard tests/corpus/*.json)
+else ifeq ($(FUZZ_TARGET),read_gltf)
+FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/json_text/*.cpp src/gltf/*.cpp)
+FUZZ_EXTRA_OBJECTS :=
+FUZZ_SOURCE_READY :=
+FUZZ_LIBRARIES = $(shell pkg-config --libs bullet simdjson)
+FUZZ_DICT := fuzzers/gltf.dict
+FUZZ_KEPT := $(wildcard tests/corpus/*.gltf tests/corpus/*.glb)
 else
 FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
 FUZZ_EXTRA_OBJECTS := $(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
@@ -180,8 +189,9 @@ copy_bullet_versions = mkdir -p $(1) && for file in $(BULLET_VERSIONS)/*/*/*.bul
 		name=$${file\#$(BULLET_VERSIONS)/}; cp $$file $(1)/$$(echo $$name | tr / -); done
 
 # Seeds: the fixtures, the files of every Bullet version and the example
-# outputs (for JSON text, the examples and the texts of both) and the kept
-# inputs. New inputs go to the working corpus, anything that crashes, hangs or
+# outputs (for JSON text, the examples and the texts of both; for glTF, the
+# exports of the examples, the fixtures and every version's files, and the
+# import tests' hand-written files) and the kept inputs. New inputs go to the working corpus, anything that crashes, hangs or
 # trips a sanitizer to the findings.
 fuzz-seeds: demo
 	rm -rf $(FUZZ_RUN)/seeds
@@ -190,6 +200,11 @@ ifeq ($(FUZZ_TARGET),read_json_text)
 	$(PYTHON) fuzzers/json_text_seeds.py $(abspath $(BUILD)) $(FUZZ_RUN)/seeds $(BUILD)/tests/fixtures/*.bullet \
 		$(BUILD)/demo/*.bullet
 	cp examples/*.json $(FUZZ_KEPT) $(FUZZ_RUN)/seeds
+else ifeq ($(FUZZ_TARGET),read_gltf)
+	$(call copy_bullet_versions,$(FUZZ_RUN)/versions)
+	$(PYTHON) fuzzers/gltf_seeds.py $(abspath $(BUILD)) $(FUZZ_RUN)/seeds examples/*.json \
+		$(BUILD)/tests/fixtures/*.bullet $(FUZZ_RUN)/versions/*.bullet
+	$(if $(FUZZ_KEPT),cp $(FUZZ_KEPT) $(FUZZ_RUN)/seeds)
 else
 	cp $(BUILD)/tests/fixtures/*.bullet $(BUILD)/demo/*.bullet $(FUZZ_KEPT) $(FUZZ_RUN)/seeds
 	$(call copy_bullet_versions,$(FUZZ_RUN)/seeds)

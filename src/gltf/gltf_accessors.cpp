@@ -4,6 +4,7 @@
 
 #include "gltf/glb_container.h"
 #include "gltf/json_values.h"
+#include "gltf/size_arithmetic.h"
 #include "scene/format_text.h"
 
 namespace morvex {
@@ -21,38 +22,89 @@ std::size_t component_size(std::uint64_t component_type) {
     }
 }
 
-// The accessor's elements: where the first starts and how far apart they are.
-bool locate(element asset, const GltfBuffers& buffers, std::uint64_t index, std::size_t element_size,
-            const unsigned char*& start, std::size_t& stride, std::size_t& count, std::string& error) {
-    element accessor;
-    if (!item_at(buffers.accessors, index, accessor)) {
-        error = format_text("Accessor #%llu does not exist", static_cast<unsigned long long>(index));
+// An item of accessors[] or bufferViews[], or the message why there is none.
+bool object_at(const std::vector<element>& items, std::uint64_t index, const char* kind, element& item,
+               std::string& error) {
+    if (!item_at(items, index, item)) {
+        error = format_text("%s #%llu does not exist", kind, static_cast<unsigned long long>(index));
         return false;
     }
-    count = unsigned_or(accessor, "count", 0);
+    if (!item.is_object()) {
+        error = format_text("%s #%llu is not an object", kind, static_cast<unsigned long long>(index));
+        return false;
+    }
+    return true;
+}
+
+bool size_field(element object, const char* key, std::uint64_t fallback, const char* kind, std::uint64_t index,
+                std::uint64_t& value, std::string& error) {
+    if (size_or(object, key, fallback, value)) return true;
+    error = format_text("%s #%llu: its %s is not a whole number of 0 or more", kind,
+                        static_cast<unsigned long long>(index), key);
+    return false;
+}
+
+struct ViewBytes {
+    std::uint64_t buffer = 0, offset = 0, length = 0, stride = 0;
+};
+
+// The view's place in its buffer, which it must fit.
+bool locate_view(const GltfBuffers& buffers, std::uint64_t index, std::size_t element_size, ViewBytes& bytes,
+                 std::string& error) {
+    const char* const kind = "Buffer view";
     element view;
-    if (accessor["sparse"].error() == simdjson::SUCCESS ||
-        !item_at(buffers.views, unsigned_or(accessor, "bufferView", UINT64_MAX), view)) {
-        error = format_text("Accessor #%llu has no buffer view (sparse accessors are not read)",
-                            static_cast<unsigned long long>(index));
+    if (!object_at(buffers.views, index, kind, view, error) ||
+        !size_field(view, "buffer", UINT64_MAX, kind, index, bytes.buffer, error) ||
+        !size_field(view, "byteOffset", 0, kind, index, bytes.offset, error) ||
+        !size_field(view, "byteLength", 0, kind, index, bytes.length, error) ||
+        !size_field(view, "byteStride", element_size, kind, index, bytes.stride, error))
+        return false;
+    const unsigned long long number = index;
+    if (bytes.buffer >= buffers.data.size()) {
+        error = format_text("Buffer view #%llu: its buffer does not exist", number);
         return false;
     }
-    const std::uint64_t buffer = unsigned_or(view, "buffer", UINT64_MAX);
-    const std::uint64_t offset = unsigned_or(view, "byteOffset", 0) + unsigned_or(accessor, "byteOffset", 0);
-    const std::uint64_t view_length = unsigned_or(view, "byteLength", 0);
-    stride = unsigned_or(view, "byteStride", element_size);
-    // Checked before multiplying, so that no count wraps around.
-    if (stride == 0 || count > view_length / stride + 1) {
-        error = format_text("Accessor #%llu does not fit its buffer", static_cast<unsigned long long>(index));
+    std::uint64_t end = 0;
+    if (!add_sizes(bytes.offset, bytes.length, end) || end > buffers.lengths[bytes.buffer]) {
+        error = format_text("Buffer view #%llu does not fit buffer #%llu of %zu bytes", number,
+                            static_cast<unsigned long long>(bytes.buffer), buffers.lengths[bytes.buffer]);
         return false;
     }
-    const std::uint64_t needed = count == 0 ? 0 : (count - 1) * stride + element_size;
-    if (buffer >= buffers.data.size() || unsigned_or(view, "byteOffset", 0) + view_length > buffers.lengths[buffer] ||
-        unsigned_or(accessor, "byteOffset", 0) + needed > view_length || stride < element_size) {
-        error = format_text("Accessor #%llu does not fit its buffer", static_cast<unsigned long long>(index));
+    if (bytes.stride < element_size) {
+        error = format_text("Buffer view #%llu: its byteStride %llu is less than the %zu bytes of an element", number,
+                            static_cast<unsigned long long>(bytes.stride), element_size);
         return false;
     }
-    start = buffers.data[buffer] + offset;
+    return true;
+}
+
+// The accessor's elements: where the first starts and how far apart they are.
+bool locate(const GltfBuffers& buffers, std::uint64_t index, element accessor, std::size_t element_size,
+            const unsigned char*& start, std::size_t& stride, std::size_t& count, std::string& error) {
+    const char* const kind = "Accessor";
+    const unsigned long long number = index;
+    std::uint64_t view_index = 0, offset = 0, elements = 0;
+    if (!size_field(accessor, "byteOffset", 0, kind, index, offset, error) ||
+        !size_field(accessor, "count", 0, kind, index, elements, error))
+        return false;
+    if (accessor["sparse"].error() == simdjson::SUCCESS || accessor["bufferView"].error() == simdjson::NO_SUCH_FIELD) {
+        error = format_text("Accessor #%llu has no buffer view (sparse accessors are not read)", number);
+        return false;
+    }
+    if (!size_field(accessor, "bufferView", 0, kind, index, view_index, error)) return false;
+    ViewBytes view;
+    if (!locate_view(buffers, view_index, element_size, view, error)) return false;
+    // From the accessor's start to the end of its last element.
+    std::uint64_t span = 0, end = 0;
+    if ((elements > 0 && (!multiply_sizes(elements - 1, view.stride, span) || !add_sizes(span, element_size, span))) ||
+        !add_sizes(offset, span, end) || end > view.length) {
+        error = format_text("Accessor #%llu does not fit buffer view #%llu of %llu bytes", number,
+                            static_cast<unsigned long long>(view_index), static_cast<unsigned long long>(view.length));
+        return false;
+    }
+    start = buffers.data[view.buffer] + view.offset + offset;
+    stride = view.stride;
+    count = elements;
     return true;
 }
 
@@ -68,7 +120,8 @@ bool load_buffers(element asset, const unsigned char* glb_chunk, std::size_t glb
     std::size_t index = 0;
     for (element buffer : list) {
         std::string_view uri;
-        const std::uint64_t length = unsigned_or(buffer, "byteLength", 0);
+        std::uint64_t length = 0;
+        if (!size_field(buffer, "byteLength", 0, "Buffer", index, length, error)) return false;
         const unsigned char* data = nullptr;
         std::size_t available = 0;
         if (buffer["uri"].get(uri) != simdjson::SUCCESS) {
@@ -102,19 +155,19 @@ bool load_buffers(element asset, const unsigned char* glb_chunk, std::size_t glb
     return true;
 }
 
-bool read_vec3_accessor(element asset, const GltfBuffers& buffers, std::uint64_t accessor, std::vector<Vec3>& values,
+bool read_vec3_accessor(const GltfBuffers& buffers, std::uint64_t accessor, std::vector<Vec3>& values,
                         std::string& error) {
     element description;
     std::string_view type;
-    if (!item_at(buffers.accessors, accessor, description) ||
-        unsigned_or(description, "componentType", 0) != 5126 || description["type"].get(type) != simdjson::SUCCESS ||
+    if (!object_at(buffers.accessors, accessor, "Accessor", description, error)) return false;
+    if (unsigned_or(description, "componentType", 0) != 5126 || description["type"].get(type) != simdjson::SUCCESS ||
         type != "VEC3") {
         error = format_text("Accessor #%llu is not of float triples", static_cast<unsigned long long>(accessor));
         return false;
     }
     const unsigned char* start = nullptr;
     std::size_t stride = 0, count = 0;
-    if (!locate(asset, buffers, accessor, 12, start, stride, count, error)) return false;
+    if (!locate(buffers, accessor, description, 12, start, stride, count, error)) return false;
     values.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         float triple[3];
@@ -124,13 +177,10 @@ bool read_vec3_accessor(element asset, const GltfBuffers& buffers, std::uint64_t
     return true;
 }
 
-bool read_index_accessor(element asset, const GltfBuffers& buffers, std::uint64_t accessor,
+bool read_index_accessor(const GltfBuffers& buffers, std::uint64_t accessor,
                          std::vector<std::uint32_t>& values, std::string& error) {
     element description;
-    if (!item_at(buffers.accessors, accessor, description)) {
-        error = format_text("Accessor #%llu does not exist", static_cast<unsigned long long>(accessor));
-        return false;
-    }
+    if (!object_at(buffers.accessors, accessor, "Accessor", description, error)) return false;
     const std::uint64_t component_type = unsigned_or(description, "componentType", 0);
     const std::size_t size = component_type == 5126 ? 0 : component_size(component_type);
     if (size == 0) {
@@ -139,7 +189,7 @@ bool read_index_accessor(element asset, const GltfBuffers& buffers, std::uint64_
     }
     const unsigned char* start = nullptr;
     std::size_t stride = 0, count = 0;
-    if (!locate(asset, buffers, accessor, size, start, stride, count, error)) return false;
+    if (!locate(buffers, accessor, description, size, start, stride, count, error)) return false;
     values.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* bytes = start + i * stride;

@@ -32,9 +32,9 @@ bool load_buffers(simdjson::dom::element asset, const unsigned char* glb_chunk, 
                   const std::vector<GivenBuffer>& given, GltfBuffers& buffers, std::string& error);
 
 // Float VEC3 accessors and unsigned integer SCALAR ones, read whole.
-bool read_vec3_accessor(simdjson::dom::element asset, const GltfBuffers& buffers, std::uint64_t accessor,
+bool read_vec3_accessor(const GltfBuffers& buffers, std::uint64_t accessor,
                         std::vector<Vec3>& values, std::string& error);
-bool read_index_accessor(simdjson::dom::element asset, const GltfBuffers& buffers, std::uint64_t accessor,
+bool read_index_accessor(const GltfBuffers& buffers, std::uint64_t accessor,
                          std::vector<std::uint32_t>& values, std::string& error);
 
 }  // namespace morvex

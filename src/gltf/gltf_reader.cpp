@@ -125,12 +125,17 @@ bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& ve
         std::uint64_t positions = 0;
         if (primitive["attributes"]["POSITION"].get(positions) != simdjson::SUCCESS) continue;
         std::vector<Vec3> part;
-        if (!read_vec3_accessor(reader.asset, reader.buffers, positions, part, reader.error)) return false;
+        if (!read_vec3_accessor(reader.buffers, positions, part, reader.error)) return false;
+        // Primitives may view the same vertices again and again; indices stay 32-bit.
+        if (part.size() > UINT32_MAX - vertices.size()) {
+            reader.error = format_text("Mesh #%lld has more than 2^32 - 1 vertices", static_cast<long long>(mesh));
+            return false;
+        }
         const std::uint32_t first = static_cast<std::uint32_t>(vertices.size());
         std::uint64_t index_accessor = 0;
         std::vector<std::uint32_t> part_indices;
         if (primitive["indices"].get(index_accessor) == simdjson::SUCCESS) {
-            if (!read_index_accessor(reader.asset, reader.buffers, index_accessor, part_indices, reader.error)) return false;
+            if (!read_index_accessor(reader.buffers, index_accessor, part_indices, reader.error)) return false;
         } else {
             for (std::uint32_t i = 0; i < part.size(); ++i) part_indices.push_back(i);
         }

@@ -5,14 +5,29 @@
 #include <cstdio>
 
 namespace morvex {
+namespace {
+
+// Whole numbers from here on are written with an exponent: JSON readers that
+// keep integers in 64 bits (simdjson among them) refuse longer digit strings,
+// and those that read doubles round integers above 2^53.
+constexpr double EXPONENT_FROM = 9007199254740992.0;
+
+}  // namespace
 
 bool append_number(std::string& text, double value) {
     if (!std::isfinite(value)) {
         text += "null";
         return false;
     }
+    // "-0" is the integer 0 to JSON readers that keep integers apart.
+    if (value == 0.0 && std::signbit(value)) {
+        text += "-0.0";
+        return true;
+    }
     char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
+    const auto result = std::fabs(value) < EXPONENT_FROM
+                            ? std::to_chars(digits, digits + sizeof(digits), value)
+                            : std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
     text.append(digits, result.ptr);
     return true;
 }

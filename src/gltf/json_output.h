@@ -1,5 +1,6 @@
 // The pieces of glTF's JSON text: numbers with the shortest digits that read
-// back as the same double, strings as UTF-8 with JSON's escapes.
+// back as the same double (with an exponent from 2^53 on), strings as UTF-8
+// with JSON's escapes.
 #pragma once
 
 #include <string>

@@ -27,6 +27,17 @@ std::uint64_t unsigned_or(Object object, const char* key, std::uint64_t fallback
     return value_or<std::uint64_t>(object[key], fallback);
 }
 
+// A size or offset of glTF: the fallback where absent; false where present
+// but not a whole number from 0 to 2^64 - 1.
+inline bool size_or(simdjson::dom::element object, const char* key, std::uint64_t fallback, std::uint64_t& value) {
+    const auto member = object[key];
+    if (member.error() == simdjson::NO_SUCH_FIELD) {
+        value = fallback;
+        return true;
+    }
+    return member.get(value) == simdjson::SUCCESS;
+}
+
 // The items of an array, for lookups by index in constant time (simdjson's
 // at() walks the array from its start).
 inline std::vector<simdjson::dom::element> items_of(simdjson::simdjson_result<simdjson::dom::element> value) {

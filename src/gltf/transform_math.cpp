@@ -17,7 +17,16 @@ Vec3 apply(const Vec3 (&basis)[3], const Vec3& v) {
             basis[0].z * v.x + basis[1].z * v.y + basis[2].z * v.z};
 }
 
-bool same_vec3(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+// Zeros of either sign are the same number to ==, but not to a document.
+bool same_number(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+double positive_zero(double value) { return value == 0.0 ? 0.0 : value; }
+
+Vec3 positive_zeros(const Vec3& v) { return {positive_zero(v.x), positive_zero(v.y), positive_zero(v.z)}; }
+
+bool same_vec3(const Vec3& a, const Vec3& b) {
+    return same_number(a.x, b.x) && same_number(a.y, b.y) && same_number(a.z, b.z);
+}
 
 }  // namespace
 
@@ -102,14 +111,14 @@ Vec3 narrowed(const Vec3& value) {
 
 Transform narrowed(const Transform& transform) {
     Transform result;
-    result.translation = narrowed(transform.translation);
-    for (int i = 0; i < 3; ++i) result.basis[i] = narrowed(transform.basis[i]);
+    result.translation = positive_zeros(narrowed(transform.translation));
+    for (int i = 0; i < 3; ++i) result.basis[i] = positive_zeros(narrowed(transform.basis[i]));
     return result;
 }
 
 Transform with_narrowed_basis(const Transform& transform) {
     Transform result = narrowed(transform);
-    result.translation = transform.translation;
+    result.translation = positive_zeros(transform.translation);
     return result;
 }
 

@@ -29,10 +29,14 @@ bool invert(const Transform& transform, Transform& inverse);
 
 // Every value narrowed to 32 bits, as the document readers narrow them.
 Vec3 narrowed(const Vec3& value);
+// The placements the reader makes and the writer foresees: as above, and
+// every zero positive, as the arithmetic that places a node gives zeros of
+// either sign and the writer foresees the reader's only up to it.
 Transform narrowed(const Transform& transform);
 // The basis narrowed, the translation kept: what a reader makes of a node whose
 // rotation is a quaternion and whose translation is read as written.
 Transform with_narrowed_basis(const Transform& transform);
+// Equal numbers, zeros of the same sign: a placement a document holds exactly.
 bool same_transform(const Transform& a, const Transform& b);
 
 }  // namespace morvex

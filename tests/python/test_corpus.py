@@ -1,19 +1,28 @@
-"""Every kept input in tests/corpus through convert_to_json. Each once crashed, hung, printed or tripped a
-sanitizer, found by the fuzzer or the mutation sweep, or made Bullet's loader quadratic (the loader_*_of_*
-files, crafted by benchmarks/crafted_files.py); each now raises its ValueError and the process goes on."""
+"""Every kept input in tests/corpus through convert_to_json (.bullet) or from_gltf (.glb, .gltf). Each once
+crashed, hung, printed, read memory outside its data or tripped a sanitizer, found by a fuzzer or a mutation
+sweep, or made Bullet's loader quadratic (the loader_*_of_* files, crafted by benchmarks/crafted_files.py);
+each now raises its ValueError and the process goes on, or reads and comes back the same."""
+import json
 import os
 
 import pytest
 
 import _morvex_bullet_api as module
+import morvex_bullet
 
 CORPUS_DIR = os.path.join(os.path.dirname(__file__), "..", "corpus")
-CORPUS = sorted(name for name in os.listdir(CORPUS_DIR) if name.endswith(".bullet"))
+READERS = {".bullet": module.convert_to_json, ".glb": morvex_bullet.from_gltf, ".gltf": morvex_bullet.from_gltf}
+CORPUS = sorted(name for name in os.listdir(CORPUS_DIR) if name.endswith(tuple(READERS)))
 
 UNPARSABLE = "Can't parse input as bullet data"
+# A glTF input whose document comes back through glTF the same, zeros' signs and all.
+READS_BACK = None
 
-# The message of the ValueError each kept input raises.
+# The message of the ValueError each kept input raises, or READS_BACK.
 OUTCOMES = {
+    "gltf_accessor_offset_wraps_around.glb": "Accessor #0 does not fit buffer view #0 of 96 bytes",
+    "gltf_rotated_shape_zero_signs.glb": READS_BACK,
+    "gltf_view_offset_wraps_around.glb": "Buffer view #0 does not fit buffer #0 of 168 bytes",
     "decoder_box_record_shorter_than_its_type.bullet": UNPARSABLE,
     "decoder_constraint_body_b_not_a_body.bullet": "Constraint elbow (#0) does not have body B specified",
     "dna_tag_inside_the_header.bullet": UNPARSABLE,
@@ -65,6 +74,10 @@ def test_every_kept_input_has_its_outcome():
 def test_kept_input(name):
     with open(os.path.join(CORPUS_DIR, name), "rb") as source:
         data = source.read()
+    if OUTCOMES[name] is READS_BACK:
+        document = morvex_bullet.from_gltf(data)
+        assert json.dumps(morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))) == json.dumps(document)
+        return
     with pytest.raises(ValueError) as raised:
-        module.convert_to_json(data)
+        READERS[os.path.splitext(name)[1]](data)
     assert str(raised.value) == OUTCOMES[name]

@@ -1,0 +1,42 @@
+"""Writes seeds for the glTF reader's fuzzer into DIR: each document and .bullet file given
+exported as GLB and as glTF JSON text, and the hand-written glTF files of the import tests
+whose buffers are inside them (GLB and data: URIs).
+
+    gltf_seeds.py BUILD_DIR DIR FILE.json|FILE.bullet...
+"""
+import glob
+import json
+import os
+import shutil
+import sys
+import tempfile
+
+
+def main(build_dir, seed_dir, paths):
+    sys.path[:0] = [build_dir, os.path.join(os.path.dirname(__file__), "..", "tests", "python")]
+    import _morvex_bullet_api as module
+    import gltf_files
+    for path in paths:
+        with open(path, "rb") as source:
+            data = source.read()
+        scene = json.loads(data.decode("utf-8")) if path.endswith(".json") else data
+        stem = os.path.splitext(os.path.basename(path))[0]
+        for binary, suffix in ((True, ".glb"), (False, ".gltf")):
+            try:
+                exported = module.convert_to_gltf(scene, binary=binary)
+            except ValueError:
+                continue
+            with open(os.path.join(seed_dir, stem + suffix), "wb") as seed:
+                seed.write(exported)
+    written = tempfile.mkdtemp()
+    try:
+        gltf_files.write_all(written)
+        for path in glob.glob(os.path.join(written, "*.gl*")):
+            if not path.endswith(gltf_files.BIN_FILE):
+                shutil.copy(path, os.path.join(seed_dir, "hand_written_" + os.path.basename(path)))
+    finally:
+        shutil.rmtree(written)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], sys.argv[3:])
