@@ -54,8 +54,8 @@ def buffer_file(index: int, uri: str, length: int, directory: Optional[str]) -> 
     """The first length bytes of the file uri names inside directory."""
     path = relative_path(index, uri)
     if directory is None:
-        raise refusal(index, uri, "names a file, and glTF bytes alone have no directory to read it from "
-                                  "(load reads the files beside a .gltf)")
+        raise refusal(index, uri, "names a file, and glTF data read without its file's path has no "
+                                  "directory to find it in")
     base = os.path.realpath(directory)
     target = os.path.realpath(os.path.join(base, path))
     if os.path.commonpath([base, target]) != base:

@@ -73,7 +73,6 @@ REFUSED = [
     ("https://example.com/scene.bin", "Buffer #0: uri 'https://example.com/scene.bin' is a URI of scheme 'https', "
                                       "where only data: URIs and relative paths are read"),
     ("", "Buffer #0: uri '' names no file"),
-    ("pipe.bin", "Buffer #0: uri 'pipe.bin' names a fifo, not a regular file"),
     ("parts", "Buffer #0: uri 'parts' names a directory, not a regular file"),
     (".", "Buffer #0: uri '.' names a directory, not a regular file"),
     ("short.bin", "Buffer #0: uri 'short.bin' names a file of 10 bytes, shorter than the buffer's byteLength "
@@ -98,7 +97,8 @@ def test_a_device_is_refused_without_reading_it():
     assert str(raised.value) == "Buffer #0: uri 'zero' names a character device, not a regular file"
 
 
-def test_a_fifo_does_not_block_the_command_line(asset_directory):
+def test_a_fifo_is_refused_without_blocking(asset_directory):
+    """In a process of its own, which the test's timeout ends if the fifo blocks it."""
     path = write_gltf(asset_directory, "pipe.bin")
     result = run("to-json", path, "-o", "-")
     assert (result.returncode, result.stdout, result.stderr) == (
@@ -119,8 +119,8 @@ def test_standard_input_has_no_directory_to_read_files_from(asset_directory):
     with open(write_gltf(asset_directory, "scene.bin"), "rb") as source:
         result = run("to-json", "-", "-o", "-", stdin=source.read(), cwd=str(asset_directory))
     assert (result.returncode, result.stdout) == (1, b"")
-    assert result.stderr == (b"<stdin>: Buffer #0: uri 'scene.bin' names a file, and glTF bytes alone have no directory "
-                             b"to read it from (load reads the files beside a .gltf)\n")
+    assert result.stderr == (b"<stdin>: Buffer #0: uri 'scene.bin' names a file, and glTF data read without its "
+                             b"file's path has no directory to find it in\n")
 
 
 def test_bytes_take_only_buffers_they_hold_unless_the_caller_gives_the_files(asset_directory):
@@ -128,8 +128,8 @@ def test_bytes_take_only_buffers_they_hold_unless_the_caller_gives_the_files(ass
         data = source.read()
     with pytest.raises(ValueError) as raised:
         morvex_bullet.from_gltf(data)
-    assert str(raised.value) == ("Buffer #0: uri 'scene.bin' names a file, and glTF bytes alone have no directory "
-                                 "to read it from (load reads the files beside a .gltf)")
+    assert str(raised.value) == ("Buffer #0: uri 'scene.bin' names a file, and glTF data read without its file's "
+                                 "path has no directory to find it in")
     given = [(asset_directory / "scene.bin").read_bytes()]
     assert module.convert_from_gltf(data, given)[0] == expected_document()
 
