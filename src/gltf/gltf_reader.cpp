@@ -5,6 +5,7 @@
 #include <set>
 
 #include <LinearMath/btConvexHullComputer.h>
+#include <LinearMath/btMatrix3x3.h>
 
 #include "gltf/frame_mapping.h"
 #include "gltf/glb_container.h"
@@ -34,6 +35,7 @@ struct Reader {
     FrameMapping mapping;
     std::vector<GltfNode> nodes;
     std::map<std::int64_t, std::string> body_names;  // by body node
+    std::set<std::int64_t> flat_bodies;               // body nodes of a basis Bullet cannot invert
     std::vector<element> meshes, shapes, materials, joints;
 };
 
@@ -136,6 +138,8 @@ bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& ve
             for (std::uint32_t i = 0; i < part.size(); ++i) part_indices.push_back(i);
         }
         if (number_or(primitive, "mode", 4) == 4) {
+            // Whole triangles only: a part left over would join the next primitive's indices.
+            part_indices.resize(part_indices.size() / 3 * 3);
             for (std::uint32_t index : part_indices) {
                 if (index >= part.size()) {
                     reader.error = format_text("Mesh #%lld: an index beyond its vertices", static_cast<long long>(mesh));
@@ -396,6 +400,14 @@ void read_material(Reader& reader, const GltfNode& collider_node, Body& body) {
     body.restitution = number_or(material, "restitution", 0.0);
 }
 
+// A basis whose determinant is 0 in Bullet's precision, as when a scale is
+// tiny: a joint's frame has no place in such a body.
+bool is_singular(const Transform& transform) {
+    const Vec3* b = transform.basis;
+    const btMatrix3x3 basis(b[0].x, b[1].x, b[2].x, b[0].y, b[1].y, b[2].y, b[0].z, b[1].z, b[2].z);
+    return basis.determinant() == 0.0;
+}
+
 // Names of the nodes given, all different and none empty: a node's own name
 // where no other of them has it, else "node-N" of its index ("node-N-2",
 // "node-N-3"... where a node's own name is that already).
@@ -479,6 +491,7 @@ bool read_bodies(Reader& reader, Scene& scene) {
         if (!read_motion(reader, i, name, body)) return false;
         read_material(reader, reader.nodes[own[0]], body);
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
+        if (is_singular(body.transform)) reader.flat_bodies.insert(static_cast<std::int64_t>(i));
         insert_body(scene, name, std::move(body));
     }
     return true;
@@ -540,6 +553,13 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
     if (!reader.body_names.count(node.body) || !reader.body_names.count(body_b)) {
         add_left_out(reader.report, LEFT_OUT_JOINED_BODIES, node.name);
         return true;
+    }
+    for (const std::int64_t body : {node.body, body_b}) {
+        if (reader.flat_bodies.count(body)) {
+            reader.error = node_message(node.name, index, format_text("its body '%s' is scaled too small for a joint frame in it",
+                                                                      reader.body_names.at(body).c_str()));
+            return false;
+        }
     }
     simdjson::dom::array drives;
     if (limits_description["drives"].get(drives) == simdjson::SUCCESS && drives.size() > 0 &&
@@ -618,7 +638,7 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     }
     GltfBuffers buffers;
     if (!load_buffers(asset, chunk, chunk_length, given, buffers, error)) return false;
-    Reader reader{asset, buffers, options, report, error, {}, {}, {}, items_of(asset["meshes"]),
+    Reader reader{asset, buffers, options, report, error, {}, {}, {}, {}, items_of(asset["meshes"]),
                   items_of(asset["extensions"]["KHR_implicit_shapes"]["shapes"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsMaterials"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"])};

@@ -78,6 +78,12 @@ def flattened_group(gltf):
         "motion": {"mass": 1.0}, "collider": collider(unit_box(gltf))})
 
 
+def tiny_jointed_body(gltf):
+    floor(gltf)
+    gltf.node("Block", scale=[1e-16] * 3, physics={"motion": {"mass": 1.0}, "collider": collider(unit_box(gltf))})
+    joint_between(gltf, "Hinge", [linear(0, 0.0, 0.0)])
+
+
 def massless_plate(gltf):
     floor(gltf)
     gltf.node("Plate", physics={"motion": {}, "collider": collider(unit_box(gltf, (1.0, 0.0, 1.0)))})
@@ -102,15 +108,49 @@ def mesh_of_mode(mode):
     return build
 
 
+def mesh_of_indices(*index_lists):
+    """A static triangle mesh of the square, a primitive per index list."""
+    def build(gltf):
+        floor(gltf)
+        mesh = gltf.mesh(SQUARE, index_lists[0], gltf_files.UNSIGNED_BYTE)
+        for indices in index_lists[1:]:
+            more = gltf.mesh(SQUARE, indices, gltf_files.UNSIGNED_BYTE)
+            gltf.json["meshes"][mesh]["primitives"] += gltf.json["meshes"].pop(more)["primitives"]
+        gltf.node("Wire", mesh=mesh, physics={"collider": collider(node=1, convex_hull=False)})
+    build.__name__ = "mesh_of_indices_" + "_".join(str(len(indices)) for indices in index_lists)
+    return build
+
+
+def test_a_primitive_holds_whole_triangles_only():
+    document, _ = imported(mesh_of_indices([0, 1, 2, 3], [1, 3, 2]))
+    shape = through_bullet(document)["bodies"]["Wire"]["shape"]
+    assert (shape["indices"], shape["vertices"]) == ([0, 1, 2, 5, 7, 6], SQUARE + SQUARE)
+
+
 REFUSED = [
     (flattened_body, "Node 'Plank' (#1): its collider is under a scale of zero on some axes but not all"),
     (flattened_group, "Node 'Plank' (#2): its collider is under a scale of zero on some axes but not all"),
+    (tiny_jointed_body, "Node 'Hinge' (#2): its body 'Block' is scaled too small for a joint frame in it"),
     (massless_plate, "Node 'Plate' (#1): its motion has no mass, and its shape no volume to give one"),
     (massless_flat_hull, "Node 'Sheet' (#1): its motion has no mass, and its shape no volume to give one"),
     (mesh_of_mode(0), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
     (mesh_of_mode(1), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
     (mesh_of_mode(5), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
+    (mesh_of_indices([0, 1]), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
 ]
+
+
+def test_a_tiny_scale_is_refused_only_where_a_joint_needs_it():
+    def unjointed(gltf):
+        tiny_jointed_body(gltf)
+        del gltf.json["nodes"][2]["extensions"]
+    document, _ = imported(unjointed)
+    assert sorted(through_bullet(document)["bodies"]) == ["Block", "Floor"]
+    locked = [gltf_files.LOCKED_AXIS] * 3
+    document["constraints"]["Hinge"] = gltf_files.constraint("Block", "Floor", gltf_files.transform(), locked, locked)
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == "Constraint Hinge: body 'Block' has a singular basis"
 
 
 @pytest.mark.parametrize("build, message", REFUSED, ids=[build.__name__ for build, _ in REFUSED])
