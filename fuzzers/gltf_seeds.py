@@ -13,8 +13,8 @@ import tempfile
 
 
 def main(build_dir, seed_dir, paths):
-    sys.path[:0] = [build_dir, os.path.join(os.path.dirname(__file__), "..", "tests", "python")]
-    import _morvex_bullet_api as module
+    sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(os.path.dirname(__file__), "..", "tests", "python")]
+    from morvex_bullet import _core
     import gltf_files
     for path in paths:
         with open(path, "rb") as source:
@@ -23,7 +23,7 @@ def main(build_dir, seed_dir, paths):
         stem = os.path.splitext(os.path.basename(path))[0]
         for binary, suffix in ((True, ".glb"), (False, ".gltf")):
             try:
-                exported = module.convert_to_gltf(scene, binary=binary)
+                exported = _core.convert_to_gltf(scene, binary=binary)
             except ValueError:
                 continue
             with open(os.path.join(seed_dir, stem + suffix), "wb") as seed:

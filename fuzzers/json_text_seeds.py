@@ -8,7 +8,7 @@ import sys
 
 
 def main(build_dir, seed_dir, paths):
-    sys.path[:0] = [build_dir]
+    sys.path[:0] = [build_dir, os.path.join(build_dir, "src")]
     from morvex_bullet import _core
     for path in paths:
         with open(path, "rb") as source:

@@ -115,16 +115,35 @@ bool load_buffers(element asset, const unsigned char* glb_chunk, std::size_t glb
     buffers.accessors = items_of(asset["accessors"]);
     buffers.views = items_of(asset["bufferViews"]);
     simdjson::dom::array list;
-    if (asset["buffers"].get(list) != simdjson::SUCCESS) return true;
+    const auto listed = asset["buffers"];
+    if (listed.error() == simdjson::NO_SUCH_FIELD) return true;
+    if (listed.get(list) != simdjson::SUCCESS) {
+        error = "The asset's buffers are not a list";
+        return false;
+    }
     buffers.decoded.reserve(list.size());
     std::size_t index = 0;
     for (element buffer : list) {
         std::string_view uri;
         std::uint64_t length = 0;
-        if (!size_field(buffer, "byteLength", 0, "Buffer", index, length, error)) return false;
+        if (!buffer.is_object()) {
+            error = format_text("Buffer #%zu is not an object", index);
+            return false;
+        }
+        // byteLength is required: a missing one is no size either.
+        if (buffer["byteLength"].error() == simdjson::NO_SUCH_FIELD ||
+            !size_field(buffer, "byteLength", 0, "Buffer", index, length, error)) {
+            error = format_text("Buffer #%zu: its byteLength is not a whole number of 0 or more", index);
+            return false;
+        }
+        const auto uri_member = buffer["uri"];
+        if (uri_member.error() == simdjson::SUCCESS && uri_member.get(uri) != simdjson::SUCCESS) {
+            error = format_text("Buffer #%zu: its uri is not a string", index);
+            return false;
+        }
         const unsigned char* data = nullptr;
         std::size_t available = 0;
-        if (buffer["uri"].get(uri) != simdjson::SUCCESS) {
+        if (uri_member.error() != simdjson::SUCCESS) {
             data = glb_chunk;
             available = index == 0 ? glb_chunk_length : 0;
         } else if (uri.substr(0, 5) == "data:") {

@@ -126,6 +126,18 @@ bool flatten_node_tree(element asset, std::vector<GltfNode>& nodes, std::string&
     return true;
 }
 
+bool is_zero(const Vec3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
+
+ZeroScale zero_scale(const std::vector<GltfNode>& nodes, std::uint64_t node) {
+    const Vec3 (&world)[3] = nodes[node].world.basis;
+    if (is_zero(world[0]) && is_zero(world[1]) && is_zero(world[2])) return ZeroScale::all_axes;
+    for (std::int64_t at = static_cast<std::int64_t>(node); at != NO_NODE; at = nodes[at].parent) {
+        const Vec3 (&local)[3] = nodes[at].local.basis;
+        if (is_zero(local[0]) || is_zero(local[1]) || is_zero(local[2])) return ZeroScale::some_axes;
+    }
+    return ZeroScale::none;
+}
+
 // Iterative, since a file may nest nodes deeper than the stack would hold calls.
 Transform relative_to(const std::vector<GltfNode>& nodes, std::uint64_t node, std::int64_t ancestor) {
     std::vector<std::uint64_t> path;

@@ -35,6 +35,13 @@ struct GltfNode {
 // False with the message for a node tree that is no tree (a node twice, a cycle).
 bool flatten_node_tree(simdjson::dom::element asset, std::vector<GltfNode>& nodes, std::string& error);
 
+// How a scale of zero flattens a node: glTF disables a collider under a
+// scale of zero on all three axes; one on some axes leaves a flat shape.
+enum class ZeroScale { none, some_axes, all_axes };
+
+// Of the node's world basis, and of every local basis from the root to it.
+ZeroScale zero_scale(const std::vector<GltfNode>& nodes, std::uint64_t node);
+
 // The node's transform relative to an ancestor's, composed down the tree.
 Transform relative_to(const std::vector<GltfNode>& nodes, std::uint64_t node, std::int64_t ancestor);
 

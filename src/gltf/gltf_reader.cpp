@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <LinearMath/btConvexHullComputer.h>
+#include <LinearMath/btMatrix3x3.h>
 
 #include "gltf/frame_mapping.h"
 #include "gltf/glb_container.h"
@@ -33,6 +35,7 @@ struct Reader {
     FrameMapping mapping;
     std::vector<GltfNode> nodes;
     std::map<std::int64_t, std::string> body_names;  // by body node
+    std::set<std::int64_t> flat_bodies;               // body nodes of a basis Bullet cannot invert
     std::vector<element> meshes, shapes, materials, joints;
 };
 
@@ -140,6 +143,8 @@ bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& ve
             for (std::uint32_t i = 0; i < part.size(); ++i) part_indices.push_back(i);
         }
         if (number_or(primitive, "mode", 4) == 4) {
+            // Whole triangles only: a part left over would join the next primitive's indices.
+            part_indices.resize(part_indices.size() / 3 * 3);
             for (std::uint32_t index : part_indices) {
                 if (index >= part.size()) {
                     reader.error = format_text("Mesh #%lld: an index beyond its vertices", static_cast<long long>(mesh));
@@ -271,6 +276,12 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         result.supported = false;
         return unsupported(reader, collider_node, LEFT_OUT_MOVING_MESHES, "a mesh on a moving body");
     }
+    if (indices.empty()) {
+        reader.error = node_message(reader.nodes[collider_node].name, collider_node,
+                                    format_text("its collider's mesh #%lld holds no triangles",
+                                                static_cast<long long>(reader.nodes[geometry_node].mesh)));
+        return false;
+    }
     if (reader.mapping.mirrored) {
         for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     }
@@ -350,14 +361,16 @@ double shape_volume(const Shape& shape) {
 }
 
 // Type and mass from the body node's motion, the extras restoring a static
-// body's mass and a dynamic body of mass 0.
-void read_motion(Reader& reader, const GltfNode& body_node, const std::string& name, Body& body) {
+// body's mass and a dynamic body of mass 0. False for a motion without mass
+// on a shape without volume, which would be dynamic of mass 0.
+bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, Body& body) {
+    const GltfNode& body_node = reader.nodes[index];
     const std::string written_type = extras_text(body_node, "type");
     const double written_mass = body_node.has_morvex ? number_or(body_node.morvex, "mass", 0.0) : 0.0;
     if (!body_node.moving) {
         body.type = BodyType::static_;
         body.mass = written_type == "static" ? written_mass : 0.0;
-        return;
+        return true;
     }
     const element motion = body_node.physics["motion"];
     const bool kinematic = value_or<bool>(motion["isKinematic"], false);
@@ -366,14 +379,18 @@ void read_motion(Reader& reader, const GltfNode& body_node, const std::string& n
     if (kinematic || (has_mass && mass == 0.0 && written_type != "dynamic")) {
         body.type = BodyType::kinematic;
         body.mass = has_mass ? mass : 0.0;
-        return;
+        return true;
     }
     body.type = BodyType::dynamic;
     body.mass = mass;
-    if (!has_mass) {
-        body.mass = static_cast<float>(shape_volume(body.shape));
-        add_left_out(reader.report, MASS_FROM_VOLUME, name);
+    if (has_mass) return true;
+    body.mass = static_cast<float>(shape_volume(body.shape));
+    if (!(body.mass > 0.0)) {
+        reader.error = node_message(body_node.name, index, "its motion has no mass, and its shape no volume to give one");
+        return false;
     }
+    add_left_out(reader.report, MASS_FROM_VOLUME, name);
+    return true;
 }
 
 void read_material(Reader& reader, const GltfNode& collider_node, Body& body) {
@@ -388,32 +405,80 @@ void read_material(Reader& reader, const GltfNode& collider_node, Body& body) {
     body.restitution = number_or(material, "restitution", 0.0);
 }
 
-// Names from the nodes: a missing name, or one of several nodes, becomes "node-N".
-std::string unique_name(const std::vector<GltfNode>& nodes, std::uint64_t index, const std::map<std::string, int>& uses) {
-    const GltfNode& node = nodes[index];
-    if (node.named && uses.at(node.name) == 1) return node.name;
-    return "node-" + std::to_string(index);
+// A basis whose determinant is 0 in Bullet's precision, as when a scale is
+// tiny: a joint's frame has no place in such a body.
+bool is_singular(const Transform& transform) {
+    const Vec3* b = transform.basis;
+    const btMatrix3x3 basis(b[0].x, b[1].x, b[2].x, b[0].y, b[1].y, b[2].y, b[0].z, b[1].z, b[2].z);
+    return basis.determinant() == 0.0;
 }
 
-bool read_bodies(Reader& reader, Scene& scene) {
-    std::map<std::int64_t, std::vector<std::uint64_t>> colliders;
+// Names of the nodes given, all different and none empty: a node's own name
+// where no other of them has it, else "node-N" of its index ("node-N-2",
+// "node-N-3"... where a node's own name is that already).
+std::map<std::uint64_t, std::string> unique_names(const std::vector<GltfNode>& nodes,
+                                                   const std::vector<std::uint64_t>& named) {
     std::map<std::string, int> uses;
+    for (std::uint64_t i : named) {
+        if (nodes[i].named && !nodes[i].name.empty()) ++uses[nodes[i].name];
+    }
+    std::map<std::uint64_t, std::string> names;
+    std::set<std::string> taken;
+    for (std::uint64_t i : named) {
+        const GltfNode& node = nodes[i];
+        if (node.named && !node.name.empty() && uses.at(node.name) == 1) taken.insert(names[i] = node.name);
+    }
+    for (std::uint64_t i : named) {
+        if (names.count(i)) continue;
+        const std::string base = "node-" + std::to_string(i);
+        std::string name = base;
+        for (int n = 2; taken.count(name); ++n) name = base + "-" + std::to_string(n);
+        taken.insert(names[i] = name);
+    }
+    return names;
+}
+
+// The nodes' colliders by body, but those a scale of zero on all axes
+// disables; false for one under a scale of zero on some axes only.
+bool collect_colliders(Reader& reader, std::map<std::int64_t, std::vector<std::uint64_t>>& colliders,
+                       std::set<std::int64_t>& disabled) {
     for (std::uint64_t i = 0; i < reader.nodes.size(); ++i) {
         GltfNode& node = reader.nodes[i];
         if (!node.in_scene || !node.has_physics) continue;
         if (node.physics["trigger"].error() == simdjson::SUCCESS && !unsupported(reader, i, LEFT_OUT_TRIGGERS, "a trigger"))
             return false;
         if (node.physics["collider"].error() != simdjson::SUCCESS) continue;
+        const ZeroScale zero = zero_scale(reader.nodes, i);
+        if (zero == ZeroScale::some_axes) {
+            reader.error = node_message(node.name, i, "its collider is under a scale of zero on some axes but not all");
+            return false;
+        }
+        if (zero == ZeroScale::all_axes) {
+            disabled.insert(node.body);
+            continue;
+        }
         colliders[node.body].push_back(i);
     }
+    return true;
+}
+
+bool read_bodies(Reader& reader, Scene& scene) {
+    std::map<std::int64_t, std::vector<std::uint64_t>> colliders;
+    std::set<std::int64_t> disabled;
+    if (!collect_colliders(reader, colliders, disabled)) return false;
+    std::vector<std::uint64_t> body_nodes;
     for (std::uint64_t i = 0; i < reader.nodes.size(); ++i) {
         const GltfNode& node = reader.nodes[i];
-        if (node.in_scene && node.body == static_cast<std::int64_t>(i)) ++uses[node.name];
+        if (node.in_scene && node.body == static_cast<std::int64_t>(i)) body_nodes.push_back(i);
     }
-    for (std::uint64_t i = 0; i < reader.nodes.size(); ++i) {
+    const std::map<std::uint64_t, std::string> names = unique_names(reader.nodes, body_nodes);
+    for (std::uint64_t i : body_nodes) {
         const GltfNode& node = reader.nodes[i];
-        if (!node.in_scene || node.body != static_cast<std::int64_t>(i)) continue;
         const std::vector<std::uint64_t>& own = colliders[node.body];
+        if (own.empty() && disabled.count(node.body)) {
+            add_left_out(reader.report, LEFT_OUT_DISABLED, names.at(i));
+            continue;
+        }
         if (own.size() != 1) {
             if (!unsupported(reader, i, own.empty() ? LEFT_OUT_NO_COLLIDER : LEFT_OUT_COLLIDERS,
                              own.empty() ? "a body without a collider" : format_text("a body of %zu colliders", own.size())))
@@ -423,14 +488,15 @@ bool read_bodies(Reader& reader, Scene& scene) {
         ColliderShape collider;
         if (!read_collider(reader, own[0], collider)) return false;
         if (!collider.supported) continue;
-        const std::string name = unique_name(reader.nodes, i, uses);
+        const std::string& name = names.at(i);
         Body body;
         body.shape = std::move(collider.shape);
         body.transform = with_narrowed_basis(from_gltf(reader.mapping, node.world));
         restore_basis(node, "basis", body.transform);
-        read_motion(reader, node, name, body);
+        if (!read_motion(reader, i, name, body)) return false;
         read_material(reader, reader.nodes[own[0]], body);
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
+        if (is_singular(body.transform)) reader.flat_bodies.insert(static_cast<std::int64_t>(i));
         insert_body(scene, name, std::move(body));
     }
     return true;
@@ -493,6 +559,13 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
         add_left_out(reader.report, LEFT_OUT_JOINED_BODIES, node.name);
         return true;
     }
+    for (const std::int64_t body : {node.body, body_b}) {
+        if (reader.flat_bodies.count(body)) {
+            reader.error = node_message(node.name, index, format_text("its body '%s' is scaled too small for a joint frame in it",
+                                                                      reader.body_names.at(body).c_str()));
+            return false;
+        }
+    }
     simdjson::dom::array drives;
     if (limits_description["drives"].get(drives) == simdjson::SUCCESS && drives.size() > 0 &&
         !unsupported(reader, index, LEFT_OUT_DRIVES, "a joint drive"))
@@ -524,16 +597,13 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
 
 bool read_joints(Reader& reader, Scene& scene) {
     std::vector<std::uint64_t> joints;
-    std::map<std::string, int> uses;
     for (std::uint64_t i = 0; i < reader.nodes.size(); ++i) {
         const GltfNode& node = reader.nodes[i];
-        if (node.in_scene && node.has_physics && node.physics["joint"].error() == simdjson::SUCCESS) {
-            joints.push_back(i);
-            ++uses[node.name];
-        }
+        if (node.in_scene && node.has_physics && node.physics["joint"].error() == simdjson::SUCCESS) joints.push_back(i);
     }
+    const std::map<std::uint64_t, std::string> names = unique_names(reader.nodes, joints);
     for (std::uint64_t i : joints) {
-        if (!read_joint(reader, i, unique_name(reader.nodes, i, uses), scene)) return false;
+        if (!read_joint(reader, i, names.at(i), scene)) return false;
     }
     return true;
 }
@@ -573,7 +643,7 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     }
     GltfBuffers buffers;
     if (!load_buffers(asset, chunk, chunk_length, given, buffers, error)) return false;
-    Reader reader{asset, buffers, options, report, error, {}, {}, {}, items_of(asset["meshes"]),
+    Reader reader{asset, buffers, options, report, error, {}, {}, {}, {}, items_of(asset["meshes"]),
                   items_of(asset["extensions"]["KHR_implicit_shapes"]["shapes"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsMaterials"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"])};

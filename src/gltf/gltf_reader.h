@@ -28,6 +28,8 @@ constexpr const char* LEFT_OUT_OPEN_LIMITS = "limits open on one side or soft";
 constexpr const char* LEFT_OUT_WORLD_JOINTS = "joints attached to the world";
 constexpr const char* LEFT_OUT_JOINED_BODIES = "joints on bodies left out";
 constexpr const char* MASS_FROM_VOLUME = "bodies given a mass from their volume";
+// Left out whatever the options: glTF disables them.
+constexpr const char* LEFT_OUT_DISABLED = "bodies whose colliders a scale of zero disables";
 
 // `data` is GLB or glTF JSON text; `given` holds, per buffers[] item, the
 // bytes of a buffer whose uri is a file.

@@ -10,7 +10,7 @@ import _morvex_bullet_api
 from . import _core
 from .document_files import (Contents, bullet_from_text, document_from_text, is_bullet, json_file_contents,
                              json_file_of_bullet, write_whole)
-from .gltf_files import gltf_document_and_report, is_gltf
+from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
 
@@ -43,9 +43,9 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
-        directory = "." if source == "-" else os.path.dirname(source) or "."
         if is_gltf(data):
-            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output)
+            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, asset_directory(source),
+                                                        output)
         else:
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
                                                    gltf_binary=not output.lower().endswith(".gltf"))
@@ -74,7 +74,7 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
     return json_file_of_bullet(data, indent, skip_unsupported)
 
 
-def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: str,
+def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: Optional[str],
                    output: str) -> Tuple[Contents, int, Report]:
     """The output file's contents for a glTF input, through its document, its body count and
     what the document left out."""

@@ -13,6 +13,7 @@ import _morvex_bullet_api
 from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path,
                     read_source, shown_name)
 from .document_files import document_from_data, replacing
+from .gltf_files import asset_directory
 from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
 from .validation import FileReport, validate_file, validate_files, validation_pool
@@ -297,7 +298,7 @@ def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
     for path in paths:
         try:
             data = read_source(path)
-            document = document_from_data(data)
+            document = document_from_data(data, asset_directory(path))
         except FILE_ERRORS as error:
             report(shown_name(path), error_message(error))
             yield path, None, 0

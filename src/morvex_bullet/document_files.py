@@ -11,7 +11,7 @@ import _morvex_bullet_api
 
 from . import _core
 from . import json_text
-from .gltf_files import gltf_document_and_report, document_from_gltf, is_gltf
+from .gltf_files import asset_directory, gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
@@ -55,13 +55,15 @@ def typed_numbers(value: Any) -> Any:
     return _typed_numbers(value)
 
 
-def document_from_data(data: bytes, directory: str = ".") -> Any:
+def document_from_data(data: bytes, directory: Optional[str] = None) -> Any:
     """The document in a file's contents: Bullet bytes and glTF (whose .bin files are in
-    directory) are converted, anything else is JSON text."""
+    directory; with None, glTF's buffers must be in the data) are converted, anything else is
+    JSON text."""
     return document_and_report(data, directory=directory)[0]
 
 
-def document_and_report(data: bytes, skip_unsupported: bool = False, directory: str = ".") -> Tuple[Any, Report]:
+def document_and_report(data: bytes, skip_unsupported: bool = False,
+                        directory: Optional[str] = None) -> Tuple[Any, Report]:
     """The document in a file's contents and what it leaves out of Bullet data or glTF."""
     if is_bullet(data):
         return _core.convert_to_json_with_report(data, skip_unsupported)
@@ -96,7 +98,7 @@ def load(path: str, skip_unsupported: bool = False) -> Any:
     skip_unsupported, bodies and constraints it has no form for are left out too, instead of
     failing."""
     with open(path, "rb") as source:
-        document, report = document_and_report(source.read(), skip_unsupported, os.path.dirname(path) or ".")
+        document, report = document_and_report(source.read(), skip_unsupported, asset_directory(path))
     warn_left_out(report, stacklevel=2)
     return document
 

@@ -1,12 +1,11 @@
 """glTF 2.0 files with the physics extensions: GLB data and glTF JSON text, told from the
 document's JSON text and from Bullet data by content, and the .bin files a .gltf names."""
-import json
 import os
 import struct
-import urllib.parse
-from typing import Any, Dict, List, Optional, Tuple
+from typing import Any, Dict, Optional, Tuple
 
-from . import _core
+from . import _core, json_text
+from .buffer_files import buffer_files
 from .left_out import Report, warn_left_out
 
 GLB_MAGIC = b"glTF"
@@ -20,8 +19,7 @@ def is_glb(data: bytes) -> bool:
 
 
 def gltf_json(data: bytes) -> Optional[Dict[str, Any]]:
-    """The JSON object of GLB data or of glTF JSON text (an object with "asset"); None for
-    anything else."""
+    """The JSON object of GLB data or of glTF JSON text; None for anything else."""
     if is_glb(data):
         if len(data) < GLB_HEADER.size + CHUNK_HEADER.size:
             return None
@@ -31,41 +29,39 @@ def gltf_json(data: bytes) -> Optional[Dict[str, Any]]:
     elif not data.lstrip()[:1] == b"{" or b'"asset"' not in data:
         return None
     try:
-        value = json.loads(data)
-    except ValueError:
+        value = json_text.loads(data)
+    except (ValueError, RecursionError):
         return None
-    return value if isinstance(value, dict) and "asset" in value else None
+    return value if is_gltf_object(value) else None
+
+
+def is_gltf_object(value: Any) -> bool:
+    """glTF's own structure: an "asset" object with a "version" string, and no "bodies", which
+    make a scene document (where "asset" may be any other key)."""
+    asset = value.get("asset") if isinstance(value, dict) and "bodies" not in value else None
+    return isinstance(asset, dict) and isinstance(asset.get("version"), str)
 
 
 def is_gltf(data: bytes) -> bool:
     return is_glb(data) or gltf_json(data) is not None
 
 
-def file_buffers(asset: Dict[str, Any], directory: str) -> List[Optional[bytes]]:
-    """Per buffers[] item, the bytes of the file its uri names in directory; None for the GLB
-    chunk and data: URIs."""
-    buffers: List[Optional[bytes]] = []
-    for buffer in asset.get("buffers", []):
-        uri = buffer.get("uri") if isinstance(buffer, dict) else None
-        if not isinstance(uri, str) or uri.startswith("data:"):
-            buffers.append(None)
-            continue
-        with open(os.path.join(directory, urllib.parse.unquote(uri)), "rb") as source:
-            buffers.append(source.read())
-    return buffers
+def asset_directory(source: str) -> Optional[str]:
+    """The directory of the files a glTF file at source names: none for standard input ("-")."""
+    return None if source == "-" else os.path.dirname(source) or "."
 
 
 def gltf_document_and_report(data: bytes, skip_unsupported: bool = False,
-                             directory: str = ".") -> Tuple[Dict[str, Any], Report]:
-    """The scene document of GLB data or glTF JSON text whose file buffers are in directory, and
-    what it leaves out."""
+                             directory: Optional[str] = None) -> Tuple[Dict[str, Any], Report]:
+    """The scene document of GLB data or glTF JSON text whose file buffers are in directory (with
+    None, only buffers in the data are read), and what it leaves out."""
     asset = gltf_json(data)
-    buffers = file_buffers(asset, directory) if asset is not None else None
+    buffers = buffer_files(asset.get("buffers"), directory) if asset is not None else None
     document, report = _core.convert_from_gltf(data, buffers, skip_unsupported)
     return document, report
 
 
-def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: str = ".",
+def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
                        stacklevel: int = 1) -> Dict[str, Any]:
     """The scene document of a glTF file's contents; what it leaves out is said in one
     LeftOutWarning."""

@@ -15,6 +15,7 @@ import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, error_message, read_source, shown_name
 from .document_files import document_from_data, typed_numbers
+from .gltf_files import asset_directory
 from .findings import Findings, finding_line
 from .schema import read_schema, schema_errors, shortened
 from .doubtful_values import doubtful_value_lines
@@ -87,7 +88,7 @@ def validate_file(path: str, schema_report: bool = False) -> FileReport:
     """The report of one file of JSON text or Bullet data (which is converted first); "-" is
     standard input."""
     try:
-        document = document_from_data(read_source(path))
+        document = document_from_data(read_source(path), asset_directory(path))
     except FILE_ERRORS as error:
         return FileReport(shown_name(path), [error_message(error)], [], 0)
     bodies = document.get("bodies") if isinstance(document, dict) else None

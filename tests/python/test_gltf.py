@@ -1,6 +1,7 @@
 """convert_to_gltf and convert_from_gltf: the round trip is exact, the output keeps the physics extensions' rules,
 and what the document cannot hold is refused or left out and reported."""
 import base64
+import copy
 import glob
 import itertools
 import json
@@ -65,12 +66,34 @@ def readable_fixtures():
             continue
 
 
+def with_empty_names_as_read(document, read):
+    """The document with its body and its constraint named "" under the names the glTF reader
+    gave them: a node without a name of its own is named "node-N" of its index."""
+    renamed = copy.deepcopy(document)
+    new_names = {}
+    for kind in ("bodies", "constraints"):
+        if "" in renamed[kind]:
+            (new_names[kind],) = set(read[kind]) - set(document[kind])
+            renamed[kind][new_names[kind]] = renamed[kind].pop("")
+    for entry in renamed["constraints"].values():
+        for key in ("body_a_name", "body_b_name"):
+            if entry[key] == "":
+                entry[key] = new_names["bodies"]
+    return renamed
+
+
 def test_every_fixture_round_trips_exactly_doubles_included():
     checked = []
     for name, data, document in readable_fixtures():
-        assert gltf_round_trip(data) == document, name
+        read = gltf_round_trip(data)
+        assert read == with_empty_names_as_read(document, read), name
         checked.append(name)
     assert "double_precision_world.bullet" in checked
+
+
+def test_empty_names_come_back_as_node_names():
+    read = gltf_round_trip(fixture("empty_name"))
+    assert (sorted(read["bodies"]), sorted(read["constraints"])) == (["named", "node-0"], ["joint", "node-3"])
 
 
 # Every coordinate system of three different axes, a left-handed one among every second.

@@ -7,7 +7,7 @@ import struct
 
 import pytest
 
-import _morvex_bullet_api as module
+from morvex_bullet import _core
 import gltf_files
 import morvex_bullet
 from documents import body, transform
@@ -161,12 +161,12 @@ def test_large_and_small_numbers_round_trip_exactly(value, binary):
 
 
 def test_whole_numbers_beyond_2_to_the_53_are_written_with_an_exponent():
-    text = module.convert_to_gltf(far_scene(1.0000000200408773e+20), binary=False).decode("utf-8")
+    text = _core.convert_to_gltf(far_scene(1.0000000200408773e+20), binary=False).decode("utf-8")
     assert "1.0000000200408773e+20" in text and "100000002004087734272" not in text
     json.loads(text)
-    text = module.convert_to_gltf(far_scene(2.0 ** 53), binary=False).decode("utf-8")
+    text = _core.convert_to_gltf(far_scene(2.0 ** 53), binary=False).decode("utf-8")
     assert "9.007199254740992e+15" in text and "9007199254740992" not in text
-    text = module.convert_to_gltf(far_scene(2.0 ** 52), binary=False).decode("utf-8")
+    text = _core.convert_to_gltf(far_scene(2.0 ** 52), binary=False).decode("utf-8")
     assert "4503599627370496" in text
 
 
@@ -180,7 +180,7 @@ def test_zeros_keep_their_sign_where_extras_hold_the_placement():
                                       "transform": transform((-0.0, 0.0, 0.0), basis),
                                       "linear_limits": {"lower": [0.0] * 3, "upper": [0.0] * 3},
                                       "angular_limits": {"lower": [0.0] * 3, "upper": [0.0] * 3}}}}
-    text = module.convert_to_gltf(document, binary=False).decode("utf-8")
+    text = _core.convert_to_gltf(document, binary=False).decode("utf-8")
     assert '"basis":[[1,-0.0,0],[0,1,-0.0],[-0.0,0,1]]' in text
     back = gltf_round_trip(document)
     assert json.dumps(back["bodies"]["a"]["transform"]["basis"]) == json.dumps(basis)

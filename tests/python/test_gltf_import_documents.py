@@ -1,0 +1,173 @@
+"""What glTF import gives is a document to_bullet takes, or a ValueError naming the node: names
+made unique and non-empty, colliders a scale of zero disables left out, and the flat meshes,
+flat scales and massless flat shapes no Bullet body can be made of refused."""
+import pytest
+
+import _morvex_bullet_api as module
+from morvex_bullet import _core
+import gltf_files
+from gltf_files import collider, floor, joint_between, linear
+
+
+def imported(build):
+    """convert_from_gltf of the GLB of a file build writes."""
+    gltf = gltf_files.GltfFile()
+    build(gltf)
+    return _core.convert_from_gltf(gltf_files.glb(gltf.finished(None), bytes(gltf.data)))
+
+
+def through_bullet(document):
+    """The document as Bullet's importer reads it back from to_bullet's data."""
+    return module.convert_to_json(module.convert_from_json(document))
+
+
+def unit_box(gltf, size=(1.0, 1.0, 1.0)):
+    return gltf.shape("box", size=list(size))
+
+
+def names(gltf):
+    """A node of the name another node's index would give, an empty name, no name, and joints
+    named likewise."""
+    box = unit_box(gltf)
+    gltf.node("node-2", physics={"motion": {"mass": 1.0}, "collider": collider(box)})
+    gltf.node("", translation=[2.0, 0.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(box)})
+    gltf.node(None, translation=[4.0, 0.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(box)})
+    joint = gltf.top("physicsJoints", {"limits": [linear(0, 0.0, 0.0)]})
+    gltf.node("", parent=0, physics={"joint": {"connectedNode": 1, "joint": joint}})
+    gltf.node("node-3", parent=1, physics={"joint": {"connectedNode": 2, "joint": joint}})
+
+
+def test_nodes_without_a_name_of_their_own_get_unique_ones():
+    document, report = imported(names)
+    assert (sorted(document["bodies"]), sorted(document["constraints"]), report) == (
+        ["node-1", "node-2", "node-2-2"], ["node-3", "node-3-2"], {})
+    back = through_bullet(document)
+    assert sorted(back["bodies"]) == sorted(document["bodies"])
+    assert {name: (c["body_a_name"], c["body_b_name"]) for name, c in back["constraints"].items()} == {
+        "node-3": ("node-1", "node-2-2"), "node-3-2": ("node-2", "node-1")}
+
+
+def vanished(gltf):
+    """A body scaled to nothing, joined to the floor, and a body with a second collider that is."""
+    floor(gltf)
+    gltf.node("Gone", scale=[0.0, 0.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(unit_box(gltf))})
+    joint_between(gltf, "Hinge", [linear(0, 0.0, 0.0)])
+    crate = gltf.node("Crate", translation=[0.0, 3.0, 0.0], physics={"motion": {"mass": 2.0}})
+    gltf.node("Crate box", parent=crate, physics={"collider": collider(unit_box(gltf))})
+    gltf.node("Crate ghost", parent=crate, scale=[0.0, 0.0, 0.0], physics={"collider": collider(unit_box(gltf))})
+
+
+def test_colliders_under_a_scale_of_zero_on_all_axes_are_disabled():
+    document, report = imported(vanished)
+    assert report == {"bodies whose colliders a scale of zero disables": {"count": 1, "names": ["Gone"]},
+                      "joints on bodies left out": {"count": 1, "names": ["Hinge"]}}
+    assert (sorted(document["bodies"]), document["constraints"]) == (["Crate", "Floor"], {})
+    back = through_bullet(document)
+    assert back["bodies"]["Crate"]["shape"]["extents"] == [1.0, 1.0, 1.0]
+    assert back["bodies"]["Crate"]["mass"] == 2.0
+
+
+def flattened_body(gltf):
+    floor(gltf)
+    gltf.node("Plank", scale=[1.0, 0.0, 1.0], physics={"motion": {"mass": 1.0}, "collider": collider(unit_box(gltf))})
+
+
+def flattened_group(gltf):
+    floor(gltf)
+    group = gltf.node("Group", scale=[0.0, 1.0, 0.0])
+    gltf.node("Plank", parent=group, rotation=gltf_files.TURN_ABOUT_DIAGONAL, physics={
+        "motion": {"mass": 1.0}, "collider": collider(unit_box(gltf))})
+
+
+def tiny_jointed_body(gltf):
+    floor(gltf)
+    gltf.node("Block", scale=[1e-16] * 3, physics={"motion": {"mass": 1.0}, "collider": collider(unit_box(gltf))})
+    joint_between(gltf, "Hinge", [linear(0, 0.0, 0.0)])
+
+
+def massless_plate(gltf):
+    floor(gltf)
+    gltf.node("Plate", physics={"motion": {}, "collider": collider(unit_box(gltf, (1.0, 0.0, 1.0)))})
+
+
+SQUARE = [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 0.0, 1.0], [1.0, 0.0, 1.0]]
+
+
+def massless_flat_hull(gltf):
+    floor(gltf)
+    gltf.node("Sheet", mesh=gltf.mesh(SQUARE, [0, 1, 2, 1, 3, 2], gltf_files.UNSIGNED_BYTE),
+              physics={"motion": {}, "collider": collider(node=1, convex_hull=True)})
+
+
+def mesh_of_mode(mode):
+    def build(gltf):
+        floor(gltf)
+        mesh = gltf.mesh(SQUARE, [0, 1, 2, 3], gltf_files.UNSIGNED_BYTE)
+        gltf.json["meshes"][mesh]["primitives"][0]["mode"] = mode
+        gltf.node("Wire", mesh=mesh, physics={"collider": collider(node=1, convex_hull=False)})
+    build.__name__ = "mesh_of_mode_%d" % mode
+    return build
+
+
+def mesh_of_indices(*index_lists):
+    """A static triangle mesh of the square, a primitive per index list."""
+    def build(gltf):
+        floor(gltf)
+        mesh = gltf.mesh(SQUARE, index_lists[0], gltf_files.UNSIGNED_BYTE)
+        for indices in index_lists[1:]:
+            more = gltf.mesh(SQUARE, indices, gltf_files.UNSIGNED_BYTE)
+            gltf.json["meshes"][mesh]["primitives"] += gltf.json["meshes"].pop(more)["primitives"]
+        gltf.node("Wire", mesh=mesh, physics={"collider": collider(node=1, convex_hull=False)})
+    build.__name__ = "mesh_of_indices_" + "_".join(str(len(indices)) for indices in index_lists)
+    return build
+
+
+def test_a_primitive_holds_whole_triangles_only():
+    document, _ = imported(mesh_of_indices([0, 1, 2, 3], [1, 3, 2]))
+    shape = through_bullet(document)["bodies"]["Wire"]["shape"]
+    assert (shape["indices"], shape["vertices"]) == ([0, 1, 2, 5, 7, 6], SQUARE + SQUARE)
+
+
+REFUSED = [
+    (flattened_body, "Node 'Plank' (#1): its collider is under a scale of zero on some axes but not all"),
+    (flattened_group, "Node 'Plank' (#2): its collider is under a scale of zero on some axes but not all"),
+    (tiny_jointed_body, "Node 'Hinge' (#2): its body 'Block' is scaled too small for a joint frame in it"),
+    (massless_plate, "Node 'Plate' (#1): its motion has no mass, and its shape no volume to give one"),
+    (massless_flat_hull, "Node 'Sheet' (#1): its motion has no mass, and its shape no volume to give one"),
+    (mesh_of_mode(0), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
+    (mesh_of_mode(1), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
+    (mesh_of_mode(5), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
+    (mesh_of_indices([0, 1]), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
+]
+
+
+def test_a_tiny_scale_is_refused_only_where_a_joint_needs_it():
+    def unjointed(gltf):
+        tiny_jointed_body(gltf)
+        del gltf.json["nodes"][2]["extensions"]
+    document, _ = imported(unjointed)
+    assert sorted(through_bullet(document)["bodies"]) == ["Block", "Floor"]
+    locked = [gltf_files.LOCKED_AXIS] * 3
+    document["constraints"]["Hinge"] = gltf_files.constraint("Block", "Floor", gltf_files.transform(), locked, locked)
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == "Constraint Hinge: body 'Block' has a singular basis"
+
+
+@pytest.mark.parametrize("build, message", REFUSED, ids=[build.__name__ for build, _ in REFUSED])
+@pytest.mark.parametrize("skip_unsupported", [False, True])
+def test_what_no_bullet_body_can_be_made_of_is_refused_naming_the_node(build, message, skip_unsupported):
+    gltf = gltf_files.GltfFile()
+    build(gltf)
+    with pytest.raises(ValueError) as raised:
+        _core.convert_from_gltf(gltf_files.glb(gltf.finished(None), bytes(gltf.data)), None, skip_unsupported)
+    assert str(raised.value) == message
+
+
+def test_a_flat_hull_with_a_mass_and_a_points_hull_are_taken():
+    def build(gltf):
+        mesh = gltf.mesh(SQUARE, [0, 1, 2, 3], gltf_files.UNSIGNED_BYTE)
+        gltf.json["meshes"][mesh]["primitives"][0]["mode"] = 0
+        gltf.node("Sheet", mesh=mesh, physics={"motion": {"mass": 1.0}, "collider": collider(node=0, convex_hull=True)})
+    document, report = imported(build)
+    assert through_bullet(document)["bodies"]["Sheet"]["shape"]["points"] == SQUARE
