@@ -61,12 +61,11 @@ def buffer_file(index: int, uri: str, length: int, directory: Optional[str]) -> 
     if os.path.commonpath([base, target]) != base:
         raise refusal(index, uri, "leaves the asset's directory")
     try:
-        handle = open_beneath(base, os.path.relpath(target, base))
+        return contents(index, uri, open_beneath(base, os.path.relpath(target, base)), length)
     except FileNotFoundError:
         raise refusal(index, uri, "names no file in the asset's directory") from None
     except OSError as error:
         raise refusal(index, uri, "cannot be read: %s" % (error.strerror or error)) from None
-    return contents(index, uri, handle, length)
 
 
 def relative_path(index: int, uri: str) -> str:
