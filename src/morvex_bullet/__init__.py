@@ -80,10 +80,9 @@ def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
 def from_gltf(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
-    .gltf). What the document cannot hold
-    (cones, several colliders on one body, cone limits, drives, ...) raises ValueError naming
-    the node; with skip_unsupported it is left out, and what was left out, with masses made
-    from volumes, is said in one LeftOutWarning."""
+    .gltf). What the document cannot hold (cones, several colliders on one body, cone limits,
+    drives, ...) raises ValueError naming the node; with skip_unsupported it is left out, and
+    what was left out, with masses made from volumes, is said in one LeftOutWarning."""
     return document_from_gltf(data, skip_unsupported, stacklevel=2)
 
 

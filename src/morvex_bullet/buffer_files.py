@@ -61,12 +61,11 @@ def buffer_file(index: int, uri: str, length: int, directory: Optional[str]) -> 
     if os.path.commonpath([base, target]) != base:
         raise refusal(index, uri, "leaves the asset's directory")
     try:
-        handle = open_beneath(base, os.path.relpath(target, base))
+        return contents(index, uri, open_beneath(base, os.path.relpath(target, base)), length)
     except FileNotFoundError:
         raise refusal(index, uri, "names no file in the asset's directory") from None
     except OSError as error:
         raise refusal(index, uri, "cannot be read: %s" % (error.strerror or error)) from None
-    return contents(index, uri, handle, length)
 
 
 def relative_path(index: int, uri: str) -> str:
@@ -80,6 +79,10 @@ def relative_path(index: int, uri: str) -> str:
         raise refusal(index, uri, "names no file")
     if "\0" in path:
         raise refusal(index, uri, "holds a NUL character, which no file name does")
+    try:
+        os.fsencode(path)
+    except UnicodeEncodeError:
+        raise refusal(index, uri, "holds a lone surrogate, which no file name does") from None
     if os.path.isabs(path):
         raise refusal(index, uri, "is an absolute path, where a buffer's file must be in the asset's directory")
     return path
@@ -127,7 +130,8 @@ def shorter(size: int, length: int) -> str:
 
 
 def refusal(index: int, uri: str, what: str) -> ValueError:
-    shown = json.dumps(uri, ensure_ascii=False)[1:-1]
+    # One line, and text any stream can write: control characters and lone surrogates escaped.
+    shown = json.dumps(uri, ensure_ascii=False)[1:-1].encode("utf-8", "backslashreplace").decode("utf-8")
     if len(shown) > SHOWN_URI_LENGTH:
         shown = shown[:SHOWN_URI_LENGTH - 3] + "..."
     return ValueError("Buffer #%d: uri '%s' %s" % (index, shown, what))

@@ -32,19 +32,22 @@ except ImportError:
 _PADDING_ZERO = re.compile(r"(?<=[0-9]e-)0(?=[0-9](?![0-9]))")
 # A string token, copied as it is, or the exponent before such a zero, which is dropped.
 _STRING_OR_PADDED_EXPONENT = re.compile(r'("[^"\\]*(?:\\.[^"\\]*)*")|(?<=[0-9])(e-)0(?=[0-9](?![0-9]))')
+# Text nested deeper than the standard library reads, without ujson.
+TOO_DEEP_MESSAGE = "JSON text nested deeper than the reader goes"
 # Backslashes occur only inside strings, where escapes pair up from the left.
 _ESCAPE = re.compile(r"\\(?:u007f|.)")
 
 
 def loads(text: Union[str, bytes]) -> Any:
     """The value of a JSON text. Text nested deeper than the standard library's recursion
-    allows goes to ujson, when it is installed, which reads deeper."""
+    allows goes to ujson, when it is installed, which reads deeper; without it, such text is a
+    ValueError, as other text the reader cannot take is."""
     with _collector_paused():
         try:
             return json.loads(text)
         except RecursionError:
             if ujson is None:
-                raise
+                raise ValueError(TOO_DEEP_MESSAGE) from None
             return ujson.loads(text)
 
 

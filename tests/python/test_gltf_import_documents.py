@@ -6,14 +6,19 @@ import pytest
 import _morvex_bullet_api as module
 from morvex_bullet import _core
 import gltf_files
+import morvex_bullet
 from gltf_files import collider, floor, joint_between, linear
 
 
-def imported(build):
-    """convert_from_gltf of the GLB of a file build writes."""
+def glb_of(build):
+    """The GLB of a file build writes."""
     gltf = gltf_files.GltfFile()
     build(gltf)
-    return _core.convert_from_gltf(gltf_files.glb(gltf.finished(None), bytes(gltf.data)))
+    return gltf_files.glb(gltf.finished(None), bytes(gltf.data))
+
+
+def imported(build):
+    return _core.convert_from_gltf(glb_of(build))
 
 
 def through_bullet(document):
@@ -65,6 +70,10 @@ def test_colliders_under_a_scale_of_zero_on_all_axes_are_disabled():
     back = through_bullet(document)
     assert back["bodies"]["Crate"]["shape"]["extents"] == [1.0, 1.0, 1.0]
     assert back["bodies"]["Crate"]["mass"] == 2.0
+    with pytest.warns(morvex_bullet.LeftOutWarning) as caught:
+        assert morvex_bullet.from_gltf(glb_of(vanished)) == document
+    assert [str(warning.message) for warning in caught] == [
+        "left out: bodies whose colliders a scale of zero disables 1 (Gone); joints on bodies left out 1 (Hinge)"]
 
 
 def flattened_body(gltf):
@@ -157,10 +166,8 @@ def test_a_tiny_scale_is_refused_only_where_a_joint_needs_it():
 @pytest.mark.parametrize("build, message", REFUSED, ids=[build.__name__ for build, _ in REFUSED])
 @pytest.mark.parametrize("skip_unsupported", [False, True])
 def test_what_no_bullet_body_can_be_made_of_is_refused_naming_the_node(build, message, skip_unsupported):
-    gltf = gltf_files.GltfFile()
-    build(gltf)
     with pytest.raises(ValueError) as raised:
-        _core.convert_from_gltf(gltf_files.glb(gltf.finished(None), bytes(gltf.data)), None, skip_unsupported)
+        _core.convert_from_gltf(glb_of(build), None, skip_unsupported)
     assert str(raised.value) == message
 
 

@@ -133,5 +133,26 @@ TEST(GltfReader, LeavesOutWhatTheSceneCannotHoldWhenAsked) {
     EXPECT_EQ(report.left_out.at(LEFT_OUT_COLLIDERS).names, std::vector<std::string>{"pair"});
 }
 
+TEST(GltfReader, NamesTheBufferOfAWrongType) {
+    const struct {
+        const char* buffers;
+        const char* message;
+    } cases[] = {
+        {"5", "The asset's buffers are not a list"},
+        {"null", "The asset's buffers are not a list"},
+        {"[{\"byteLength\":0},[]]", "Buffer #1 is not an object"},
+        {"[{\"byteLength\":-1}]", "Buffer #0: its byteLength is not a whole number of bytes"},
+        {"[{\"byteLength\":4,\"uri\":null}]", "Buffer #0: its uri is not a string"},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        ReadingReport report;
+        std::string error;
+        EXPECT_FALSE(read_text(std::string(R"({"asset":{"version":"2.0"},"buffers":)") + c.buffers + "}", {}, scene,
+                               report, error));
+        EXPECT_EQ(error, c.message) << c.buffers;
+    }
+}
+
 }  // namespace
 }  // namespace morvex

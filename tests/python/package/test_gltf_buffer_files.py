@@ -80,6 +80,7 @@ REFUSED = [
     ("missing.bin", "Buffer #0: uri 'missing.bin' names no file in the asset's directory"),
     ("scene.bin/more", "Buffer #0: uri 'scene.bin/more' cannot be read: Not a directory"),
     ("a%00b.bin", "Buffer #0: uri 'a%00b.bin' holds a NUL character, which no file name does"),
+    ("\ud800.bin", "Buffer #0: uri '\\ud800.bin' holds a lone surrogate, which no file name does"),
 ]
 
 

@@ -11,6 +11,7 @@ import pytest
 
 import gltf_files
 import morvex_bullet
+from morvex_bullet import json_text
 
 
 def write_asset(directory, asset):
@@ -90,6 +91,14 @@ def test_nesting_deeper_than_the_readers_go_is_a_value_error(tmp_path, opening, 
     with pytest.raises(ValueError) as raised:
         morvex_bullet.load(str(tmp_path / "deep.gltf"))
     assert str(raised.value) == "Reached object decoding depth limit"
+
+
+def test_nesting_too_deep_is_a_value_error_without_ujson_too(tmp_path, monkeypatch):
+    monkeypatch.setattr(json_text, "ujson", None)
+    (tmp_path / "deep.gltf").write_bytes(b'{"asset":{"version":"2.0"},"extras":' + b"[" * DEPTH + b"]" * DEPTH + b"}")
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.load(str(tmp_path / "deep.gltf"))
+    assert str(raised.value) == "JSON text nested deeper than the reader goes"
 
 
 # Values put in the place of each value of a file in turn.
