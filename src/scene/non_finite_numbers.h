@@ -1,0 +1,34 @@
+// NaN and infinite numbers in a Scene, found by their document path
+// ("/bodies/rock/shape/points/2/2"). Bullet computes with them as with any
+// number and gives plainly wrong results, so writing refuses them; reading
+// Bullet data keeps them and reports where they are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "scene/scene.h"
+
+namespace morvex {
+
+constexpr const char NOT_FINITE_NUMBER[] = "not a finite number";
+
+struct NonFiniteNumbers {
+    std::size_t count = 0;
+    std::vector<std::string> paths;  // the first ones, in document order
+};
+
+// One pass in the order the document lists them: bodies by name, then
+// constraints, each in the order of its keys. Every such number is counted;
+// a path is made only for the first `kept_paths` of them. Returns whether
+// every number is finite.
+bool find_non_finite(const Scene& scene, std::size_t kept_paths, NonFiniteNumbers& found);
+bool find_non_finite(const std::string& name, const Body& body, std::size_t kept_paths, NonFiniteNumbers& found);
+bool find_non_finite(const std::string& name, const Constraint& constraint, std::size_t kept_paths,
+                     NonFiniteNumbers& found);
+
+// False with "PATH: not a finite number" for the first such number.
+bool check_finite(const Scene& scene, std::string& error);
+
+}  // namespace morvex
