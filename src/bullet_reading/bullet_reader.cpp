@@ -99,7 +99,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
     if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) return fail(error, UNPARSABLE);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
     if (!decode_scene(*file, blocks, coordinate_system, options, scene, report, error)) return false;
-    find_non_finite(scene, REPORTED_NAMES, report.non_finite);
+    find_non_finite(scene, Precision::as_held, REPORTED_NAMES, report.non_finite);
     return true;
 }
 

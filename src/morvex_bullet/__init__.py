@@ -80,13 +80,16 @@ def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
     return gltf_of(scene)
 
 
-def from_gltf(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
+def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Optional[int] = None) -> Dict[str, Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data; `load` reads the .bin files beside a .gltf). What the document cannot hold
     (cones, several colliders on one body, cone limits, drives, ...) raises ValueError naming
     the node; with skip_unsupported it is left out, and what was left out, with masses made
-    from volumes, is said in one LeftOutWarning."""
-    return document_from_gltf(data, skip_unsupported, stacklevel=2)
+    from volumes, is said in one LeftOutWarning. A number that is not finite raises ValueError
+    naming the node. Bodies that share a mesh share its reading; a document that would take
+    more than max_document_size bytes of memory (None: 64 times the bytes of the data and its
+    buffers, and 64 MB) raises ValueError, and memory that runs out MemoryError."""
+    return document_from_gltf(data, skip_unsupported, stacklevel=2, max_document_size=max_document_size)
 
 
 def validate(document: Any) -> List[str]:

@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::size_t MAX_KEYS = 3;
 constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
+// Doubles of this magnitude and above round to an infinity as float32 (the
+// halfway point above FLT_MAX rounds to even, which is the infinity).
+constexpr double FLOAT32_OVERFLOW = 0x1.ffffffp+127;
 
 // Where the numbers being checked are: the element and the keys below it.
 // Plain pointers, so that checking a finite number builds nothing.
@@ -36,10 +39,11 @@ struct Place {
 
 class Finder {
   public:
-    Finder(std::size_t kept_paths, NonFiniteNumbers& found) : kept_paths_(kept_paths), found_(found) {}
+    Finder(Precision precision, std::size_t kept_paths, NonFiniteNumbers& found)
+        : precision_(precision), kept_paths_(kept_paths), found_(found) {}
 
     void number(double value, const Place& place, std::size_t index = NO_INDEX, std::size_t inner_index = NO_INDEX) {
-        if (std::isfinite(value)) return;
+        if (precision_ == Precision::as_held ? std::isfinite(value) : std::fabs(value) < FLOAT32_OVERFLOW) return;
         ++found_.count;
         if (found_.paths.size() < kept_paths_) found_.paths.push_back(place.text(index, inner_index));
     }
@@ -107,36 +111,38 @@ class Finder {
     }
 
   private:
+    Precision precision_;
     std::size_t kept_paths_;
     NonFiniteNumbers& found_;
 };
 
 }  // namespace
 
-bool find_non_finite(const Scene& scene, std::size_t kept_paths, NonFiniteNumbers& found) {
+bool find_non_finite(const Scene& scene, Precision precision, std::size_t kept_paths, NonFiniteNumbers& found) {
     const std::size_t before = found.count;
-    Finder finder(kept_paths, found);
+    Finder finder(precision, kept_paths, found);
     for (const auto& [name, body] : scene.bodies) finder.body(name, body);
     for (const auto& [name, constraint] : scene.constraints) finder.constraint(name, constraint);
     return found.count == before;
 }
 
-bool find_non_finite(const std::string& name, const Body& body, std::size_t kept_paths, NonFiniteNumbers& found) {
+bool find_non_finite(const std::string& name, const Body& body, Precision precision, std::size_t kept_paths,
+                     NonFiniteNumbers& found) {
     const std::size_t before = found.count;
-    Finder(kept_paths, found).body(name, body);
+    Finder(precision, kept_paths, found).body(name, body);
     return found.count == before;
 }
 
-bool find_non_finite(const std::string& name, const Constraint& constraint, std::size_t kept_paths,
-                     NonFiniteNumbers& found) {
+bool find_non_finite(const std::string& name, const Constraint& constraint, Precision precision,
+                     std::size_t kept_paths, NonFiniteNumbers& found) {
     const std::size_t before = found.count;
-    Finder(kept_paths, found).constraint(name, constraint);
+    Finder(precision, kept_paths, found).constraint(name, constraint);
     return found.count == before;
 }
 
 bool check_finite(const Scene& scene, std::string& error) {
     NonFiniteNumbers found;
-    if (find_non_finite(scene, 1, found)) return true;
+    if (find_non_finite(scene, Precision::float32, 1, found)) return true;
     error = found.paths.front() + ": " + NOT_FINITE_NUMBER;
     return false;
 }

@@ -19,16 +19,22 @@ struct NonFiniteNumbers {
     std::vector<std::string> paths;  // the first ones, in document order
 };
 
+// How a number is judged: as it is, or as the float32 it becomes in the
+// Bullet data written (1e39 is infinite there).
+enum class Precision { as_held, float32 };
+
 // One pass in the order the document lists them: bodies by name, then
 // constraints, each in the order of its keys. Every such number is counted;
 // a path is made only for the first `kept_paths` of them. Returns whether
 // every number is finite.
-bool find_non_finite(const Scene& scene, std::size_t kept_paths, NonFiniteNumbers& found);
-bool find_non_finite(const std::string& name, const Body& body, std::size_t kept_paths, NonFiniteNumbers& found);
-bool find_non_finite(const std::string& name, const Constraint& constraint, std::size_t kept_paths,
+bool find_non_finite(const Scene& scene, Precision precision, std::size_t kept_paths, NonFiniteNumbers& found);
+bool find_non_finite(const std::string& name, const Body& body, Precision precision, std::size_t kept_paths,
                      NonFiniteNumbers& found);
+bool find_non_finite(const std::string& name, const Constraint& constraint, Precision precision,
+                     std::size_t kept_paths, NonFiniteNumbers& found);
 
-// False with "PATH: not a finite number" for the first such number.
+// For writing: false with "PATH: not a finite number" for the first number
+// that is not finite as a float32.
 bool check_finite(const Scene& scene, std::string& error);
 
 }  // namespace morvex
