@@ -98,7 +98,9 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
     LoaderBlocks blocks;
     if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) return fail(error, UNPARSABLE);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
-    return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
+    if (!decode_scene(*file, blocks, coordinate_system, options, scene, report, error)) return false;
+    find_non_finite(scene, Precision::as_held, REPORTED_NAMES, report.non_finite);
+    return true;
 }
 
 }  // namespace morvex

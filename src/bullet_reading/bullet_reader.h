@@ -18,7 +18,8 @@ namespace morvex {
 bool read_bullet(const unsigned char* data, std::size_t length, Scene& scene, std::string& error);
 
 // The same, with what the Scene could not hold counted in `report`, and left
-// out where the options say so.
+// out where the options say so, and the numbers that are NaN or infinite,
+// which the Scene keeps.
 bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOptions& options, Scene& scene,
                  ReadingReport& report, std::string& error);
 

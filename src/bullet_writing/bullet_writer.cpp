@@ -6,6 +6,7 @@
 #include "bullet_writing/world_objects.h"
 #include "scene/axis_footer.h"
 #include "scene/gravity_axes.h"
+#include "scene/non_finite_numbers.h"
 
 namespace morvex {
 namespace {
@@ -22,6 +23,7 @@ bool serialize_scene(WorldObjects& objects, const Scene& scene, std::string& err
 }  // namespace
 
 bool write_bullet(const Scene& scene, ByteDestination& destination, std::string& error) {
+    if (!check_finite(scene, error)) return false;
     BulletAllocations allocations;
     WorldObjects objects;
     create_world_objects(objects);

@@ -14,7 +14,8 @@ namespace morvex {
 // On success the destination holds the serializer's file followed by the
 // 16-byte axis trailer. The world is deleted before the destination is asked
 // for its memory, and the chunks are freed as they are copied into it. On a
-// scene that cannot be built it returns false with the message in `error`
+// scene that cannot be built, or that holds a NaN or infinite number ("PATH:
+// not a finite number"), it returns false with the message in `error`
 // (raised as ValueError) and never asks the destination. Memory exhaustion
 // throws std::bad_alloc; every Bullet object is released on every path.
 bool write_bullet(const Scene& scene, ByteDestination& destination, std::string& error);

@@ -30,6 +30,11 @@ std::string joint_without_body_message(const std::string& constraint) {
     return format_text("Constraint '%s' joins a body the scene does not have", constraint.c_str());
 }
 
+std::string document_limit_message(std::size_t limit) {
+    return format_text("The document would take more than %zu bytes, the limit for this file (by default 64 times "
+                       "the file's bytes and 64 MB)", limit);
+}
+
 std::string node_message(const std::string& node_name, std::size_t index, const std::string& what) {
     return format_text("Node '%s' (#%zu): %s", node_name.c_str(), index, what.c_str());
 }

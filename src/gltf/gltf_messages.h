@@ -2,6 +2,7 @@
 // or node they concern first.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "scene/scene.h"
@@ -16,6 +17,8 @@ std::string axial_not_writable_message(const std::string& body, const char* shap
 std::string empty_shape_message(const std::string& body, const char* shape, const char* parts);
 std::string shapeless_body_message(const std::string& body);
 std::string joint_without_body_message(const std::string& constraint);
+
+std::string document_limit_message(std::size_t limit);
 
 // "Node 'NAME' (#N): WHAT"
 std::string node_message(const std::string& node_name, std::size_t index, const std::string& what);

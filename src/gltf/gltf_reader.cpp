@@ -1,7 +1,9 @@
 #include "gltf/gltf_reader.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <new>
 #include <set>
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -11,10 +13,13 @@
 #include "gltf/glb_container.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/gltf_node_tree.h"
+#include "gltf/hull_faces.h"
 #include "gltf/json_values.h"
 #include "gltf/transform_math.h"
+#include "scene/document_size.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
+#include "scene/non_finite_numbers.h"
 
 namespace morvex {
 namespace {
@@ -25,6 +30,12 @@ constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr double PI = 3.14159265358979323846;
 constexpr double AGREEMENT = 1e-5;
 constexpr double DEFAULT_FRICTION = 0.6;
+
+// A mesh's triangles (or points), as glTF holds them.
+struct MeshGeometry {
+    std::vector<Vec3> vertices;
+    std::vector<std::uint32_t> indices;
+};
 
 struct Reader {
     element asset;
@@ -37,7 +48,21 @@ struct Reader {
     std::map<std::int64_t, std::string> body_names;  // by body node
     std::set<std::int64_t> flat_bodies;               // body nodes of a basis Bullet cannot invert
     std::vector<element> meshes, shapes, materials, joints;
+    // Many bodies may share a mesh (instancing): each mesh is read once, and
+    // the volume of its hull computed once.
+    std::map<std::int64_t, MeshGeometry> geometries;
+    std::map<std::int64_t, double> hull_volumes;
+    // What the document and the meshes read so far take, and how much they may.
+    std::size_t document_bytes = 0;
+    std::size_t document_limit = 0;
 };
+
+bool within_document_limit(Reader& reader, std::size_t bytes) {
+    reader.document_bytes += bytes;
+    if (reader.document_bytes <= reader.document_limit) return true;
+    reader.error = document_limit_message(reader.document_limit);
+    return false;
+}
 
 bool agrees(double a, double b) { return std::fabs(a - b) <= AGREEMENT * std::fmax(1.0, std::fabs(b)); }
 bool agrees(const Vec3& a, const Vec3& b) { return agrees(a.x, b.x) && agrees(a.y, b.y) && agrees(a.z, b.z); }
@@ -115,8 +140,9 @@ Vec3 take_scale(Transform& placement) {
     return scale;
 }
 
-bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& vertices,
-                        std::vector<std::uint32_t>& indices) {
+bool read_primitives(Reader& reader, std::int64_t mesh, MeshGeometry& geometry) {
+    std::vector<Vec3>& vertices = geometry.vertices;
+    std::vector<std::uint32_t>& indices = geometry.indices;
     simdjson::dom::array primitives;
     element description;
     if (!item_at(reader.meshes, static_cast<std::uint64_t>(mesh), description) ||
@@ -158,9 +184,22 @@ bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& ve
     return true;
 }
 
+// The mesh's geometry, read at its first use; null with the error set.
+const MeshGeometry* mesh_geometry(Reader& reader, std::int64_t mesh) {
+    const auto found = reader.geometries.find(mesh);
+    if (found != reader.geometries.end()) return &found->second;
+    MeshGeometry geometry;
+    if (!read_primitives(reader, mesh, geometry) ||
+        !within_document_limit(reader, geometry.vertices.size() * sizeof(Vec3) +
+                                           geometry.indices.size() * sizeof(std::uint32_t)))
+        return nullptr;
+    return &reader.geometries.emplace(mesh, std::move(geometry)).first->second;
+}
+
 struct ColliderShape {
     Shape shape;
     bool supported = true;
+    std::int64_t hull_mesh = NO_NODE;  // the mesh a hull's points are of
 };
 
 bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::uint64_t index,
@@ -240,9 +279,11 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         reader.error = node_message(reader.nodes[collider_node].name, collider_node, "its collider's node has no mesh");
         return false;
     }
-    std::vector<Vec3> vertices;
-    std::vector<std::uint32_t> indices;
-    if (!read_mesh_geometry(reader, reader.nodes[geometry_node].mesh, vertices, indices)) return false;
+    const std::int64_t mesh = reader.nodes[geometry_node].mesh;
+    const MeshGeometry* geometry = mesh_geometry(reader, mesh);
+    if (!geometry) return false;
+    std::vector<Vec3> vertices = geometry->vertices;
+    std::vector<std::uint32_t> indices = geometry->indices;
     const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
         const Vec3 size = extents_of(vertices);
@@ -270,6 +311,7 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     result.shape.transform = from_gltf(reader.mapping, placement);
     if (convex) {
         result.shape.parameters = HullParameters{std::move(vertices)};
+        result.hull_mesh = mesh;
         return true;
     }
     if (reader.nodes[collider_node].moving && written_as != "mesh") {
@@ -318,6 +360,22 @@ bool read_collider(Reader& reader, std::uint64_t collider_node, ColliderShape& r
     return true;
 }
 
+// Of tetrahedra from each face's first corner; 0 for points that are not all finite.
+double hull_volume(const std::vector<Vec3>& points) {
+    std::vector<std::vector<std::uint32_t>> faces;
+    hull_faces(points, faces);
+    double volume = 0.0;
+    for (const std::vector<std::uint32_t>& face : faces) {
+        const Vec3& a = points[face[0]];
+        for (std::size_t corner = 1; corner + 1 < face.size(); ++corner) {
+            const Vec3& b = points[face[corner]];
+            const Vec3& c = points[face[corner + 1]];
+            volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+        }
+    }
+    return std::fabs(volume);
+}
+
 double shape_volume(const Shape& shape) {
     switch (shape_type(shape)) {
         case ShapeType::box: {
@@ -336,25 +394,8 @@ double shape_volume(const Shape& shape) {
             const AxialParameters& a = std::get<CylinderParameters>(shape.parameters);
             return PI * a.radius * a.radius * a.length;
         }
-        case ShapeType::hull: {
-            const std::vector<Vec3>& points = std::get<HullParameters>(shape.parameters).points;
-            std::vector<double> coordinates;
-            for (const Vec3& p : points) coordinates.insert(coordinates.end(), {p.x, p.y, p.z});
-            btConvexHullComputer hull;
-            hull.compute(coordinates.data(), 3 * sizeof(double), static_cast<int>(points.size()), 0.0, 0.0);
-            double volume = 0.0;
-            for (int face = 0; face < hull.faces.size(); ++face) {
-                const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[face]];
-                const btVector3& a = hull.vertices[first->getSourceVertex()];
-                for (const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
-                     edge->getNextEdgeOfFace() != first; edge = edge->getNextEdgeOfFace()) {
-                    const btVector3& b = hull.vertices[edge->getSourceVertex()];
-                    const btVector3& c = hull.vertices[edge->getTargetVertex()];
-                    volume += a.dot(b.cross(c)) / 6.0;
-                }
-            }
-            return std::fabs(volume);
-        }
+        case ShapeType::hull:
+            return hull_volume(std::get<HullParameters>(shape.parameters).points);
         default:
             return 0.0;
     }
@@ -363,7 +404,15 @@ double shape_volume(const Shape& shape) {
 // Type and mass from the body node's motion, the extras restoring a static
 // body's mass and a dynamic body of mass 0. False for a motion without mass
 // on a shape without volume, which would be dynamic of mass 0.
-bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, Body& body) {
+// A hull of a mesh has the volume of every hull of that mesh.
+double volume_of(Reader& reader, const Shape& shape, std::int64_t hull_mesh) {
+    if (hull_mesh == NO_NODE) return shape_volume(shape);
+    const auto found = reader.hull_volumes.find(hull_mesh);
+    if (found != reader.hull_volumes.end()) return found->second;
+    return reader.hull_volumes.emplace(hull_mesh, shape_volume(shape)).first->second;
+}
+
+bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, std::int64_t hull_mesh, Body& body) {
     const GltfNode& body_node = reader.nodes[index];
     const std::string written_type = extras_text(body_node, "type");
     const double written_mass = body_node.has_morvex ? number_or(body_node.morvex, "mass", 0.0) : 0.0;
@@ -384,7 +433,7 @@ bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, B
     body.type = BodyType::dynamic;
     body.mass = mass;
     if (has_mass) return true;
-    body.mass = static_cast<float>(shape_volume(body.shape));
+    body.mass = static_cast<float>(volume_of(reader, body.shape, hull_mesh));
     if (!(body.mass > 0.0)) {
         reader.error = node_message(body_node.name, index, "its motion has no mass, and its shape no volume to give one");
         return false;
@@ -493,8 +542,14 @@ bool read_bodies(Reader& reader, Scene& scene) {
         body.shape = std::move(collider.shape);
         body.transform = with_narrowed_basis(from_gltf(reader.mapping, node.world));
         restore_basis(node, "basis", body.transform);
-        if (!read_motion(reader, i, name, body)) return false;
+        if (!read_motion(reader, i, name, collider.hull_mesh, body)) return false;
         read_material(reader, reader.nodes[own[0]], body);
+        NonFiniteNumbers found;
+        if (!find_non_finite(name, body, Precision::float32, 1, found)) {
+            reader.error = node_message(node.name, i, format_text("not a finite number at %s", found.paths[0].c_str()));
+            return false;
+        }
+        if (!within_document_limit(reader, document_bytes(name, body))) return false;
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
         if (is_singular(body.transform)) reader.flat_bodies.insert(static_cast<std::int64_t>(i));
         insert_body(scene, name, std::move(body));
@@ -591,6 +646,12 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
     }
     restore_limits(node, "angular_limits", constraint.angular_limits);
     restore_limits(node, "linear_limits", constraint.linear_limits);
+    NonFiniteNumbers found;
+    if (!find_non_finite(name, constraint, Precision::float32, 1, found)) {
+        reader.error = node_message(node.name, index, format_text("not a finite number at %s", found.paths[0].c_str()));
+        return false;
+    }
+    if (!within_document_limit(reader, document_bytes(name, constraint))) return false;
     insert_constraint(scene, name, std::move(constraint));
     return true;
 }
@@ -622,8 +683,22 @@ void read_coordinate_system(element asset, CoordinateSystem& system) {
 
 }  // namespace
 
+std::size_t default_document_limit(std::size_t file_bytes) {
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (file_bytes > (most - DOCUMENT_LIMIT_BASE) / DOCUMENT_LIMIT_FACTOR) return most;
+    return DOCUMENT_LIMIT_FACTOR * file_bytes + DOCUMENT_LIMIT_BASE;
+}
+
 bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<GivenBuffer>& given,
                const ReadingOptions& options, Scene& scene, ReadingReport& report, std::string& error) {
+    std::size_t file_bytes = length;
+    for (const GivenBuffer& buffer : given) file_bytes += buffer.length;
+    return read_gltf(data, length, given, options, default_document_limit(file_bytes), scene, report, error);
+}
+
+bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<GivenBuffer>& given,
+               const ReadingOptions& options, std::size_t document_limit, Scene& scene, ReadingReport& report,
+               std::string& error) {
     std::string json;
     const unsigned char* chunk = nullptr;
     std::size_t chunk_length = 0;
@@ -635,6 +710,8 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     simdjson::dom::parser parser;
     element asset;
     const simdjson::error_code parsed = parser.parse(json).get(asset);
+    // Memory that ran out is no fault of the file.
+    if (parsed == simdjson::MEMALLOC) throw std::bad_alloc();
     std::string_view version;
     if (parsed != simdjson::SUCCESS || asset["asset"]["version"].get(version) != simdjson::SUCCESS) {
         error = parsed != simdjson::SUCCESS ? format_text("Can't parse input as glTF: %s", simdjson::error_message(parsed))
@@ -646,7 +723,8 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     Reader reader{asset, buffers, options, report, error, {}, {}, {}, {}, items_of(asset["meshes"]),
                   items_of(asset["extensions"]["KHR_implicit_shapes"]["shapes"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsMaterials"]),
-                  items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"])};
+                  items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"]),
+                  {}, {}, 0, document_limit};
     read_coordinate_system(asset, scene.coordinate_system);
     if (!make_frame_mapping(scene.coordinate_system, reader.mapping, error)) return false;
     return flatten_node_tree(asset, reader.nodes, error) && read_bodies(reader, scene) && read_joints(reader, scene);

@@ -31,8 +31,22 @@ constexpr const char* MASS_FROM_VOLUME = "bodies given a mass from their volume"
 // Left out whatever the options: glTF disables them.
 constexpr const char* LEFT_OUT_DISABLED = "bodies whose colliders a scale of zero disables";
 
+// The bytes a document of a file may take, with the meshes read for it:
+// 64 times the file's bytes (its buffers counted in) and 64 MB. A shared
+// mesh is read once, but every body of it has its own copy in the document.
+constexpr std::size_t DOCUMENT_LIMIT_FACTOR = 64;
+constexpr std::size_t DOCUMENT_LIMIT_BASE = std::size_t(64) << 20;
+std::size_t default_document_limit(std::size_t file_bytes);
+
 // `data` is GLB or glTF JSON text; `given` holds, per buffers[] item, the
-// bytes of a buffer whose uri is a file.
+// bytes of a buffer whose uri is a file. A document that would take more
+// than `document_limit` bytes is refused (ValueError); memory that runs out
+// throws std::bad_alloc.
+bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<GivenBuffer>& given,
+               const ReadingOptions& options, std::size_t document_limit, Scene& scene, ReadingReport& report,
+               std::string& error);
+
+// The same within the default limit of the data and the given buffers.
 bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<GivenBuffer>& given,
                const ReadingOptions& options, Scene& scene, ReadingReport& report, std::string& error);
 

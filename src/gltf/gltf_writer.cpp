@@ -11,6 +11,7 @@
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
 #include "scene/enum_names.h"
+#include "scene/non_finite_numbers.h"
 
 namespace morvex {
 namespace {
@@ -528,6 +529,8 @@ void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) 
 }  // namespace
 
 bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error) {
+    // Bullet's hull computer, which makes the hulls' render meshes, is never given one.
+    if (!check_finite(scene, error)) return false;
     Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, {}, true};
     if (!make_frame_mapping(scene.coordinate_system, writer.mapping, error)) return false;
     std::vector<int> roots;

@@ -10,7 +10,8 @@
 
 namespace morvex {
 
-// False with the message (raised as ValueError) for a scene glTF cannot hold.
+// False with the message (raised as ValueError) for a scene glTF cannot hold,
+// a NaN or infinite number among it ("PATH: not a finite number").
 bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error);
 
 }  // namespace morvex

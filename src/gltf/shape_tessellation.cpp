@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include <LinearMath/btConvexHullComputer.h>
-
 #include "gltf/frame_mapping.h"
+#include "gltf/hull_faces.h"
 
 namespace morvex {
 namespace {
@@ -131,20 +130,11 @@ RenderMesh cylinder_mesh(double radius, double length) {
 
 RenderMesh hull_mesh(const std::vector<Vec3>& points) {
     RenderMesh mesh;
-    std::vector<double> coordinates;
-    coordinates.reserve(points.size() * 3);
-    for (const Vec3& point : points) coordinates.insert(coordinates.end(), {point.x, point.y, point.z});
-    btConvexHullComputer hull;
-    hull.compute(coordinates.data(), 3 * sizeof(double), static_cast<int>(points.size()), 0.0, 0.0);
-    for (int face = 0; face < hull.faces.size(); ++face) {
+    std::vector<std::vector<std::uint32_t>> faces;
+    hull_faces(points, faces);
+    for (const std::vector<std::uint32_t>& face : faces) {
         std::vector<Vec3> corners;
-        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[face]];
-        const btConvexHullComputer::Edge* edge = first;
-        do {
-            const btVector3& vertex = hull.vertices[edge->getSourceVertex()];
-            corners.push_back({vertex.x(), vertex.y(), vertex.z()});
-            edge = edge->getNextEdgeOfFace();
-        } while (edge != first);
+        for (std::uint32_t corner : face) corners.push_back(points[corner]);
         if (corners.size() >= 3) add_flat_face(mesh, corners);
     }
     return mesh;

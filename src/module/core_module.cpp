@@ -47,14 +47,15 @@ PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywor
 }
 
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", nullptr};
+    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", "max_document_size", nullptr};
     PyObject* data = nullptr;
     PyObject* buffers = Py_None;
     int skip_unsupported = 0;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Op:convert_from_gltf", const_cast<char**>(keyword_names),
-                                     &data, &buffers, &skip_unsupported))
+    PyObject* max_document_size = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|OpO:convert_from_gltf", const_cast<char**>(keyword_names),
+                                     &data, &buffers, &skip_unsupported, &max_document_size))
         return nullptr;
-    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0);
+    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0, max_document_size);
 }
 
 PyMethodDef MODULE_METHODS[] = {
@@ -77,7 +78,9 @@ PyMethodDef MODULE_METHODS[] = {
     {"convert_from_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_from_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "
-     "the bytes of a file buffer, or None; skip_unsupported leaves out what the document has no form for"},
+     "the bytes of a file buffer, or None; skip_unsupported leaves out what the document has no form for; a "
+     "document that would take more than max_document_size bytes (None: 64 times the file's bytes and 64 MB) "
+     "raises ValueError"},
     {nullptr, nullptr, 0, nullptr},
 };
 

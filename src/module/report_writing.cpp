@@ -16,10 +16,10 @@ PyRef make_names(const std::vector<std::string>& names) {
     return list;
 }
 
-PyRef make_left_out(const LeftOut& left_out) {
+PyRef make_entry(std::size_t counted, const std::vector<std::string>& shown) {
     PyRef entry(PyDict_New());
-    PyRef count(PyLong_FromSize_t(left_out.count));
-    PyRef names = make_names(left_out.names);
+    PyRef count(PyLong_FromSize_t(counted));
+    PyRef names = make_names(shown);
     if (!entry || !count || !names || PyDict_SetItemString(entry.get(), "count", count.get()) < 0 ||
         PyDict_SetItemString(entry.get(), "names", names.get()) < 0)
         return PyRef();
@@ -32,8 +32,12 @@ PyRef make_report(const ReadingReport& report) {
     PyRef result(PyDict_New());
     if (!result) return result;
     for (const auto& [kind, left_out] : report.left_out) {
-        PyRef entry = make_left_out(left_out);
+        PyRef entry = make_entry(left_out.count, left_out.names);
         if (!entry || PyDict_SetItemString(result.get(), kind.c_str(), entry.get()) < 0) return PyRef();
+    }
+    if (report.non_finite.count) {
+        PyRef entry = make_entry(report.non_finite.count, report.non_finite.paths);
+        if (!entry || PyDict_SetItemString(result.get(), KEPT_NON_FINITE, entry.get()) < 0) return PyRef();
     }
     return result;
 }

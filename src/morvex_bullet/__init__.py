@@ -1,7 +1,8 @@
 """Rigid-body scenes between JSON documents and Bullet's binary .bullet format.
 
     to_bullet(document) -> bytes      a scene document (dict) or JSON text to .bullet bytes
-    to_json(data) -> dict             .bullet bytes to a scene document (LeftOutWarning: what it lacks)
+    to_json(data) -> dict             .bullet bytes to a scene document (LeftOutWarning: what it lacks;
+                                      NonFiniteWarning: where it keeps NaN or infinity)
     to_json_text(data) -> str         .bullet bytes to JSON text, without the document
     to_gltf(scene) -> bytes           a document or .bullet bytes to GLB, glTF 2.0 with physics
     from_gltf(data) -> dict           GLB or glTF JSON bytes to a scene document (LeftOutWarning: what it lacks)
@@ -26,12 +27,12 @@ from .batch import Outcome, convert_files
 from .document_files import bullet_from_text, gltf_of, is_bullet, load, save
 from .findings import Findings
 from .gltf_files import document_from_gltf
-from .left_out import LeftOutWarning, warn_left_out
+from .left_out import LeftOutWarning, NonFiniteWarning, warn_left_out
 from .schema import read_schema
 from .validation import check, document_errors
 
 __all__ = ["to_bullet", "to_json", "to_json_text", "to_gltf", "from_gltf", "load", "save", "validate", "check",
-           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning"]
+           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning", "NonFiniteWarning"]
 
 SCHEMA: Dict[str, Any] = read_schema()
 
@@ -39,7 +40,9 @@ SCHEMA: Dict[str, Any] = read_schema()
 def to_bullet(document: Union[Dict[str, Any], str, bytes]) -> bytes:
     """The .bullet bytes of a scene document or of its JSON text (a str, or bytes that are not
     Bullet data, which are returned as they are), with the trailer that records the coordinate
-    system. The text is read without making the document."""
+    system. The text is read without making the document. A number that is NaN or infinite
+    (or beyond float32) is refused with a ValueError at its path ("/bodies/b0/mass: not a finite
+    number"), as by to_gltf."""
     if isinstance(document, bytes) and is_bullet(document):
         return document
     if isinstance(document, (str, bytes)):
@@ -52,7 +55,8 @@ def to_json(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
     multibodies, bodies or constraints of a name used before) is said in one LeftOutWarning;
     with skip_unsupported, bodies and constraints the document has no form for (constraints of
     other kinds, compounds of other than one shape, shapes of other kinds) are left out and
-    said there too, instead of failing the conversion."""
+    said there too, instead of failing the conversion. Numbers that are NaN or infinite are kept,
+    and said where they are in NonFiniteWarnings ("/bodies/b0/mass: not a finite number")."""
     document, report = _core.convert_to_json_with_report(data, skip_unsupported)
     warn_left_out(report, stacklevel=2)
     return document
@@ -77,13 +81,17 @@ def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
     return gltf_of(scene)
 
 
-def from_gltf(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
+def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Optional[int] = None) -> Dict[str, Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
     .gltf). What the document cannot hold (cones, several colliders on one body, cone limits,
     drives, ...) raises ValueError naming the node; with skip_unsupported it is left out, and
-    what was left out, with masses made from volumes, is said in one LeftOutWarning."""
-    return document_from_gltf(data, skip_unsupported, stacklevel=2)
+    what was left out, with masses made from volumes, is said in one LeftOutWarning. A number
+    that is not finite raises ValueError naming the node. Bodies that share a mesh share its
+    reading; a document that would take more than max_document_size bytes of memory (None: 64
+    times the bytes of the data and its buffers, and 64 MB) raises ValueError, and memory that
+    runs out MemoryError."""
+    return document_from_gltf(data, skip_unsupported, stacklevel=2, max_document_size=max_document_size)
 
 
 def validate(document: Any) -> List[str]:

@@ -14,7 +14,7 @@ from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_po
                     read_source, shown_name)
 from .document_files import document_from_data, replacing
 from .gltf_files import asset_directory
-from .left_out import left_out_text
+from .left_out import warning_lines
 from .output_writing import STDOUT_NAME, write_standard_text
 from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
@@ -173,8 +173,8 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         if outcome.error is not None:
             report(shown_name(outcome.source), outcome.error)
             return 1
-        if outcome.left_out:
-            report(shown_name(outcome.source), "warning: " + left_out_text(outcome.left_out))
+        for line in warning_lines(outcome.left_out):
+            report(shown_name(outcome.source), "warning: " + line)
         return 0
     if "-" in inputs:
         if arguments.directory is not None:
@@ -223,8 +223,9 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
                 if outcome.error is not None:
                     failures += 1
                     bar.write("%s: %s" % (outcome.source, outcome.error))
-                elif outcome.left_out:
-                    bar.write("%s: warning: %s" % (outcome.source, left_out_text(outcome.left_out)))
+                else:
+                    for line in warning_lines(outcome.left_out):
+                        bar.write("%s: warning: %s" % (outcome.source, line))
                 done += 1
                 bodies += outcome.bodies
                 bar.advance()

@@ -51,21 +51,23 @@ def asset_directory(source: str) -> Optional[str]:
     return None if source == "-" else os.path.dirname(source) or "."
 
 
-def gltf_document_and_report(data: bytes, skip_unsupported: bool = False,
-                             directory: Optional[str] = None) -> Tuple[Dict[str, Any], Report]:
+def gltf_document_and_report(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
+                             max_document_size: Optional[int] = None) -> Tuple[Dict[str, Any], Report]:
     """The scene document of GLB data or glTF JSON text whose file buffers are in directory (with
-    None, only buffers in the data are read), and what it leaves out."""
+    None, only buffers in the data are read), and what it leaves out. A document that would take
+    more than max_document_size bytes (None: 64 times the bytes of the data and its buffers, and
+    64 MB) raises ValueError."""
     asset = gltf_json(data)
     buffers = buffer_files(asset.get("buffers"), directory) if asset is not None else None
-    document, report = _core.convert_from_gltf(data, buffers, skip_unsupported)
+    document, report = _core.convert_from_gltf(data, buffers, skip_unsupported, max_document_size)
     return document, report
 
 
 def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
-                       stacklevel: int = 1) -> Dict[str, Any]:
+                       stacklevel: int = 1, max_document_size: Optional[int] = None) -> Dict[str, Any]:
     """The scene document of a glTF file's contents; what it leaves out is said in one
     LeftOutWarning."""
-    document, report = gltf_document_and_report(data, skip_unsupported, directory)
+    document, report = gltf_document_and_report(data, skip_unsupported, directory, max_document_size)
     warn_left_out(report, stacklevel=stacklevel + 1)
     result: Dict[str, Any] = document
     return result

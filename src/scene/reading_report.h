@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/non_finite_numbers.h"
+
 namespace morvex {
 
 // The kinds, as the report names them.
@@ -21,6 +23,10 @@ constexpr const char* LEFT_OUT_JOINED = "constraints on bodies left out";
 
 constexpr std::size_t REPORTED_NAMES = 5;
 
+// What the report calls the numbers that are NaN or infinite: kept as they
+// are, with the paths of the first REPORTED_NAMES.
+constexpr const char* KEPT_NON_FINITE = "numbers that are not finite";
+
 struct LeftOut {
     std::size_t count = 0;
     std::vector<std::string> names;  // the first REPORTED_NAMES
@@ -28,6 +34,7 @@ struct LeftOut {
 
 struct ReadingReport {
     std::map<std::string, LeftOut> left_out;  // only kinds of which something was left out
+    NonFiniteNumbers non_finite;
 };
 
 void count_left_out(ReadingReport& report, const char* kind, std::size_t count);

@@ -379,10 +379,13 @@ def test_first_of_two_names_cut_at_nul_stays():
     assert_raises(twin_bodies("dynamic", "static"), ValueError, "Rigid body twin is dynamic, but has zero mass")
 
 
-@pytest.mark.parametrize("mass, shown", [(1e39, "inf"), (-1e39, "-inf"), (float("nan"), "nan"),
-                                        (16777217.0, "16777216.000000")])
-def test_float_narrowed_without_range_check(mass, shown):
-    """The static body's mass check prints the float32 the reader stored."""
+@pytest.mark.parametrize("mass, text", [
+    (1e39, "/bodies/floor/mass: not a finite number"), (-1e39, "/bodies/floor/mass: not a finite number"),
+    (float("nan"), "/bodies/floor/mass: not a finite number"),
+    (16777217.0, "Rigid body floor is static, but has non-zero mass 16777216.000000, mass")])
+def test_float_narrowed_without_range_check(mass, text):
+    """The static body's mass check prints the float32 the reader stored; a float beyond float32
+    is stored as an infinity, which writing refuses."""
     document = {"bodies": {"floor": body({"type": "sphere", "radius": 1.0}, body_type="static", mass=mass)},
                 "constraints": {}}
-    assert_raises(document, ValueError, "Rigid body floor is static, but has non-zero mass %s, mass" % shown)
+    assert_raises(document, ValueError, text)

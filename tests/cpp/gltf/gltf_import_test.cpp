@@ -141,7 +141,7 @@ TEST(GltfReader, NamesTheBufferOfAWrongType) {
         {"5", "The asset's buffers are not a list"},
         {"null", "The asset's buffers are not a list"},
         {"[{\"byteLength\":0},[]]", "Buffer #1 is not an object"},
-        {"[{\"byteLength\":-1}]", "Buffer #0: its byteLength is not a whole number of bytes"},
+        {"[{\"byteLength\":-1}]", "Buffer #0: its byteLength is not a whole number of 0 or more"},
         {"[{\"byteLength\":4,\"uri\":null}]", "Buffer #0: its uri is not a string"},
     };
     for (const auto& c : cases) {

@@ -445,17 +445,17 @@ def test_preview_is_quiet_about_names_its_font_cannot_draw(tmp_path):
     assert (tmp_path / "odd.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
 
 
-def test_preview_of_a_scene_the_module_takes_but_it_cannot_draw_gives_its_own_error_only(tmp_path):
-    """Bodies 2e308 apart: the extent overflows, and numpy's warnings about it are not shown."""
+def test_preview_of_a_scene_beyond_float32_gives_the_modules_error_only(tmp_path):
+    """Bodies 2e308 apart: the translations are infinities in float32, which the module refuses, and
+    numpy's warnings about the overflowing extent are not shown."""
     document = morvex_bullet.load(STACK)
     document["bodies"]["ball"]["transform"]["translation"] = [1e308, 0.0, 0.0]
     document["bodies"]["pill"]["transform"]["translation"] = [-1e308, 0.0, 0.0]
-    module.convert_from_json(document)
     source = tmp_path / "far.json"
     source.write_text(json.dumps(document))
     result = run("preview", str(source))
     assert (result.returncode, result.stdout) == (1, b"")
-    assert result.stderr.decode() == "%s: cannot convert float NaN to integer\n" % source
+    assert result.stderr.decode() == "%s: /bodies/ball/transform/translation/0: not a finite number\n" % source
     assert os.listdir(str(tmp_path)) == ["far.json"]
 
 

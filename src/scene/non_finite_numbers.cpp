@@ -1,0 +1,150 @@
+#include "scene/non_finite_numbers.h"
+
+#include <cmath>
+
+#include "scene/document_key_names.h"
+
+namespace morvex {
+namespace {
+
+constexpr std::size_t MAX_KEYS = 3;
+constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
+// Doubles of this magnitude and above round to an infinity as float32 (the
+// halfway point above FLT_MAX rounds to even, which is the infinity).
+constexpr double FLOAT32_OVERFLOW = 0x1.ffffffp+127;
+
+// Where the numbers being checked are: the element and the keys below it.
+// Plain pointers, so that checking a finite number builds nothing.
+struct Place {
+    const char* section;
+    const std::string* name;
+    const char* keys[MAX_KEYS] = {};
+    std::size_t key_count = 0;
+
+    Place below(const char* key) const {
+        Place place = *this;
+        place.keys[place.key_count++] = key;
+        return place;
+    }
+
+    std::string text(std::size_t index, std::size_t inner_index) const {
+        std::string path = std::string("/") + section + "/" + *name;
+        for (std::size_t i = 0; i < key_count; ++i) path += std::string("/") + keys[i];
+        for (std::size_t item : {index, inner_index}) {
+            if (item != NO_INDEX) path += "/" + std::to_string(item);
+        }
+        return path;
+    }
+};
+
+class Finder {
+  public:
+    Finder(Precision precision, std::size_t kept_paths, NonFiniteNumbers& found)
+        : precision_(precision), kept_paths_(kept_paths), found_(found) {}
+
+    void number(double value, const Place& place, std::size_t index = NO_INDEX, std::size_t inner_index = NO_INDEX) {
+        if (precision_ == Precision::as_held ? std::isfinite(value) : std::fabs(value) < FLOAT32_OVERFLOW) return;
+        ++found_.count;
+        if (found_.paths.size() < kept_paths_) found_.paths.push_back(place.text(index, inner_index));
+    }
+
+    // The triple's components get the last index; a triple of a list gets its own before that.
+    void triple(const Vec3& value, const Place& place, std::size_t index = NO_INDEX) {
+        const double components[] = {value.x, value.y, value.z};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (index == NO_INDEX) {
+                number(components[i], place, i);
+            } else {
+                number(components[i], place, index, i);
+            }
+        }
+    }
+
+    void triples(const std::vector<Vec3>& values, const Place& place) {
+        for (std::size_t i = 0; i < values.size(); ++i) triple(values[i], place, i);
+    }
+
+    void transform(const Transform& transform, const Place& place) {
+        triple(transform.translation, place.below(key_names::translation));
+        const Place basis = place.below(key_names::basis);
+        for (std::size_t i = 0; i < 3; ++i) triple(transform.basis[i], basis, i);
+    }
+
+    void limits(const Limits& limits, const Place& place) {
+        triple(limits.upper, place.below(key_names::upper));
+        triple(limits.lower, place.below(key_names::lower));
+    }
+
+    void shape(const Shape& shape, const Place& place) {
+        transform(shape.transform, place.below(key_names::transform));
+        std::visit([&](const auto& parameters) { this->parameters(parameters, place); }, shape.parameters);
+    }
+
+    void parameters(const NoShape&, const Place&) {}
+    void parameters(const BoxParameters& box, const Place& place) { triple(box.extents, place.below(key_names::extents)); }
+    void parameters(const SphereParameters& sphere, const Place& place) {
+        number(sphere.radius, place.below(key_names::radius));
+    }
+    void parameters(const AxialParameters& axial, const Place& place) {
+        number(axial.radius, place.below(key_names::radius));
+        number(axial.length, place.below(key_names::length));
+    }
+    void parameters(const HullParameters& hull, const Place& place) { triples(hull.points, place.below(key_names::points)); }
+    void parameters(const MeshParameters& mesh, const Place& place) {
+        triples(mesh.vertices, place.below(key_names::vertices));
+    }
+
+    void body(const std::string& name, const Body& body) {
+        const Place place{key_names::bodies, &name};
+        number(body.mass, place.below(key_names::mass));
+        number(body.friction, place.below(key_names::friction));
+        number(body.restitution, place.below(key_names::restitution));
+        transform(body.transform, place.below(key_names::transform));
+        shape(body.shape, place.below(key_names::shape));
+    }
+
+    void constraint(const std::string& name, const Constraint& constraint) {
+        const Place place{key_names::constraints, &name};
+        transform(constraint.transform, place.below(key_names::transform));
+        limits(constraint.linear_limits, place.below(key_names::linear_limits));
+        limits(constraint.angular_limits, place.below(key_names::angular_limits));
+    }
+
+  private:
+    Precision precision_;
+    std::size_t kept_paths_;
+    NonFiniteNumbers& found_;
+};
+
+}  // namespace
+
+bool find_non_finite(const Scene& scene, Precision precision, std::size_t kept_paths, NonFiniteNumbers& found) {
+    const std::size_t before = found.count;
+    Finder finder(precision, kept_paths, found);
+    for (const auto& [name, body] : scene.bodies) finder.body(name, body);
+    for (const auto& [name, constraint] : scene.constraints) finder.constraint(name, constraint);
+    return found.count == before;
+}
+
+bool find_non_finite(const std::string& name, const Body& body, Precision precision, std::size_t kept_paths,
+                     NonFiniteNumbers& found) {
+    const std::size_t before = found.count;
+    Finder(precision, kept_paths, found).body(name, body);
+    return found.count == before;
+}
+
+bool find_non_finite(const std::string& name, const Constraint& constraint, Precision precision,
+                     std::size_t kept_paths, NonFiniteNumbers& found) {
+    const std::size_t before = found.count;
+    Finder(precision, kept_paths, found).constraint(name, constraint);
+    return found.count == before;
+}
+
+bool check_finite(const Scene& scene, std::string& error) {
+    NonFiniteNumbers found;
+    if (find_non_finite(scene, Precision::float32, 1, found)) return true;
+    error = found.paths.front() + ": " + NOT_FINITE_NUMBER;
+    return false;
+}
+
+}  // namespace morvex
