@@ -1,6 +1,8 @@
 #include "gltf/gltf_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -10,6 +12,7 @@
 #include "gltf/gltf_messages.h"
 #include "gltf/gltf_node_tree.h"
 #include "gltf/json_values.h"
+#include "gltf/limit_signs.h"
 #include "gltf/transform_math.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
@@ -224,15 +227,11 @@ Vec3 extents_of(const std::vector<Vec3>& vertices) {
     return {high.x - low.x, high.y - low.y, high.z - low.z};
 }
 
-bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::uint64_t geometry_node,
+bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::int64_t mesh,
                 bool convex, Transform placement, ColliderShape& result) {
-    if (geometry_node >= reader.nodes.size() || reader.nodes[geometry_node].mesh == NO_NODE) {
-        reader.error = node_message(reader.nodes[collider_node].name, collider_node, "its collider's node has no mesh");
-        return false;
-    }
     std::vector<Vec3> vertices;
     std::vector<std::uint32_t> indices;
-    if (!read_mesh_geometry(reader, reader.nodes[geometry_node].mesh, vertices, indices)) return false;
+    if (!read_mesh_geometry(reader, mesh, vertices, indices)) return false;
     const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
         const Vec3 size = extents_of(vertices);
@@ -289,8 +288,19 @@ bool read_collider(Reader& reader, std::uint64_t collider_node, ColliderShape& r
         result.shape.transform = from_gltf(reader.mapping, result.shape.transform);
         placed = true;
     } else if (collider["geometry"]["node"].get(index) == simdjson::SUCCESS) {
+        if (index >= reader.nodes.size() || reader.nodes[index].mesh == NO_NODE) {
+            reader.error = node_message(node.name, collider_node, "its collider's node has no mesh");
+            return false;
+        }
         const bool convex = value_or<bool>(collider["geometry"]["convexHull"], false);
-        if (!mesh_shape(reader, collider_node, body_node, index, convex, placement, result)) return false;
+        if (!mesh_shape(reader, collider_node, body_node, reader.nodes[index].mesh, convex, placement, result)) return false;
+        placed = true;
+    } else if (collider["geometry"]["mesh"].get(index) == simdjson::SUCCESS) {
+        // The extension's next revision names the mesh itself.
+        const bool convex = value_or<bool>(collider["geometry"]["convexHull"], false);
+        if (!mesh_shape(reader, collider_node, body_node, static_cast<std::int64_t>(std::min<std::uint64_t>(index, INT64_MAX)),
+                        convex, placement, result))
+            return false;
         placed = true;
     }
     if (!placed) {
@@ -345,7 +355,9 @@ double shape_volume(const Shape& shape) {
 }
 
 // Type and mass from the body node's motion, the extras restoring a static
-// body's mass and a dynamic body of mass 0.
+// body's mass and what a motion cannot say: a dynamic body of mass 0 or less
+// (kinematic in glTF, or of mass 0 in older files) and a kinematic one of a
+// negative mass. A kinematic body without a mass has mass 0.
 void read_motion(Reader& reader, const GltfNode& body_node, const std::string& name, Body& body) {
     const std::string written_type = extras_text(body_node, "type");
     const double written_mass = body_node.has_morvex ? number_or(body_node.morvex, "mass", 0.0) : 0.0;
@@ -358,6 +370,12 @@ void read_motion(Reader& reader, const GltfNode& body_node, const std::string& n
     const bool kinematic = value_or<bool>(motion["isKinematic"], false);
     double mass = 0.0;
     const bool has_mass = motion["mass"].get(mass) == simdjson::SUCCESS;
+    if ((written_type == "dynamic" && !(written_mass > 0.0) && ((kinematic && !has_mass) || (has_mass && mass == 0.0))) ||
+        (written_type == "kinematic" && written_mass < 0.0 && kinematic && !has_mass)) {
+        body.type = written_type == "dynamic" ? BodyType::dynamic : BodyType::kinematic;
+        body.mass = written_mass;
+        return;
+    }
     if (kinematic || (has_mass && mass == 0.0 && written_type != "dynamic")) {
         body.type = BodyType::kinematic;
         body.mass = has_mass ? mass : 0.0;
@@ -445,11 +463,12 @@ bool read_limit(Reader& reader, std::uint64_t node, element limit, Constraint& c
     const std::uint64_t gltf_axis = value_or<std::uint64_t>(axes.at(0), 3);
     for (int i = 0; i < 3; ++i) {
         if (reader.mapping.axis[i] != static_cast<int>(gltf_axis)) continue;
-        const double sign = reader.mapping.sign[i] * (is_angular && reader.mapping.mirrored ? -1.0 : 1.0);
+        const double sign = limit_sign(reader.mapping, i, is_angular);
         const double unit = is_angular ? DEGREES : 1.0;
         Limits& limits = is_angular ? constraint.angular_limits : constraint.linear_limits;
-        component(limits.lower, i) = static_cast<float>(std::fmin(sign * low, sign * high) * unit);
-        component(limits.upper, i) = static_cast<float>(std::fmax(sign * low, sign * high) * unit);
+        // Adding 0 turns a reversed bound of 0 into 0, not -0.
+        component(limits.lower, i) = static_cast<float>(std::fmin(sign * low, sign * high) * unit + 0.0);
+        component(limits.upper, i) = static_cast<float>(std::fmax(sign * low, sign * high) * unit + 0.0);
     }
     return true;
 }

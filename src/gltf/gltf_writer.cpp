@@ -8,8 +8,10 @@
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/json_output.h"
+#include "gltf/limit_signs.h"
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
+#include "bullet_writing/shape_building.h"
 #include "scene/enum_names.h"
 
 namespace morvex {
@@ -204,10 +206,12 @@ RenderMesh sphere_of(const Vec3& size) { return sphere_mesh(size.x); }
 RenderMesh capsule_of(const Vec3& size) { return capsule_mesh(size.x, size.y); }
 RenderMesh cylinder_of(const Vec3& size) { return cylinder_mesh(size.x, size.y); }
 
-// A collider whose triangles or points are a mesh of a node outside the scene.
+// A collider whose triangles or points are a mesh of a node outside the scene;
+// the mesh is named too, as readers of the extension's next revision take it.
 std::string mesh_geometry(Writer& writer, const std::string& name, int mesh, bool convex) {
-    const int node = add_node(writer, name, ",\"mesh\":" + std::to_string(mesh));
-    return "{\"node\":" + std::to_string(node) + (convex ? ",\"convexHull\":true}" : "}");
+    const std::string index = std::to_string(mesh);
+    const int node = add_node(writer, name, ",\"mesh\":" + index);
+    return "{\"node\":" + std::to_string(node) + ",\"mesh\":" + index + (convex ? ",\"convexHull\":true}" : "}");
 }
 
 std::string shape_geometry(int shape) { return "{\"shape\":" + std::to_string(shape) + "}"; }
@@ -317,11 +321,38 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
     return false;
 }
 
+// Bullet's local inertia of the body's shape and mass, in glTF's axes of the
+// body's node; false where a component is 0, which the extension reads as
+// infinite (a triangle mesh has none).
+bool local_inertia(Writer& writer, const Body& body, Vec3& inertia) {
+    if (shape_type(body.shape) == ShapeType::mesh) return false;
+    const BuiltShape built = build_shape(body.shape);
+    btVector3 bullet_inertia(0.0f, 0.0f, 0.0f);
+    built.collision_shape->calculateLocalInertia(static_cast<float>(body.mass), bullet_inertia);
+    for (int i = 0; i < 3; ++i) {
+        if (!(bullet_inertia[i] > 0.0f)) return false;
+        component(inertia, writer.mapping.axis[i]) = bullet_inertia[i];
+    }
+    return true;
+}
+
+// A body Bullet moves says its mass, its inertia and its centre of mass, the
+// body's origin, so that an engine does not work out its own. A mass of 0
+// holds a body still in Bullet and means infinite to the extension: such a
+// body, and a kinematic one, is kinematic and says no mass.
 std::string motion_of(Writer& writer, const Body& body) {
     if (body.type == BodyType::static_) return "";
-    std::string motion = "\"motion\":{";
-    if (body.type == BodyType::kinematic) motion += "\"isKinematic\":true,";
-    return motion + number_member(writer, "mass", body.mass) + "}";
+    if (body.type == BodyType::kinematic || !(body.mass > 0.0)) {
+        return "\"motion\":{\"isKinematic\":true" + (body.mass > 0.0 ? "," + number_member(writer, "mass", body.mass) : "") +
+               "}";
+    }
+    std::string motion = "\"motion\":{" + number_member(writer, "mass", body.mass);
+    Vec3 inertia;
+    if (local_inertia(writer, body, inertia)) {
+        motion += ",\"inertiaDiagonal\":";
+        writer.finite = append_triple(motion, inertia) && writer.finite;
+    }
+    return motion + ",\"centerOfMass\":[0,0,0]}";
 }
 
 // The body's extras: what a reader of glTF alone would get wrong.
@@ -333,7 +364,10 @@ std::string body_extras(Writer& writer, const Body& body, const Collider& collid
         extras += member;
     };
     if (static_parent) add("\"body\":true");
-    if ((body.type == BodyType::static_ && body.mass != 0.0) || (body.type == BodyType::dynamic && body.mass == 0.0)) {
+    // The motion gives back a static body's mass of 0, a dynamic one's above 0 and a kinematic one's of 0 or more.
+    const bool mass_kept = body.type == BodyType::static_ ? body.mass == 0.0
+                           : body.type == BodyType::dynamic ? body.mass > 0.0 : body.mass >= 0.0;
+    if (!mass_kept) {
         add(std::string("\"type\":\"") + to_name(body.type) + "\"," + number_member(writer, "mass", body.mass));
     }
     if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, body_read)), body.transform)) {
@@ -390,9 +424,10 @@ std::string joint_limits(Writer& writer, const Constraint& constraint) {
         for (int i = 0; i < 3; ++i) {
             const double lower = component(bounds.lower, i), upper = component(bounds.upper, i);
             if (!(lower <= upper)) continue;
-            const double sign = writer.mapping.sign[i] * (angular && writer.mapping.mirrored ? -1.0 : 1.0);
+            const double sign = limit_sign(writer.mapping, i, angular);
             const double unit = angular ? 1.0 / DEGREES : 1.0;
-            const double a = sign * lower * unit, b = sign * upper * unit;
+            // Adding 0 turns a reversed bound of 0 into 0, not -0.
+            const double a = sign * lower * unit + 0.0, b = sign * upper * unit + 0.0;
             separate(limits);
             limits += std::string("{\"") + (angular ? "angularAxes" : "linearAxes") + "\":[" +
                       std::to_string(writer.mapping.axis[i]) + "]," + number_member(writer, "min", std::fmin(a, b)) + "," +

@@ -303,12 +303,14 @@ def joints(gltf):
     gltf.node("Weld", parent=arm, translation=[0.5, 0.0, 0.0], physics={
         "joint": {"connectedNode": seam, "joint": weld}})
     unit = shape("box", extents=[1.0, 1.0, 1.0])
+    # glTF's angles turn the connected node relative to the joint's, Bullet's the first body
+    # relative to the second: the elbow's -45 to 90 degrees are Bullet's -90 to 45.
     return document({
         "Base": body("dynamic", 1.0, 0.5, 0.0, unit, (1, 0, 0)),
         "Arm": body("dynamic", 2.0, 0.5, 0.0, unit, (1, 2, 0)),
     }, {
         "Elbow": constraint("Base", "Arm", transform((1, 1, 0), TURN_ABOUT_DIAGONAL_BASIS),
-                            [(-0.5, 0.5), LOCKED_AXIS, FREE_AXIS], [(-45.0, 90.0), LOCKED_AXIS, FREE_AXIS]),
+                            [(-0.5, 0.5), LOCKED_AXIS, FREE_AXIS], [(-90.0, 45.0), LOCKED_AXIS, FREE_AXIS]),
         "Weld": constraint("Arm", "Base", transform((1.5, 2, 0)), [LOCKED_AXIS] * 3, [LOCKED_AXIS] * 3),
     })
 

@@ -151,7 +151,10 @@ def test_degenerate_shapes_are_written_as_meshes_and_spheres_and_read_back_exact
     colliders = {node["name"]: node["extensions"]["KHR_physics_rigid_bodies"]["collider"]["geometry"]
                  for node in asset["nodes"] if "collider" in node.get("extensions", {}).get(
                      "KHR_physics_rigid_bodies", {})}
-    assert set(colliders["flat"]) == {"node"} and set(colliders["disc shape"]) == {"node"}
+    for name in ("flat", "disc shape"):
+        # The mesh is named twice: through its node, and itself for the extension's next revision.
+        assert set(colliders[name]) == {"node", "mesh"}
+        assert asset["nodes"][colliders[name]["node"]]["mesh"] == colliders[name]["mesh"]
     assert colliders["point_capsule shape"] == {"shape": 0}
     assert gltf_round_trip(document) == expected_document(document)
 
