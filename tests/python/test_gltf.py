@@ -6,6 +6,7 @@ import itertools
 import json
 import os
 import struct
+import subprocess
 
 import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
@@ -434,3 +435,54 @@ def test_a_collider_nested_deep_below_its_body():
     nodes.append({"extensions": {"KHR_physics_rigid_bodies": {"collider": {"geometry": {"shape": 0}}}}})
     document, _ = module.convert_from_gltf(hand_written(nodes, [BALL], roots=[0]))
     assert document["bodies"]["deep"]["shape"]["transform"]["translation"][1] == pytest.approx(100.0)
+
+
+def bullet_inertia(source, path):
+    """Name -> the local inertia Bullet's importer gives each body of the source written as .bullet."""
+    with open(path, "wb") as file:
+        file.write(module.convert_from_json(source))
+    stepped_world = os.path.join(BUILD_DIR, "tests", "cpp", "stepped_world")
+    result = subprocess.run([stepped_world, path, "0", "poses"], stdout=subprocess.PIPE, check=True,
+                            universal_newlines=True)
+    # Bullet keeps the inverse, whose inverse may be a float's last bit off.
+    return {line.split()[0]: pytest.approx([float(value) for value in line.split()[-3:]], rel=1e-6)
+            for line in result.stdout.splitlines()[1:]}
+
+
+def test_motions_say_bullets_mass_properties_and_no_mass_of_0(tmp_path):
+    # Z up: the scene's axes x, y, z are glTF's x, -z, y, and a capsule along x is turned onto y.
+    document = {"coordinate_system": ["right", "forward", "up"], "bodies": {
+        "pill": body({"type": "capsule", "radius": 0.25, "length": 1.0, "axis": "x"}, mass=0.75),
+        "crate": body({"type": "box", "extents": [1.0, 2.0, 3.0]}, mass=12.5,
+                      placement=transform((3.0, 0.0, 0.0), rotation((0.0, 0.0, 1.0), 30.0))),
+        "lift": body({"type": "box", "extents": [2.0, 0.1, 2.0]}, "kinematic", 0.0, placement=transform((6, 0, 0))),
+        "stuck": body({"type": "sphere", "radius": 0.5}, mass=0.0, placement=transform((9.0, 0.0, 0.0))),
+        "floor": body({"type": "mesh", "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]],
+                       "indices": [0, 1, 2]}, "static", 0.0),
+    }, "constraints": {}}
+    asset = gltf_json(document)
+    motions = {node["name"]: node["extensions"]["KHR_physics_rigid_bodies"].get("motion") for node in asset["nodes"]
+               if "KHR_physics_rigid_bodies" in node.get("extensions", {})}
+    # A dynamic body of mass 0 comes from .bullet files only: the .bullet writer refuses it.
+    movable = dict(document, bodies={name: entry for name, entry in document["bodies"].items() if name != "stuck"})
+    inertia = bullet_inertia(movable, str(tmp_path / "scene.bullet"))
+    # The pill's own node: the capsule's axis, scene x, is glTF x, so its inertia stays in that order.
+    assert motions["pill"] == {"mass": 0.75, "inertiaDiagonal": inertia["pill"], "centerOfMass": [0, 0, 0]}
+    x, y, z = inertia["crate"].expected
+    assert motions["crate"] == {"mass": 12.5, "inertiaDiagonal": pytest.approx([x, z, y], rel=1e-6),
+                                "centerOfMass": [0, 0, 0]}
+    assert motions["lift"] == {"isKinematic": True} and motions["stuck"] == {"isKinematic": True}
+    assert motions["floor"] is None
+    assert gltf_round_trip(document) == expected_document(document)
+
+
+def test_a_mesh_collider_named_by_its_mesh_alone_reads_as_by_its_node():
+    document = {"bodies": {"floor": body({"type": "mesh", "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0],
+                                                                        [0.0, 0.0, -1.0]], "indices": [0, 1, 2]},
+                                         "static", 0.0)}, "constraints": {}}
+    asset = gltf_json(document)
+    for node in asset["nodes"]:
+        node.get("extensions", {}).get("KHR_physics_rigid_bodies", {}).get("collider", {}).get("geometry", {}).pop(
+            "node", None)
+    back, report = module.convert_from_gltf(json.dumps(asset).encode())
+    assert report == {} and back == expected_document(document)
