@@ -593,7 +593,16 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"])};
     read_coordinate_system(asset, scene.coordinate_system);
     if (!make_frame_mapping(scene.coordinate_system, reader.mapping, error)) return false;
-    return flatten_node_tree(asset, reader.nodes, error) && read_bodies(reader, scene) && read_joints(reader, scene);
+    if (!flatten_node_tree(asset, reader.nodes, error)) return false;
+    // A file of no physics at all is a model, not a scene: most likely the wrong file. An empty
+    // scene this writer wrote says so in its extras.
+    const bool physics = std::any_of(reader.nodes.begin(), reader.nodes.end(), [](const GltfNode& node) { return node.has_physics; });
+    const bool written_scene = asset["extras"]["morvex"].error() == simdjson::SUCCESS;
+    if (!physics && !written_scene && !options.allow_empty) {
+        error = NO_PHYSICS_MESSAGE;
+        return false;
+    }
+    return read_bodies(reader, scene) && read_joints(reader, scene);
 }
 
 }  // namespace morvex

@@ -38,7 +38,7 @@ bool given_buffers(PyObject* buffers, std::vector<GivenBuffer>& given) {
 
 }  // namespace
 
-PyObject* convert_from_gltf(PyObject* data, PyObject* buffers, bool skip_unsupported) {
+PyObject* convert_from_gltf(PyObject* data, PyObject* buffers, bool skip_unsupported, bool allow_empty) {
     try {
         if (!PyBytes_Check(data)) {
             PyErr_Format(PyExc_TypeError, "Binary array (bytes) is expected, got %s", Py_TYPE(data)->tp_name);
@@ -48,6 +48,7 @@ PyObject* convert_from_gltf(PyObject* data, PyObject* buffers, bool skip_unsuppo
         if (!given_buffers(buffers, given)) return nullptr;
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;
+        options.allow_empty = allow_empty;
         Scene scene;
         ReadingReport report;
         std::string error;

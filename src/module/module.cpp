@@ -49,14 +49,15 @@ PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywor
 }
 
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", nullptr};
+    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", "allow_empty", nullptr};
     PyObject* data = nullptr;
     PyObject* buffers = Py_None;
     int skip_unsupported = 0;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Op:convert_from_gltf", const_cast<char**>(keyword_names),
-                                     &data, &buffers, &skip_unsupported))
+    int allow_empty = 0;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Opp:convert_from_gltf", const_cast<char**>(keyword_names),
+                                     &data, &buffers, &skip_unsupported, &allow_empty))
         return nullptr;
-    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0);
+    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0, allow_empty != 0);
 }
 
 PyMethodDef MODULE_METHODS[] = {

@@ -76,13 +76,15 @@ def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
     return gltf_of(scene)
 
 
-def from_gltf(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
+def from_gltf(data: bytes, skip_unsupported: bool = False, allow_empty: bool = False) -> Dict[str, Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data; `load` reads the .bin files beside a .gltf). What the document cannot hold
     (cones, several colliders on one body, cone limits, drives, ...) raises ValueError naming
     the node; with skip_unsupported it is left out, and what was left out, with masses made
-    from volumes, is said in one LeftOutWarning."""
-    return document_from_gltf(data, skip_unsupported, stacklevel=2)
+    from volumes, is said in one LeftOutWarning. A file without physics (no node uses
+    KHR_physics_rigid_bodies) raises ValueError, most likely a model rather than a scene;
+    allow_empty reads it as an empty scene."""
+    return document_from_gltf(data, skip_unsupported, stacklevel=2, allow_empty=allow_empty)
 
 
 def validate(document: Any) -> List[str]:

@@ -60,12 +60,13 @@ def document_from_data(data: bytes, directory: str = ".") -> Any:
     return document_and_report(data, directory=directory)[0]
 
 
-def document_and_report(data: bytes, skip_unsupported: bool = False, directory: str = ".") -> Tuple[Any, Report]:
+def document_and_report(data: bytes, skip_unsupported: bool = False, directory: str = ".",
+                        allow_empty: bool = False) -> Tuple[Any, Report]:
     """The document in a file's contents and what it leaves out of Bullet data or glTF."""
     if is_bullet(data):
         return _morvex_bullet_api.convert_to_json_with_report(data, skip_unsupported)
     if is_gltf(data):
-        return gltf_document_and_report(data, skip_unsupported, directory)
+        return gltf_document_and_report(data, skip_unsupported, directory, allow_empty)
     return document_from_text(data), {}
 
 
@@ -88,14 +89,15 @@ def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
     return (text, b"\n"), bodies, report
 
 
-def load(path: str, skip_unsupported: bool = False) -> Any:
+def load(path: str, skip_unsupported: bool = False, allow_empty: bool = False) -> Any:
     """The scene document of a .bullet file, a glTF file (GLB, or glTF JSON and the .bin files
     beside it) or a JSON file, whatever its name. What the document leaves out of Bullet data or
     glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
     skip_unsupported, bodies and constraints it has no form for are left out too, instead of
-    failing."""
+    failing. A glTF file without physics raises ValueError unless allow_empty."""
     with open(path, "rb") as source:
-        document, report = document_and_report(source.read(), skip_unsupported, os.path.dirname(path) or ".")
+        document, report = document_and_report(source.read(), skip_unsupported, os.path.dirname(path) or ".",
+                                               allow_empty)
     warn_left_out(report, stacklevel=2)
     return document
 

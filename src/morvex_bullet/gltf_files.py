@@ -56,21 +56,21 @@ def file_buffers(asset: Dict[str, Any], directory: str) -> List[Optional[bytes]]
     return buffers
 
 
-def gltf_document_and_report(data: bytes, skip_unsupported: bool = False,
-                             directory: str = ".") -> Tuple[Dict[str, Any], Report]:
+def gltf_document_and_report(data: bytes, skip_unsupported: bool = False, directory: str = ".",
+                             allow_empty: bool = False) -> Tuple[Dict[str, Any], Report]:
     """The scene document of GLB data or glTF JSON text whose file buffers are in directory, and
-    what it leaves out."""
+    what it leaves out. A file without physics raises ValueError unless allow_empty."""
     asset = gltf_json(data)
     buffers = file_buffers(asset, directory) if asset is not None else None
-    document, report = _morvex_bullet_api.convert_from_gltf(data, buffers, skip_unsupported)
+    document, report = _morvex_bullet_api.convert_from_gltf(data, buffers, skip_unsupported, allow_empty)
     return document, report
 
 
 def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: str = ".",
-                       stacklevel: int = 1) -> Dict[str, Any]:
+                       stacklevel: int = 1, allow_empty: bool = False) -> Dict[str, Any]:
     """The scene document of a glTF file's contents; what it leaves out is said in one
     LeftOutWarning."""
-    document, report = gltf_document_and_report(data, skip_unsupported, directory)
+    document, report = gltf_document_and_report(data, skip_unsupported, directory, allow_empty)
     warn_left_out(report, stacklevel=stacklevel + 1)
     result: Dict[str, Any] = document
     return result
