@@ -67,14 +67,15 @@ bool read_basis(Value value, Vec3 (&basis)[3]) {
 }
 
 // The extras' basis where the glTF basis agrees with it: the writer's exact
-// values, unless a viewer turned the node.
-void restore_basis(const GltfNode& node, const char* key, Transform& transform) {
+// values, unless a viewer turned the node. False where there is none to restore.
+bool restore_basis(const GltfNode& node, const char* key, Transform& transform) {
     Vec3 basis[3];
-    if (!node.has_morvex || !read_basis(node.morvex[key], basis)) return;
+    if (!node.has_morvex || !read_basis(node.morvex[key], basis)) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!agrees(transform.basis[i], narrowed(basis[i]))) return;
+        if (!agrees(transform.basis[i], narrowed(basis[i]))) return false;
     }
     for (int i = 0; i < 3; ++i) transform.basis[i] = basis[i];
+    return true;
 }
 
 // Fails the reading, or with skip_unsupported records the part as left out.
@@ -113,6 +114,14 @@ Vec3 take_scale(Transform& placement) {
         if (component(scale, i) != 1.0 && length > 0.0) column = {column.x / length, column.y / length, column.z / length};
     }
     return scale;
+}
+
+// The placement seen from the body's frame without its scale: S * placement.
+Transform scaled_by(const Vec3& scale, Transform placement) {
+    for (Vec3* v : {&placement.translation, &placement.basis[0], &placement.basis[1], &placement.basis[2]}) {
+        *v = {v->x * scale.x, v->y * scale.y, v->z * scale.z};
+    }
+    return placement;
 }
 
 bool read_mesh_geometry(Reader& reader, std::int64_t mesh, std::vector<Vec3>& vertices,
@@ -184,8 +193,12 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
             invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
             placement = compose(placement, back);
             result.shape.parameters = CapsuleParameters{{axis, radius * scale.x, 0.0}};
-        } else {
+        } else if (agrees(scale.y, scale.x) && agrees(scale.z, scale.x)) {
             result.shape.parameters = SphereParameters{radius * scale.x};
+        } else {
+            result.supported = false;
+            return unsupported(reader, collider_node, LEFT_OUT_UNEVEN_SCALE,
+                               format_text("a sphere scaled unevenly (%g, %g, %g)", scale.x, scale.y, scale.z));
         }
     } else if (type == "capsule" || type == "cylinder") {
         const double top = number_or(members, "radiusTop", 0.25), bottom = number_or(members, "radiusBottom", 0.25);
@@ -232,6 +245,11 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     std::vector<Vec3> vertices;
     std::vector<std::uint32_t> indices;
     if (!read_mesh_geometry(reader, mesh, vertices, indices)) return false;
+    // Node scale goes into the vertices, but for the scaled shape basis this writer keeps in extras.
+    if (!body_node.has_morvex || body_node.morvex["shape_basis"].error() != simdjson::SUCCESS) {
+        const Vec3 scale = take_scale(placement);
+        for (Vec3& v : vertices) v = {v.x * scale.x, v.y * scale.y, v.z * scale.z};
+    }
     const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
         const Vec3 size = extents_of(vertices);
@@ -272,15 +290,16 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     return true;
 }
 
-// The shape of a collider node, placed in its body's frame.
-bool read_collider(Reader& reader, std::uint64_t collider_node, ColliderShape& result) {
+// The shape of a collider node, placed in its body's frame, the body node's
+// own scale given.
+bool read_collider(Reader& reader, std::uint64_t collider_node, const Vec3& body_scale, ColliderShape& result) {
     const GltfNode& node = reader.nodes[collider_node];
     const GltfNode& body_node = reader.nodes[node.body];
     const element collider = node.physics["collider"];
     if (collider["collisionFilter"].error() == simdjson::SUCCESS &&
         !unsupported(reader, collider_node, LEFT_OUT_FILTERS, "a collision filter"))
         return false;
-    const Transform placement = relative_to(reader.nodes, collider_node, node.body);
+    const Transform placement = scaled_by(body_scale, relative_to(reader.nodes, collider_node, node.body));
     std::uint64_t index = 0;
     bool placed = false;
     if (collider["geometry"]["shape"].get(index) == simdjson::SUCCESS) {
@@ -433,14 +452,21 @@ bool read_bodies(Reader& reader, Scene& scene) {
                 return false;
             continue;
         }
+        // The body node's scale goes into its shape, but for the scaled basis this writer keeps in extras.
+        Transform world = node.world;
+        Transform placed = with_narrowed_basis(from_gltf(reader.mapping, world));
+        Vec3 body_scale = {1.0, 1.0, 1.0};
+        if (!restore_basis(node, "basis", placed)) {
+            body_scale = take_scale(world);
+            placed = with_narrowed_basis(from_gltf(reader.mapping, world));
+        }
         ColliderShape collider;
-        if (!read_collider(reader, own[0], collider)) return false;
+        if (!read_collider(reader, own[0], body_scale, collider)) return false;
         if (!collider.supported) continue;
         const std::string name = unique_name(reader.nodes, i, uses);
         Body body;
         body.shape = std::move(collider.shape);
-        body.transform = with_narrowed_basis(from_gltf(reader.mapping, node.world));
-        restore_basis(node, "basis", body.transform);
+        body.transform = placed;
         read_motion(reader, node, name, body);
         read_material(reader, reader.nodes[own[0]], body);
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
@@ -514,9 +540,14 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
     Constraint constraint;
     constraint.body_a_name = reader.body_names.at(node.body);
     constraint.body_b_name = reader.body_names.at(body_b);
-    constraint.transform = narrowed(from_gltf(reader.mapping, node.world));
+    // A scale above the joint's node is no part of its frame.
+    Transform world = node.world;
+    constraint.transform = narrowed(from_gltf(reader.mapping, world));
     Vec3 translation;
-    restore_basis(node, "basis", constraint.transform);
+    if (!restore_basis(node, "basis", constraint.transform)) {
+        take_scale(world);
+        constraint.transform = narrowed(from_gltf(reader.mapping, world));
+    }
     if (node.has_morvex && read_triple(node.morvex["translation"], translation) &&
         agrees(constraint.transform.translation, narrowed(translation)))
         constraint.transform.translation = translation;

@@ -486,3 +486,38 @@ def test_a_mesh_collider_named_by_its_mesh_alone_reads_as_by_its_node():
             "node", None)
     back, report = module.convert_from_gltf(json.dumps(asset).encode())
     assert report == {} and back == expected_document(document)
+
+
+def blender_like():
+    """As Blender writes bodies: unit shapes of size 2 on nodes that carry the scale."""
+    floor = dict(collider_node("Floor", 0), scale=[5.0, 0.1, 5.0])
+    cube = dict(collider_node("Cube", 0, {"mass": 1.0}), translation=[0.0, 1.0, 0.0], scale=[0.5, 0.5, 0.5])
+    return hand_written([floor, cube], [{"type": "box", "box": {"size": [2.0, 2.0, 2.0]}}])
+
+
+def test_node_scale_goes_into_the_sizes_and_bullet_rests_the_body_on_its_floor(tmp_path):
+    document, report = module.convert_from_gltf(blender_like())
+    assert report == {}
+    assert [document["bodies"][name]["shape"]["extents"] for name in ("Floor", "Cube")] == [[10.0, 0.2, 10.0],
+                                                                                          [1.0, 1.0, 1.0]]
+    assert all(is_identity_transform(dict(entry["transform"], translation=[0.0, 0.0, 0.0]))
+               for entry in document["bodies"].values())
+    path = str(tmp_path / "blender.bullet")
+    with open(path, "wb") as file:
+        file.write(module.convert_from_json(document))
+    stepped_world = os.path.join(BUILD_DIR, "tests", "cpp", "stepped_world")
+    result = subprocess.run([stepped_world, path, "2"], stdout=subprocess.PIPE, check=True, universal_newlines=True)
+    cube = [line.split() for line in result.stdout.splitlines() if line.startswith("Cube ")][0]
+    # On the floor's top (0.1) with its half size 0.5, less Bullet's contact margin.
+    assert 0.55 < float(cube[2]) < 0.61
+
+
+def test_a_sphere_scaled_unevenly_is_refused_naming_its_node():
+    data = hand_written([dict(collider_node("Egg", 0, {"mass": 1.0}), scale=[1.0, 2.0, 1.0]),
+                         collider_node("Floor", 1)], [BALL, {"type": "box", "box": {"size": [4.0, 0.1, 4.0]}}])
+    with pytest.raises(ValueError) as error:
+        module.convert_from_gltf(data)
+    assert str(error.value) == "Node 'Egg' (#0): a sphere scaled unevenly (1, 2, 1) is not supported"
+    document, report = module.convert_from_gltf(data, skip_unsupported=True)
+    assert list(document["bodies"]) == ["Floor"]
+    assert report == {"spheres scaled unevenly": {"count": 1, "names": ["Egg"]}}
