@@ -9,6 +9,7 @@
 #include "gltf/gltf_messages.h"
 #include "gltf/json_output.h"
 #include "gltf/limit_signs.h"
+#include "gltf/placed_mesh.h"
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
 #include "bullet_writing/shape_building.h"
@@ -197,6 +198,10 @@ std::string number_member(Writer& writer, const char* key, double value) {
 struct Collider {
     std::string geometry;   // the collider's "geometry" member
     int render_mesh = -1;
+    // How the render mesh is made again, for its copy in the body's frame: from a size, or as kept.
+    RenderMesh (*make)(const Vec3&) = nullptr;
+    Vec3 make_size;
+    RenderMesh made;
     int turned_axis = 1;    // the glTF axis the shape's y is turned to
     std::string extras;     // the shape's members of the body's extras
 };
@@ -230,6 +235,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                 return false;
             }
             collider.render_mesh = shared_mesh(writer, 1, size, material, box_of);
+            collider.make = box_of;
+            collider.make_size = size;
             if (zeros == 0) {
                 std::string members = "\"size\":";
                 writer.finite = append_triple(members, size) && writer.finite;
@@ -248,6 +255,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                 return false;
             }
             collider.render_mesh = shared_mesh(writer, 2, {radius, 0.0, 0.0}, material, sphere_of);
+            collider.make = sphere_of;
+            collider.make_size = {radius, 0.0, 0.0};
             collider.geometry = shape_geometry(implicit_shape(writer, "sphere", number_member(writer, "radius", radius)));
             return true;
         }
@@ -265,7 +274,9 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             collider.turned_axis = writer.mapping.axis[static_cast<int>(axial.axis)];
             collider.extras = std::string("\"axis\":\"") + to_name(axial.axis) + "\"";
             const Vec3 size = {axial.radius, axial.length, 0.0};
-            collider.render_mesh = shared_mesh(writer, capsule ? 4 : 3, size, material, capsule ? capsule_of : cylinder_of);
+            collider.make = capsule ? capsule_of : cylinder_of;
+            collider.make_size = size;
+            collider.render_mesh = shared_mesh(writer, capsule ? 4 : 3, size, material, collider.make);
             if (axial.length == 0.0) {
                 collider.extras += std::string(",\"shape\":\"") + kind + "\"," + number_member(writer, "radius", axial.radius);
                 collider.geometry = capsule ? shape_geometry(implicit_shape(writer, "sphere",
@@ -295,8 +306,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                                                                static_cast<float>(mapped.back().z)});
             }
             collider.geometry = mesh_geometry(writer, geometry_name, add_mesh(writer, cloud, POINTS, material), true);
-            const RenderMesh faces = hull_mesh(mapped);
-            if (!faces.indices.empty()) collider.render_mesh = add_mesh(writer, faces, TRIANGLES, material);
+            collider.made = hull_mesh(mapped);
+            if (!collider.made.indices.empty()) collider.render_mesh = add_mesh(writer, collider.made, TRIANGLES, material);
             return true;
         }
         case ShapeType::mesh: {
@@ -308,7 +319,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             std::vector<Vec3> mapped;
             mapped.reserve(mesh.vertices.size());
             for (const Vec3& vertex : mesh.vertices) mapped.push_back(to_gltf(writer.mapping, vertex));
-            collider.render_mesh = add_mesh(writer, triangle_mesh(mapped, mesh.indices, writer.mapping.mirrored), TRIANGLES, material);
+            collider.made = triangle_mesh(mapped, mesh.indices, writer.mapping.mirrored);
+            collider.render_mesh = add_mesh(writer, collider.made, TRIANGLES, material);
             collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
             // Bullet moves such a body; the reader takes it back only from a file that says it wrote one.
             if (body.type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
@@ -390,22 +402,30 @@ bool write_body(Writer& writer, const std::string& name, const Body& body, std::
     std::string body_members = placement(writer, to_gltf(writer.mapping, body.transform), body_read);
     std::string collider_members = "\"collider\":{\"geometry\":" + collider.geometry + ",\"physicsMaterial\":" +
                                    std::to_string(physics_material(writer, body)) + "}";
-    const std::string render = collider.render_mesh < 0 ? "" : ",\"mesh\":" + std::to_string(collider.render_mesh);
     const std::string motion = motion_of(writer, body);
     Transform identity;
     const bool on_child = !same_transform(shape_place, identity);
     std::string child_place = on_child ? placement(writer, shape_place, shape_read) : "";
+    // The body's node draws the whole body, also where the shape sits on a child: clients such as
+    // Blender's physics add-on give a rigid body only to a node of a mesh.
+    int render_mesh = collider.render_mesh;
+    if (on_child && render_mesh >= 0) {
+        const RenderMesh body_mesh = collider.make ? placed(collider.make(collider.make_size), shape_read)
+                                                   : placed(collider.made, shape_read);
+        render_mesh = add_mesh(writer, body_mesh, TRIANGLES, static_cast<int>(body.type));
+    }
+    const std::string render = render_mesh < 0 ? "" : ",\"mesh\":" + std::to_string(render_mesh);
     Transform turn_back;
     invert(turn, turn_back);
     shape_read = on_child ? compose(shape_read, turn_back) : identity;
     std::string own_extensions = on_child ? motion : motion.empty() ? collider_members : motion + "," + collider_members;
-    body_members += on_child ? "" : render;
+    body_members += render;
     if (!own_extensions.empty()) body_members += ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + own_extensions + "}}";
     body_members += body_extras(writer, body, collider, on_child && body.type == BodyType::static_, body_read, shape_read);
     const int node = add_node(writer, name, body_members);
     if (on_child) {
         const int child = add_node(writer, name + " shape",
-                                   child_place + render + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + collider_members + "}}");
+                                   child_place + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + collider_members + "}}");
         writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"children\":[" + std::to_string(child) + "]");
     }
     writer.body_nodes.emplace(name, node);

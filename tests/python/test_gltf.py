@@ -521,3 +521,23 @@ def test_a_sphere_scaled_unevenly_is_refused_naming_its_node():
     document, report = module.convert_from_gltf(data, skip_unsupported=True)
     assert list(document["bodies"]) == ["Floor"]
     assert report == {"spheres scaled unevenly": {"count": 1, "names": ["Egg"]}}
+
+
+def test_every_body_node_draws_its_whole_body_in_its_own_frame():
+    # A 1 x 2 x 3 box lifted by 1 and turned a quarter about y: 3 wide, 2 high, 1 deep.
+    offset_box = {"type": "box", "extents": [1.0, 2.0, 3.0], "transform": transform((0.0, 1.0, 0.0),
+                                                                                     rotation((0, 1, 0), 90))}
+    document = {"bodies": {"lifted": body(offset_box), "pill": body(
+        {"type": "capsule", "radius": 0.5, "length": 1.0, "axis": "x"}, "static", 0.0)}, "constraints": {}}
+    asset = gltf_json(document)
+    nodes = {node["name"]: node for node in asset["nodes"]}
+    for name in document["bodies"]:
+        assert "mesh" in nodes[name] and "mesh" not in nodes[name + " shape"], name
+    bounds = asset["accessors"][asset["meshes"][nodes["lifted"]["mesh"]]["primitives"][0]["attributes"]["POSITION"]]
+    assert (bounds["min"], bounds["max"]) == (pytest.approx([-1.5, 0.0, -0.5], abs=1e-6),
+                                              pytest.approx([1.5, 2.0, 0.5], abs=1e-6))
+    pill = asset["accessors"][asset["meshes"][nodes["pill"]["mesh"]]["primitives"][0]["attributes"]["POSITION"]]
+    # The capsule runs along x, as in the document: 2 long, 1 thick.
+    assert (pill["min"], pill["max"]) == (pytest.approx([-1.0, -0.5, -0.5], abs=1e-6),
+                                          pytest.approx([1.0, 0.5, 0.5], abs=1e-6))
+    assert gltf_round_trip(document) == expected_document(document)
