@@ -49,8 +49,8 @@ test: build
 package-test: deps
 	tests/install/package_test.sh $(PYTHON) $(BUILD)/package-test
 
-# The glTF clients that read the exports: the Khronos glTF Validator and three.js
-# under node, at the versions tests/gltf_clients/package-lock.json pins, installed
+# The glTF clients that read the exports: the Khronos glTF Validator, three.js
+# and Babylon.js with the Havok engine under node, at the versions tests/gltf_clients/package-lock.json pins, installed
 # into the build directory, and Debian's Blender. Debian's nodejs and npm only
 # where no node is installed: another build of node may bring its own npm.
 GLTF_CLIENTS := $(BUILD)/gltf-clients
@@ -66,8 +66,23 @@ $(GLTF_CLIENTS)/node_modules/.package-lock.json: tests/gltf_clients/package.json
 	cp tests/gltf_clients/package.json tests/gltf_clients/package-lock.json $(GLTF_CLIENTS)
 	cd $(GLTF_CLIENTS) && npm ci --no-audit --no-fund
 
+# Babylon.js with Havok reads the physics through the rigid-body loader
+# plugin of the extension's editor, which is on no registry: its two
+# revisions are bundled from the shared folder beside the project, one driver each.
+HAVOK_PLUGINS := ../shared/gltf-clients
+HAVOK_REVISIONS := 03c7598 a920d07
+
 gltf-clients: build gltf-client-deps $(GLTF_CLIENTS)/node_modules/.package-lock.json
 	cp tests/gltf_clients/*.mjs $(GLTF_CLIENTS)
+	@for revision in $(HAVOK_REVISIONS); do \
+		plugin=$(abspath $(HAVOK_PLUGINS))/babylon-rigid-body-loader-$$revision; \
+		[ -f $$plugin/src/index.ts ] || { echo "gltf-clients: no Babylon.js rigid-body loader plugin at $$plugin" \
+			"(the Havok client needs it)" >&2; exit 1; }; \
+		NODE_PATH=$(abspath $(GLTF_CLIENTS))/node_modules $(GLTF_CLIENTS)/node_modules/.bin/esbuild \
+			$(GLTF_CLIENTS)/havok_scene.mjs --bundle --platform=node --format=esm --log-level=warning \
+			--tsconfig-raw='{}' --alias:rigid-body-loader=$$plugin/src/index.ts \
+			--outfile=$(GLTF_CLIENTS)/havok-$$revision.mjs || exit 1; \
+	done
 	$(PYTHON) tests/gltf_clients/check_clients.py $(abspath $(BUILD)) $(abspath $(GLTF_CLIENTS))
 
 demo: build

@@ -10,6 +10,7 @@
 namespace morvex {
 
 constexpr const char NOT_FINITE_MESSAGE[] = "Values that are NaN or infinite cannot be written to glTF";
+constexpr const char NO_PHYSICS_MESSAGE[] = "no rigid bodies: the file uses no KHR_physics_rigid_bodies";
 
 std::string box_not_writable_message(const std::string& body, const Vec3& extents);
 std::string radius_not_writable_message(const std::string& body, const char* shape, double radius);

@@ -1,6 +1,8 @@
 #include "gltf/gltf_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <new>
@@ -15,6 +17,7 @@
 #include "gltf/gltf_node_tree.h"
 #include "gltf/hull_faces.h"
 #include "gltf/json_values.h"
+#include "gltf/limit_signs.h"
 #include "gltf/transform_math.h"
 #include "scene/document_size.h"
 #include "scene/enum_names.h"
@@ -92,14 +95,15 @@ bool read_basis(Value value, Vec3 (&basis)[3]) {
 }
 
 // The extras' basis where the glTF basis agrees with it: the writer's exact
-// values, unless a viewer turned the node.
-void restore_basis(const GltfNode& node, const char* key, Transform& transform) {
+// values, unless a viewer turned the node. False where there is none to restore.
+bool restore_basis(const GltfNode& node, const char* key, Transform& transform) {
     Vec3 basis[3];
-    if (!node.has_morvex || !read_basis(node.morvex[key], basis)) return;
+    if (!node.has_morvex || !read_basis(node.morvex[key], basis)) return false;
     for (int i = 0; i < 3; ++i) {
-        if (!agrees(transform.basis[i], narrowed(basis[i]))) return;
+        if (!agrees(transform.basis[i], narrowed(basis[i]))) return false;
     }
     for (int i = 0; i < 3; ++i) transform.basis[i] = basis[i];
+    return true;
 }
 
 // Fails the reading, or with skip_unsupported records the part as left out.
@@ -138,6 +142,14 @@ Vec3 take_scale(Transform& placement) {
         if (component(scale, i) != 1.0 && length > 0.0) column = {column.x / length, column.y / length, column.z / length};
     }
     return scale;
+}
+
+// The placement seen from the body's frame without its scale: S * placement.
+Transform scaled_by(const Vec3& scale, Transform placement) {
+    for (Vec3* v : {&placement.translation, &placement.basis[0], &placement.basis[1], &placement.basis[2]}) {
+        *v = {v->x * scale.x, v->y * scale.y, v->z * scale.z};
+    }
+    return placement;
 }
 
 bool read_primitives(Reader& reader, std::int64_t mesh, MeshGeometry& geometry) {
@@ -230,8 +242,12 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
             invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
             placement = compose(placement, back);
             result.shape.parameters = CapsuleParameters{{axis, radius * scale.x, 0.0}};
-        } else {
+        } else if (agrees(scale.y, scale.x) && agrees(scale.z, scale.x)) {
             result.shape.parameters = SphereParameters{radius * scale.x};
+        } else {
+            result.supported = false;
+            return unsupported(reader, collider_node, LEFT_OUT_UNEVEN_SCALE,
+                               format_text("a sphere scaled unevenly (%g, %g, %g)", scale.x, scale.y, scale.z));
         }
     } else if (type == "capsule" || type == "cylinder") {
         const double top = number_or(members, "radiusTop", 0.25), bottom = number_or(members, "radiusBottom", 0.25);
@@ -273,17 +289,21 @@ Vec3 extents_of(const std::vector<Vec3>& vertices) {
     return {high.x - low.x, high.y - low.y, high.z - low.z};
 }
 
-bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::uint64_t geometry_node,
+bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::int64_t mesh,
                 bool convex, Transform placement, ColliderShape& result) {
-    if (geometry_node >= reader.nodes.size() || reader.nodes[geometry_node].mesh == NO_NODE) {
-        reader.error = node_message(reader.nodes[collider_node].name, collider_node, "its collider's node has no mesh");
-        return false;
-    }
-    const std::int64_t mesh = reader.nodes[geometry_node].mesh;
     const MeshGeometry* geometry = mesh_geometry(reader, mesh);
     if (!geometry) return false;
     std::vector<Vec3> vertices = geometry->vertices;
     std::vector<std::uint32_t> indices = geometry->indices;
+    // Node scale goes into the vertices, but for the scaled shape basis this writer keeps in extras.
+    bool scaled = false;
+    if (!body_node.has_morvex || body_node.morvex["shape_basis"].error() != simdjson::SUCCESS) {
+        const Vec3 scale = take_scale(placement);
+        scaled = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
+        if (scaled) {
+            for (Vec3& v : vertices) v = {v.x * scale.x, v.y * scale.y, v.z * scale.z};
+        }
+    }
     const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
         const Vec3 size = extents_of(vertices);
@@ -311,7 +331,8 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     result.shape.transform = from_gltf(reader.mapping, placement);
     if (convex) {
         result.shape.parameters = HullParameters{std::move(vertices)};
-        result.hull_mesh = mesh;
+        // Bodies that share the mesh unscaled share its hull's volume.
+        if (!scaled) result.hull_mesh = mesh;
         return true;
     }
     if (reader.nodes[collider_node].moving && written_as != "mesh") {
@@ -321,7 +342,7 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     if (indices.empty()) {
         reader.error = node_message(reader.nodes[collider_node].name, collider_node,
                                     format_text("its collider's mesh #%lld holds no triangles",
-                                                static_cast<long long>(reader.nodes[geometry_node].mesh)));
+                                                static_cast<long long>(mesh)));
         return false;
     }
     if (reader.mapping.mirrored) {
@@ -331,15 +352,16 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     return true;
 }
 
-// The shape of a collider node, placed in its body's frame.
-bool read_collider(Reader& reader, std::uint64_t collider_node, ColliderShape& result) {
+// The shape of a collider node, placed in its body's frame, the body node's
+// own scale given.
+bool read_collider(Reader& reader, std::uint64_t collider_node, const Vec3& body_scale, ColliderShape& result) {
     const GltfNode& node = reader.nodes[collider_node];
     const GltfNode& body_node = reader.nodes[node.body];
     const element collider = node.physics["collider"];
     if (collider["collisionFilter"].error() == simdjson::SUCCESS &&
         !unsupported(reader, collider_node, LEFT_OUT_FILTERS, "a collision filter"))
         return false;
-    const Transform placement = relative_to(reader.nodes, collider_node, node.body);
+    const Transform placement = scaled_by(body_scale, relative_to(reader.nodes, collider_node, node.body));
     std::uint64_t index = 0;
     bool placed = false;
     if (collider["geometry"]["shape"].get(index) == simdjson::SUCCESS) {
@@ -347,8 +369,19 @@ bool read_collider(Reader& reader, std::uint64_t collider_node, ColliderShape& r
         result.shape.transform = from_gltf(reader.mapping, result.shape.transform);
         placed = true;
     } else if (collider["geometry"]["node"].get(index) == simdjson::SUCCESS) {
+        if (index >= reader.nodes.size() || reader.nodes[index].mesh == NO_NODE) {
+            reader.error = node_message(node.name, collider_node, "its collider's node has no mesh");
+            return false;
+        }
         const bool convex = value_or<bool>(collider["geometry"]["convexHull"], false);
-        if (!mesh_shape(reader, collider_node, body_node, index, convex, placement, result)) return false;
+        if (!mesh_shape(reader, collider_node, body_node, reader.nodes[index].mesh, convex, placement, result)) return false;
+        placed = true;
+    } else if (collider["geometry"]["mesh"].get(index) == simdjson::SUCCESS) {
+        // The extension's next revision names the mesh itself.
+        const bool convex = value_or<bool>(collider["geometry"]["convexHull"], false);
+        if (!mesh_shape(reader, collider_node, body_node, static_cast<std::int64_t>(std::min<std::uint64_t>(index, INT64_MAX)),
+                        convex, placement, result))
+            return false;
         placed = true;
     }
     if (!placed) {
@@ -401,9 +434,6 @@ double shape_volume(const Shape& shape) {
     }
 }
 
-// Type and mass from the body node's motion, the extras restoring a static
-// body's mass and a dynamic body of mass 0. False for a motion without mass
-// on a shape without volume, which would be dynamic of mass 0.
 // A hull of a mesh has the volume of every hull of that mesh.
 double volume_of(Reader& reader, const Shape& shape, std::int64_t hull_mesh) {
     if (hull_mesh == NO_NODE) return shape_volume(shape);
@@ -412,6 +442,12 @@ double volume_of(Reader& reader, const Shape& shape, std::int64_t hull_mesh) {
     return reader.hull_volumes.emplace(hull_mesh, shape_volume(shape)).first->second;
 }
 
+// Type and mass from the body node's motion, the extras restoring a static
+// body's mass and what a motion cannot say: a dynamic body of mass 0 or less
+// (kinematic in glTF, or of mass 0 in older files) and a kinematic one of a
+// negative mass. A kinematic body without a mass has mass 0. False for a
+// motion without mass on a shape without volume, which would be dynamic of
+// mass 0.
 bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, std::int64_t hull_mesh, Body& body) {
     const GltfNode& body_node = reader.nodes[index];
     const std::string written_type = extras_text(body_node, "type");
@@ -425,6 +461,12 @@ bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, s
     const bool kinematic = value_or<bool>(motion["isKinematic"], false);
     double mass = 0.0;
     const bool has_mass = motion["mass"].get(mass) == simdjson::SUCCESS;
+    if ((written_type == "dynamic" && !(written_mass > 0.0) && ((kinematic && !has_mass) || (has_mass && mass == 0.0))) ||
+        (written_type == "kinematic" && written_mass < 0.0 && kinematic && !has_mass)) {
+        body.type = written_type == "dynamic" ? BodyType::dynamic : BodyType::kinematic;
+        body.mass = written_mass;
+        return true;
+    }
     if (kinematic || (has_mass && mass == 0.0 && written_type != "dynamic")) {
         body.type = BodyType::kinematic;
         body.mass = has_mass ? mass : 0.0;
@@ -534,14 +576,21 @@ bool read_bodies(Reader& reader, Scene& scene) {
                 return false;
             continue;
         }
+        // The body node's scale goes into its shape, but for the scaled basis this writer keeps in extras.
+        Transform world = node.world;
+        Transform placed = with_narrowed_basis(from_gltf(reader.mapping, world));
+        Vec3 body_scale = {1.0, 1.0, 1.0};
+        if (!restore_basis(node, "basis", placed)) {
+            body_scale = take_scale(world);
+            placed = with_narrowed_basis(from_gltf(reader.mapping, world));
+        }
         ColliderShape collider;
-        if (!read_collider(reader, own[0], collider)) return false;
+        if (!read_collider(reader, own[0], body_scale, collider)) return false;
         if (!collider.supported) continue;
         const std::string& name = names.at(i);
         Body body;
         body.shape = std::move(collider.shape);
-        body.transform = with_narrowed_basis(from_gltf(reader.mapping, node.world));
-        restore_basis(node, "basis", body.transform);
+        body.transform = placed;
         if (!read_motion(reader, i, name, collider.hull_mesh, body)) return false;
         read_material(reader, reader.nodes[own[0]], body);
         NonFiniteNumbers found;
@@ -571,11 +620,12 @@ bool read_limit(Reader& reader, std::uint64_t node, element limit, Constraint& c
     const std::uint64_t gltf_axis = value_or<std::uint64_t>(axes.at(0), 3);
     for (int i = 0; i < 3; ++i) {
         if (reader.mapping.axis[i] != static_cast<int>(gltf_axis)) continue;
-        const double sign = reader.mapping.sign[i] * (is_angular && reader.mapping.mirrored ? -1.0 : 1.0);
+        const double sign = limit_sign(reader.mapping, i, is_angular);
         const double unit = is_angular ? DEGREES : 1.0;
         Limits& limits = is_angular ? constraint.angular_limits : constraint.linear_limits;
-        component(limits.lower, i) = static_cast<float>(std::fmin(sign * low, sign * high) * unit);
-        component(limits.upper, i) = static_cast<float>(std::fmax(sign * low, sign * high) * unit);
+        // Adding 0 turns a reversed bound of 0 into 0, not -0.
+        component(limits.lower, i) = static_cast<float>(std::fmin(sign * low, sign * high) * unit + 0.0);
+        component(limits.upper, i) = static_cast<float>(std::fmax(sign * low, sign * high) * unit + 0.0);
     }
     return true;
 }
@@ -628,9 +678,14 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
     Constraint constraint;
     constraint.body_a_name = reader.body_names.at(node.body);
     constraint.body_b_name = reader.body_names.at(body_b);
-    constraint.transform = narrowed(from_gltf(reader.mapping, node.world));
+    // A scale above the joint's node is no part of its frame.
+    Transform world = node.world;
+    constraint.transform = narrowed(from_gltf(reader.mapping, world));
     Vec3 translation;
-    restore_basis(node, "basis", constraint.transform);
+    if (!restore_basis(node, "basis", constraint.transform)) {
+        take_scale(world);
+        constraint.transform = narrowed(from_gltf(reader.mapping, world));
+    }
     if (node.has_morvex && read_triple(node.morvex["translation"], translation) &&
         agrees(constraint.transform.translation, narrowed(translation)))
         constraint.transform.translation = translation;
@@ -727,7 +782,16 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
                   {}, {}, 0, document_limit};
     read_coordinate_system(asset, scene.coordinate_system);
     if (!make_frame_mapping(scene.coordinate_system, reader.mapping, error)) return false;
-    return flatten_node_tree(asset, reader.nodes, error) && read_bodies(reader, scene) && read_joints(reader, scene);
+    if (!flatten_node_tree(asset, reader.nodes, error)) return false;
+    // A file of no physics at all is a model, not a scene: most likely the wrong file. An empty
+    // scene this writer wrote says so in its extras.
+    const bool physics = std::any_of(reader.nodes.begin(), reader.nodes.end(), [](const GltfNode& node) { return node.has_physics; });
+    const bool written_scene = asset["extras"]["morvex"].error() == simdjson::SUCCESS;
+    if (!physics && !written_scene && !options.allow_empty) {
+        error = NO_PHYSICS_MESSAGE;
+        return false;
+    }
+    return read_bodies(reader, scene) && read_joints(reader, scene);
 }
 
 }  // namespace morvex

@@ -17,6 +17,7 @@ namespace morvex {
 // The kinds the report names.
 constexpr const char* LEFT_OUT_TAPERED = "cones and tapered capsules";
 constexpr const char* LEFT_OUT_PLANES = "planes";
+constexpr const char* LEFT_OUT_UNEVEN_SCALE = "spheres scaled unevenly";
 constexpr const char* LEFT_OUT_COLLIDERS = "bodies with several colliders";
 constexpr const char* LEFT_OUT_NO_COLLIDER = "bodies without a collider";
 constexpr const char* LEFT_OUT_MOVING_MESHES = "meshes on moving bodies";

@@ -8,8 +8,11 @@
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/json_output.h"
+#include "gltf/limit_signs.h"
+#include "gltf/placed_mesh.h"
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
+#include "bullet_writing/shape_building.h"
 #include "scene/enum_names.h"
 #include "scene/non_finite_numbers.h"
 
@@ -196,6 +199,10 @@ std::string number_member(Writer& writer, const char* key, double value) {
 struct Collider {
     std::string geometry;   // the collider's "geometry" member
     int render_mesh = -1;
+    // How the render mesh is made again, for its copy in the body's frame: from a size, or as kept.
+    RenderMesh (*make)(const Vec3&) = nullptr;
+    Vec3 make_size;
+    RenderMesh made;
     int turned_axis = 1;    // the glTF axis the shape's y is turned to
     std::string extras;     // the shape's members of the body's extras
 };
@@ -205,10 +212,12 @@ RenderMesh sphere_of(const Vec3& size) { return sphere_mesh(size.x); }
 RenderMesh capsule_of(const Vec3& size) { return capsule_mesh(size.x, size.y); }
 RenderMesh cylinder_of(const Vec3& size) { return cylinder_mesh(size.x, size.y); }
 
-// A collider whose triangles or points are a mesh of a node outside the scene.
+// A collider whose triangles or points are a mesh of a node outside the scene;
+// the mesh is named too, as readers of the extension's next revision take it.
 std::string mesh_geometry(Writer& writer, const std::string& name, int mesh, bool convex) {
-    const int node = add_node(writer, name, ",\"mesh\":" + std::to_string(mesh));
-    return "{\"node\":" + std::to_string(node) + (convex ? ",\"convexHull\":true}" : "}");
+    const std::string index = std::to_string(mesh);
+    const int node = add_node(writer, name, ",\"mesh\":" + index);
+    return "{\"node\":" + std::to_string(node) + ",\"mesh\":" + index + (convex ? ",\"convexHull\":true}" : "}");
 }
 
 std::string shape_geometry(int shape) { return "{\"shape\":" + std::to_string(shape) + "}"; }
@@ -227,6 +236,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                 return false;
             }
             collider.render_mesh = shared_mesh(writer, 1, size, material, box_of);
+            collider.make = box_of;
+            collider.make_size = size;
             if (zeros == 0) {
                 std::string members = "\"size\":";
                 writer.finite = append_triple(members, size) && writer.finite;
@@ -245,6 +256,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                 return false;
             }
             collider.render_mesh = shared_mesh(writer, 2, {radius, 0.0, 0.0}, material, sphere_of);
+            collider.make = sphere_of;
+            collider.make_size = {radius, 0.0, 0.0};
             collider.geometry = shape_geometry(implicit_shape(writer, "sphere", number_member(writer, "radius", radius)));
             return true;
         }
@@ -262,7 +275,9 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             collider.turned_axis = writer.mapping.axis[static_cast<int>(axial.axis)];
             collider.extras = std::string("\"axis\":\"") + to_name(axial.axis) + "\"";
             const Vec3 size = {axial.radius, axial.length, 0.0};
-            collider.render_mesh = shared_mesh(writer, capsule ? 4 : 3, size, material, capsule ? capsule_of : cylinder_of);
+            collider.make = capsule ? capsule_of : cylinder_of;
+            collider.make_size = size;
+            collider.render_mesh = shared_mesh(writer, capsule ? 4 : 3, size, material, collider.make);
             if (axial.length == 0.0) {
                 collider.extras += std::string(",\"shape\":\"") + kind + "\"," + number_member(writer, "radius", axial.radius);
                 collider.geometry = capsule ? shape_geometry(implicit_shape(writer, "sphere",
@@ -292,8 +307,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
                                                                static_cast<float>(mapped.back().z)});
             }
             collider.geometry = mesh_geometry(writer, geometry_name, add_mesh(writer, cloud, POINTS, material), true);
-            const RenderMesh faces = hull_mesh(mapped);
-            if (!faces.indices.empty()) collider.render_mesh = add_mesh(writer, faces, TRIANGLES, material);
+            collider.made = hull_mesh(mapped);
+            if (!collider.made.indices.empty()) collider.render_mesh = add_mesh(writer, collider.made, TRIANGLES, material);
             return true;
         }
         case ShapeType::mesh: {
@@ -305,7 +320,8 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             std::vector<Vec3> mapped;
             mapped.reserve(mesh.vertices.size());
             for (const Vec3& vertex : mesh.vertices) mapped.push_back(to_gltf(writer.mapping, vertex));
-            collider.render_mesh = add_mesh(writer, triangle_mesh(mapped, mesh.indices, writer.mapping.mirrored), TRIANGLES, material);
+            collider.made = triangle_mesh(mapped, mesh.indices, writer.mapping.mirrored);
+            collider.render_mesh = add_mesh(writer, collider.made, TRIANGLES, material);
             collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
             // Bullet moves such a body; the reader takes it back only from a file that says it wrote one.
             if (body.type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
@@ -318,11 +334,39 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
     return false;
 }
 
+// Bullet's local inertia of the body's shape and mass, in glTF's axes of the
+// body's node; false where a component is 0, which the extension reads as
+// infinite (a triangle mesh has none), or beyond a float (a shape of sizes
+// near the float limits).
+bool local_inertia(Writer& writer, const Body& body, Vec3& inertia) {
+    if (shape_type(body.shape) == ShapeType::mesh) return false;
+    const BuiltShape built = build_shape(body.shape);
+    btVector3 bullet_inertia(0.0f, 0.0f, 0.0f);
+    built.collision_shape->calculateLocalInertia(static_cast<float>(body.mass), bullet_inertia);
+    for (int i = 0; i < 3; ++i) {
+        if (!(bullet_inertia[i] > 0.0f) || !std::isfinite(bullet_inertia[i])) return false;
+        component(inertia, writer.mapping.axis[i]) = bullet_inertia[i];
+    }
+    return true;
+}
+
+// A body Bullet moves says its mass, its inertia and its centre of mass, the
+// body's origin, so that an engine does not work out its own. A mass of 0
+// holds a body still in Bullet and means infinite to the extension: such a
+// body, and a kinematic one, is kinematic and says no mass.
 std::string motion_of(Writer& writer, const Body& body) {
     if (body.type == BodyType::static_) return "";
-    std::string motion = "\"motion\":{";
-    if (body.type == BodyType::kinematic) motion += "\"isKinematic\":true,";
-    return motion + number_member(writer, "mass", body.mass) + "}";
+    if (body.type == BodyType::kinematic || !(body.mass > 0.0)) {
+        return "\"motion\":{\"isKinematic\":true" + (body.mass > 0.0 ? "," + number_member(writer, "mass", body.mass) : "") +
+               "}";
+    }
+    std::string motion = "\"motion\":{" + number_member(writer, "mass", body.mass);
+    Vec3 inertia;
+    if (local_inertia(writer, body, inertia)) {
+        motion += ",\"inertiaDiagonal\":";
+        writer.finite = append_triple(motion, inertia) && writer.finite;
+    }
+    return motion + ",\"centerOfMass\":[0,0,0]}";
 }
 
 // The body's extras: what a reader of glTF alone would get wrong.
@@ -334,7 +378,10 @@ std::string body_extras(Writer& writer, const Body& body, const Collider& collid
         extras += member;
     };
     if (static_parent) add("\"body\":true");
-    if ((body.type == BodyType::static_ && body.mass != 0.0) || (body.type == BodyType::dynamic && body.mass == 0.0)) {
+    // The motion gives back a static body's mass of 0, a dynamic one's above 0 and a kinematic one's of 0 or more.
+    const bool mass_kept = body.type == BodyType::static_ ? body.mass == 0.0
+                           : body.type == BodyType::dynamic ? body.mass > 0.0 : body.mass >= 0.0;
+    if (!mass_kept) {
         add(std::string("\"type\":\"") + to_name(body.type) + "\"," + number_member(writer, "mass", body.mass));
     }
     if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, body_read)), body.transform)) {
@@ -357,22 +404,30 @@ bool write_body(Writer& writer, const std::string& name, const Body& body, std::
     std::string body_members = placement(writer, to_gltf(writer.mapping, body.transform), body_read);
     std::string collider_members = "\"collider\":{\"geometry\":" + collider.geometry + ",\"physicsMaterial\":" +
                                    std::to_string(physics_material(writer, body)) + "}";
-    const std::string render = collider.render_mesh < 0 ? "" : ",\"mesh\":" + std::to_string(collider.render_mesh);
     const std::string motion = motion_of(writer, body);
     Transform identity;
     const bool on_child = !same_transform(shape_place, identity);
     std::string child_place = on_child ? placement(writer, shape_place, shape_read) : "";
+    // The body's node draws the whole body, also where the shape sits on a child: clients such as
+    // Blender's physics add-on give a rigid body only to a node of a mesh.
+    int render_mesh = collider.render_mesh;
+    if (on_child && render_mesh >= 0) {
+        const RenderMesh body_mesh = collider.make ? placed(collider.make(collider.make_size), shape_read)
+                                                   : placed(collider.made, shape_read);
+        render_mesh = add_mesh(writer, body_mesh, TRIANGLES, static_cast<int>(body.type));
+    }
+    const std::string render = render_mesh < 0 ? "" : ",\"mesh\":" + std::to_string(render_mesh);
     Transform turn_back;
     invert(turn, turn_back);
     shape_read = on_child ? compose(shape_read, turn_back) : identity;
     std::string own_extensions = on_child ? motion : motion.empty() ? collider_members : motion + "," + collider_members;
-    body_members += on_child ? "" : render;
+    body_members += render;
     if (!own_extensions.empty()) body_members += ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + own_extensions + "}}";
     body_members += body_extras(writer, body, collider, on_child && body.type == BodyType::static_, body_read, shape_read);
     const int node = add_node(writer, name, body_members);
     if (on_child) {
         const int child = add_node(writer, name + " shape",
-                                   child_place + render + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + collider_members + "}}");
+                                   child_place + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + collider_members + "}}");
         writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"children\":[" + std::to_string(child) + "]");
     }
     writer.body_nodes.emplace(name, node);
@@ -391,9 +446,10 @@ std::string joint_limits(Writer& writer, const Constraint& constraint) {
         for (int i = 0; i < 3; ++i) {
             const double lower = component(bounds.lower, i), upper = component(bounds.upper, i);
             if (!(lower <= upper)) continue;
-            const double sign = writer.mapping.sign[i] * (angular && writer.mapping.mirrored ? -1.0 : 1.0);
+            const double sign = limit_sign(writer.mapping, i, angular);
             const double unit = angular ? 1.0 / DEGREES : 1.0;
-            const double a = sign * lower * unit, b = sign * upper * unit;
+            // Adding 0 turns a reversed bound of 0 into 0, not -0.
+            const double a = sign * lower * unit + 0.0, b = sign * upper * unit + 0.0;
             separate(limits);
             limits += std::string("{\"") + (angular ? "angularAxes" : "linearAxes") + "\":[" +
                       std::to_string(writer.mapping.axis[i]) + "]," + number_member(writer, "min", std::fmin(a, b)) + "," +

@@ -66,7 +66,8 @@ bool document_limit(PyObject* max_document_size, std::size_t file_bytes, std::si
 
 }  // namespace
 
-PyObject* convert_from_gltf(PyObject* data, PyObject* buffers, bool skip_unsupported, PyObject* max_document_size) {
+PyObject* convert_from_gltf(PyObject* data, PyObject* buffers, bool skip_unsupported, PyObject* max_document_size,
+                            bool allow_empty) {
     make_exception_state();
     try {
         if (!PyBytes_Check(data)) {
@@ -79,6 +80,7 @@ PyObject* convert_from_gltf(PyObject* data, PyObject* buffers, bool skip_unsuppo
             return nullptr;
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;
+        options.allow_empty = allow_empty;
         Scene scene;
         ReadingReport report;
         std::string error;

@@ -47,15 +47,18 @@ PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywor
 }
 
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", "max_document_size", nullptr};
+    static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", "max_document_size", "allow_empty",
+                                          nullptr};
     PyObject* data = nullptr;
     PyObject* buffers = Py_None;
     int skip_unsupported = 0;
     PyObject* max_document_size = Py_None;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|OpO:convert_from_gltf", const_cast<char**>(keyword_names),
-                                     &data, &buffers, &skip_unsupported, &max_document_size))
+    int allow_empty = 0;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|OpOp:convert_from_gltf",
+                                     const_cast<char**>(keyword_names), &data, &buffers, &skip_unsupported,
+                                     &max_document_size, &allow_empty))
         return nullptr;
-    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0, max_document_size);
+    return morvex::convert_from_gltf(data, buffers, skip_unsupported != 0, max_document_size, allow_empty != 0);
 }
 
 PyMethodDef MODULE_METHODS[] = {
@@ -80,7 +83,7 @@ PyMethodDef MODULE_METHODS[] = {
      "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "
      "the bytes of a file buffer, or None; skip_unsupported leaves out what the document has no form for; a "
      "document that would take more than max_document_size bytes (None: 64 times the file's bytes and 64 MB) "
-     "raises ValueError"},
+     "raises ValueError; a file without physics raises ValueError unless allow_empty"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -81,7 +81,8 @@ def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
     return gltf_of(scene)
 
 
-def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Optional[int] = None) -> Dict[str, Any]:
+def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Optional[int] = None,
+              allow_empty: bool = False) -> Dict[str, Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
     .gltf). What the document cannot hold (cones, several colliders on one body, cone limits,
@@ -90,8 +91,10 @@ def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Op
     that is not finite raises ValueError naming the node. Bodies that share a mesh share its
     reading; a document that would take more than max_document_size bytes of memory (None: 64
     times the bytes of the data and its buffers, and 64 MB) raises ValueError, and memory that
-    runs out MemoryError."""
-    return document_from_gltf(data, skip_unsupported, stacklevel=2, max_document_size=max_document_size)
+    runs out MemoryError. A file without physics (no node uses KHR_physics_rigid_bodies) raises
+    ValueError, most likely a model rather than a scene; allow_empty reads it as an empty scene."""
+    return document_from_gltf(data, skip_unsupported, stacklevel=2, max_document_size=max_document_size,
+                              allow_empty=allow_empty)
 
 
 def validate(document: Any) -> List[str]:

@@ -33,19 +33,19 @@ class Outcome(NamedTuple):
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
-                 skip_unsupported: bool = False) -> Outcome:
+                 skip_unsupported: bool = False, allow_empty: bool = False) -> Outcome:
     """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
     ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
     reads standard input when source is "-". An output that is the source file itself, under any
     name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
-    what the document has no form for."""
+    what the document has no form for; a glTF input without physics fails unless allow_empty."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
         if is_gltf(data):
             contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, asset_directory(source),
-                                                        output)
+                                                        output, allow_empty)
         else:
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
                                                    gltf_binary=not output.lower().endswith(".gltf"))
@@ -75,10 +75,10 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
 
 
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: Optional[str],
-                   output: str) -> Tuple[Contents, int, Report]:
+                   output: str, allow_empty: bool) -> Tuple[Contents, int, Report]:
     """The output file's contents for a glTF input, through its document, its body count and
     what the document left out."""
-    document, left_out = gltf_document_and_report(data, skip_unsupported, directory)
+    document, left_out = gltf_document_and_report(data, skip_unsupported, directory, allow_empty=allow_empty)
     contents: Contents
     if to == "bullet":
         contents = (_morvex_bullet_api.convert_from_json(document),)
@@ -116,7 +116,8 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
-             stop: Optional[threading.Event] = None, skip_unsupported: bool = False) -> Iterator[Outcome]:
+             stop: Optional[threading.Event] = None, skip_unsupported: bool = False,
+             allow_empty: bool = False) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -134,7 +135,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             if not isinstance(item, Outcome):
                 source, output = item
                 try:
-                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported)
+                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported, allow_empty)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:
@@ -190,14 +191,14 @@ def local_pool(workers: int) -> concurrent.futures.Executor:
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
                   executor: Optional[concurrent.futures.Executor] = None,
-                  skip_unsupported: bool = False) -> List[Outcome]:
+                  skip_unsupported: bool = False, allow_empty: bool = False) -> List[Outcome]:
     """Converts each file to "bullet" (from JSON text or glTF), "json" (from Bullet data or glTF)
     or "gltf" (from either), writing out_dir/<stem>.bullet, .json or .glb (out_dir is made if
     missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
     to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
     process pool or a dask.distributed Client's get_executor(). Each Outcome carries what the
-    document left out of Bullet data; skip_unsupported as for convert_file."""
+    document left out of Bullet data; skip_unsupported and allow_empty as for convert_file."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet', 'json' or 'gltf', not %r" % (to,))
     if isinstance(paths, str):
@@ -205,12 +206,13 @@ def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
     os.makedirs(out_dir, exist_ok=True)
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
-        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported))
+        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported, allow_empty=allow_empty))
     # Its workers ignore Ctrl-C: with no more files handed over than they convert at once, the
     # KeyboardInterrupt reaches the caller once the files started are done.
     workers = os.cpu_count() or 1
     with local_pool(workers) as pool:
-        return list(outcomes(jobs, to, pool, limit=workers, skip_unsupported=skip_unsupported))
+        return list(outcomes(jobs, to, pool, limit=workers, skip_unsupported=skip_unsupported,
+                             allow_empty=allow_empty))
 
 
 # How messages name standard input.

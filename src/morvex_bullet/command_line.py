@@ -109,6 +109,8 @@ def build_parser() -> argparse.ArgumentParser:
                                       "constraints of other kinds, compounds of several shapes, shapes of other "
                                       "kinds; of glTF inputs: cones, several colliders on one body, drives...) and "
                                       "convert the rest; each file says what it left out")
+            command.add_argument("--allow-empty", action="store_true",
+                                 help="convert a glTF input without physics to an empty scene instead of failing")
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
@@ -169,7 +171,8 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         if beside and not arguments.force and refuses_to_replace(output):
             return 1
-        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments))
+        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
+                               allow_empty(arguments))
         if outcome.error is not None:
             report(shown_name(outcome.source), outcome.error)
             return 1
@@ -200,6 +203,10 @@ def skip_unsupported(arguments: argparse.Namespace) -> bool:
     return bool(getattr(arguments, "skip_unsupported", False))
 
 
+def allow_empty(arguments: argparse.Namespace) -> bool:
+    return bool(getattr(arguments, "allow_empty", False))
+
+
 def refuses_to_replace(output: str) -> bool:
     """Whether an output written beside its input exists, which is reported."""
     if output == "-" or not os.path.lexists(output):
@@ -217,7 +224,7 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     done, bodies = inputs - len(jobs), 0
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
-                           skip_unsupported=skip_unsupported(arguments))
+                           skip_unsupported=skip_unsupported(arguments), allow_empty=allow_empty(arguments))
         with Progress(inputs, done) as bar:
             for outcome in results:
                 if outcome.error is not None:

@@ -62,13 +62,13 @@ def document_from_data(data: bytes, directory: Optional[str] = None) -> Any:
 
 
 def document_and_report(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
-                        max_document_size: Optional[int] = None) -> Tuple[Any, Report]:
+                        max_document_size: Optional[int] = None, allow_empty: bool = False) -> Tuple[Any, Report]:
     """The document in a file's contents and what it leaves out of Bullet data or glTF (whose
     document may take max_document_size bytes, as for from_gltf)."""
     if is_bullet(data):
         return _core.convert_to_json_with_report(data, skip_unsupported)
     if is_gltf(data):
-        return gltf_document_and_report(data, skip_unsupported, directory, max_document_size)
+        return gltf_document_and_report(data, skip_unsupported, directory, max_document_size, allow_empty)
     return document_from_text(data), {}
 
 
@@ -91,15 +91,17 @@ def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
     return (text, b"\n"), bodies, report
 
 
-def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[int] = None) -> Any:
+def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[int] = None,
+         allow_empty: bool = False) -> Any:
     """The scene document of a .bullet file, a glTF file (GLB, or glTF JSON and the .bin files
     beside it) or a JSON file, whatever its name. What the document leaves out of Bullet data or
     glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
     skip_unsupported, bodies and constraints it has no form for are left out too, instead of
-    failing. The document of a glTF file may take max_document_size bytes, as for from_gltf."""
+    failing. The document of a glTF file may take max_document_size bytes, as for from_gltf; a
+    glTF file without physics raises ValueError unless allow_empty."""
     with open(path, "rb") as source:
         document, report = document_and_report(source.read(), skip_unsupported, asset_directory(path),
-                                               max_document_size)
+                                               max_document_size, allow_empty)
     warn_left_out(report, stacklevel=2)
     return document
 

@@ -52,22 +52,24 @@ def asset_directory(source: str) -> Optional[str]:
 
 
 def gltf_document_and_report(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
-                             max_document_size: Optional[int] = None) -> Tuple[Dict[str, Any], Report]:
+                             max_document_size: Optional[int] = None,
+                             allow_empty: bool = False) -> Tuple[Dict[str, Any], Report]:
     """The scene document of GLB data or glTF JSON text whose file buffers are in directory (with
     None, only buffers in the data are read), and what it leaves out. A document that would take
     more than max_document_size bytes (None: 64 times the bytes of the data and its buffers, and
-    64 MB) raises ValueError."""
+    64 MB) raises ValueError; so does a file without physics, unless allow_empty."""
     asset = gltf_json(data)
     buffers = buffer_files(asset.get("buffers"), directory) if asset is not None else None
-    document, report = _core.convert_from_gltf(data, buffers, skip_unsupported, max_document_size)
+    document, report = _core.convert_from_gltf(data, buffers, skip_unsupported, max_document_size, allow_empty)
     return document, report
 
 
 def document_from_gltf(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
-                       stacklevel: int = 1, max_document_size: Optional[int] = None) -> Dict[str, Any]:
+                       stacklevel: int = 1, max_document_size: Optional[int] = None,
+                       allow_empty: bool = False) -> Dict[str, Any]:
     """The scene document of a glTF file's contents; what it leaves out is said in one
     LeftOutWarning."""
-    document, report = gltf_document_and_report(data, skip_unsupported, directory, max_document_size)
+    document, report = gltf_document_and_report(data, skip_unsupported, directory, max_document_size, allow_empty)
     warn_left_out(report, stacklevel=stacklevel + 1)
     result: Dict[str, Any] = document
     return result

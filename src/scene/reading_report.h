@@ -44,6 +44,8 @@ struct ReadingOptions {
     // Bodies and constraints the Scene cannot hold are left out and reported
     // rather than failing the reading.
     bool skip_unsupported = false;
+    // A glTF file without physics is an empty scene rather than an error.
+    bool allow_empty = false;
 };
 
 }  // namespace morvex

@@ -1,7 +1,9 @@
 """Exports the examples, the fixtures and the files of every Bullet version to glTF with the
 package, then lets the real clients read them: the Khronos glTF Validator and three.js's
 GLTFLoader (both under node) read every exported file, Blender's importer a GLB of each
-example. Prints what was checked; one line per fault on standard error, exit status 1.
+example, and Babylon.js with Havok simulates the examples and the engine scenes beside
+Bullet (havok_comparison.py). Prints what was checked; one line per fault on standard error,
+exit status 1.
 
     check_clients.py BUILD_DIR CLIENTS_DIR
 
@@ -21,6 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "python"))
 
 import gltf_files  # noqa: E402
+import havok_comparison  # noqa: E402
 
 # Where each direction a coordinate system names lies in glTF's frame (x right, y up, z backward).
 GLTF_DIRECTIONS = {"right": (1.0, 0.0, 0.0), "up": (0.0, 1.0, 0.0), "backward": (0.0, 0.0, 1.0),
@@ -152,8 +155,9 @@ def check_motion(run, path, name, body, physics):
     motion = physics.get("motion")
     if body["type"] == "static":
         fine = motion is None
-    elif body["type"] == "kinematic":
-        fine = motion is not None and motion.get("isKinematic") is True
+    elif body["type"] == "kinematic" or body["mass"] <= 0.0:
+        # A mass of 0 means infinite in the extension: Bullet holds such a dynamic body still too.
+        fine = motion is not None and motion.get("isKinematic") is True and motion.get("mass", 1.0) > 0.0
     else:
         fine = motion is not None and math.isclose(motion.get("mass", math.nan), body["mass"], rel_tol=1e-6)
     if not fine:
@@ -178,7 +182,7 @@ def check_three(run, clients_dir, hand_written):
         parsed += 1
     print("three.js GLTFLoader: %d files parsed; the scene's roots are its %d bodies, one node each, named by "
           "it, at the document's position in glTF's frame, drawn with triangles, dynamic ones with their mass, "
-          "kinematic ones kinematic, static ones without motion; %d hand-written GLBs loaded"
+          "kinematic ones (and those of mass 0) kinematic with no mass of 0, static ones without motion; %d hand-written GLBs loaded"
           % (parsed, bodies, len(hand_written_glbs)))
 
 
@@ -234,6 +238,10 @@ def main():
     check_validator(run, arguments.clients_dir, hand_written)
     check_three(run, arguments.clients_dir, hand_written)
     check_blender(run)
+    havok = havok_comparison.Comparison(morvex_bullet, os.path.join(arguments.build_dir, "tests", "cpp", "stepped_world"),
+                                        arguments.clients_dir, run.fault)
+    havok.run()
+    havok.print_table()
     print("not exported: %d .bullet files the converter refuses, %d documents the export refuses"
           % (run.not_converted, len(run.refused)))
     for line in run.refused:

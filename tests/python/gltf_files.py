@@ -303,20 +303,22 @@ def joints(gltf):
     gltf.node("Weld", parent=arm, translation=[0.5, 0.0, 0.0], physics={
         "joint": {"connectedNode": seam, "joint": weld}})
     unit = shape("box", extents=[1.0, 1.0, 1.0])
+    # glTF's angles turn the connected node relative to the joint's, Bullet's the first body
+    # relative to the second: the elbow's -45 to 90 degrees are Bullet's -90 to 45.
     return document({
         "Base": body("dynamic", 1.0, 0.5, 0.0, unit, (1, 0, 0)),
         "Arm": body("dynamic", 2.0, 0.5, 0.0, unit, (1, 2, 0)),
     }, {
         "Elbow": constraint("Base", "Arm", transform((1, 1, 0), TURN_ABOUT_DIAGONAL_BASIS),
-                            [(-0.5, 0.5), LOCKED_AXIS, FREE_AXIS], [(-45.0, 90.0), LOCKED_AXIS, FREE_AXIS]),
+                            [(-0.5, 0.5), LOCKED_AXIS, FREE_AXIS], [(-90.0, 45.0), LOCKED_AXIS, FREE_AXIS]),
         "Weld": constraint("Arm", "Base", transform((1.5, 2, 0)), [LOCKED_AXIS] * 3, [LOCKED_AXIS] * 3),
     })
 
 
 def nested_and_scaled(gltf):
-    """Bodies under a scaled node: the body's frame is its node's world transform, scale
-    included (the document's basis holds a scaled frame, and a scaled body exported comes back
-    so); only scale between the body's node and its collider's is the shape's."""
+    """Bodies under a scaled node: the body's frame is its node's world transform without the
+    scale, which goes into the shape's sizes and offset (a scaled body this writer exported
+    keeps its basis through extras)."""
     plain = material(gltf, 0.5, 0.0)
     group = gltf.node("Group", translation=[1.0, 2.0, 3.0], scale=[2.0, 2.0, 2.0])
     ball = gltf.node("Ball", parent=group, translation=[0.5, 0.0, 0.0], physics={"motion": {"mass": 1.5}})
@@ -325,10 +327,8 @@ def nested_and_scaled(gltf):
     gltf.node("Wall", parent=group, translation=[-1.0, 0.0, 0.0], scale=[1.0, 3.0, 4.0], physics={
         "collider": collider(gltf.shape("box", size=[1.0, 0.5, 0.25]), material_index=plain)})
     return document({
-        "Ball": body("dynamic", 1.5, 0.5, 0.0, shape("sphere", transform((0, 0.25, 0)), radius=0.5), (2, 2, 3),
-                     [[2.0, 0.0, 0.0], [0.0, 2.0, 0.0], [0.0, 0.0, 2.0]]),
-        "Wall": body("static", 0.0, 0.5, 0.0, shape("box", extents=[1.0, 0.5, 0.25]), (-1, 2, 3),
-                     [[2.0, 0.0, 0.0], [0.0, 6.0, 0.0], [0.0, 0.0, 8.0]]),
+        "Ball": body("dynamic", 1.5, 0.5, 0.0, shape("sphere", transform((0, 0.5, 0)), radius=1.0), (2, 2, 3)),
+        "Wall": body("static", 0.0, 0.5, 0.0, shape("box", extents=[2.0, 3.0, 2.0]), (-1, 2, 3)),
     })
 
 

@@ -7,11 +7,13 @@ import itertools
 import json
 import os
 import struct
+import subprocess
 
 import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 from morvex_bullet import _core
 from documents import SCHEMA_URL, body, constraint, is_identity_transform, limits, narrowed, rotation, transform
 from test_convert_to_json import fixture, patched
@@ -175,7 +177,10 @@ def test_degenerate_shapes_are_written_as_meshes_and_spheres_and_read_back_exact
     colliders = {node["name"]: node["extensions"]["KHR_physics_rigid_bodies"]["collider"]["geometry"]
                  for node in asset["nodes"] if "collider" in node.get("extensions", {}).get(
                      "KHR_physics_rigid_bodies", {})}
-    assert set(colliders["flat"]) == {"node"} and set(colliders["disc shape"]) == {"node"}
+    for name in ("flat", "disc shape"):
+        # The mesh is named twice: through its node, and itself for the extension's next revision.
+        assert set(colliders[name]) == {"node", "mesh"}
+        assert asset["nodes"][colliders[name]["node"]]["mesh"] == colliders[name]["mesh"]
     assert colliders["point_capsule shape"] == {"shape": 0}
     assert gltf_round_trip(document) == expected_document(document)
 
@@ -455,3 +460,109 @@ def test_a_collider_nested_deep_below_its_body():
     nodes.append({"extensions": {"KHR_physics_rigid_bodies": {"collider": {"geometry": {"shape": 0}}}}})
     document, _ = _core.convert_from_gltf(hand_written(nodes, [BALL], roots=[0]))
     assert document["bodies"]["deep"]["shape"]["transform"]["translation"][1] == pytest.approx(100.0)
+
+
+def bullet_inertia(source, path):
+    """Name -> the local inertia Bullet's importer gives each body of the source written as .bullet."""
+    with open(path, "wb") as file:
+        file.write(module.convert_from_json(source))
+    stepped_world = os.path.join(BUILD_DIR, "tests", "cpp", "stepped_world")
+    result = subprocess.run([stepped_world, path, "0", "poses"], stdout=subprocess.PIPE, check=True,
+                            universal_newlines=True)
+    # Bullet keeps the inverse, whose inverse may be a float's last bit off.
+    return {line.split()[0]: pytest.approx([float(value) for value in line.split()[-3:]], rel=1e-6)
+            for line in result.stdout.splitlines()[1:]}
+
+
+def test_motions_say_bullets_mass_properties_and_no_mass_of_0(tmp_path):
+    # Z up: the scene's axes x, y, z are glTF's x, -z, y, and a capsule along x is turned onto y.
+    document = {"coordinate_system": ["right", "forward", "up"], "bodies": {
+        "pill": body({"type": "capsule", "radius": 0.25, "length": 1.0, "axis": "x"}, mass=0.75),
+        "crate": body({"type": "box", "extents": [1.0, 2.0, 3.0]}, mass=12.5,
+                      placement=transform((3.0, 0.0, 0.0), rotation((0.0, 0.0, 1.0), 30.0))),
+        "lift": body({"type": "box", "extents": [2.0, 0.1, 2.0]}, "kinematic", 0.0, placement=transform((6, 0, 0))),
+        "stuck": body({"type": "sphere", "radius": 0.5}, mass=0.0, placement=transform((9.0, 0.0, 0.0))),
+        "floor": body({"type": "mesh", "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]],
+                       "indices": [0, 1, 2]}, "static", 0.0),
+    }, "constraints": {}}
+    asset = gltf_json(document)
+    motions = {node["name"]: node["extensions"]["KHR_physics_rigid_bodies"].get("motion") for node in asset["nodes"]
+               if "KHR_physics_rigid_bodies" in node.get("extensions", {})}
+    # A dynamic body of mass 0 comes from .bullet files only: the .bullet writer refuses it.
+    movable = dict(document, bodies={name: entry for name, entry in document["bodies"].items() if name != "stuck"})
+    inertia = bullet_inertia(movable, str(tmp_path / "scene.bullet"))
+    # The pill's own node: the capsule's axis, scene x, is glTF x, so its inertia stays in that order.
+    assert motions["pill"] == {"mass": 0.75, "inertiaDiagonal": inertia["pill"], "centerOfMass": [0, 0, 0]}
+    x, y, z = inertia["crate"].expected
+    assert motions["crate"] == {"mass": 12.5, "inertiaDiagonal": pytest.approx([x, z, y], rel=1e-6),
+                                "centerOfMass": [0, 0, 0]}
+    assert motions["lift"] == {"isKinematic": True} and motions["stuck"] == {"isKinematic": True}
+    assert motions["floor"] is None
+    assert gltf_round_trip(document) == expected_document(document)
+
+
+def test_a_mesh_collider_named_by_its_mesh_alone_reads_as_by_its_node():
+    document = {"bodies": {"floor": body({"type": "mesh", "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0],
+                                                                        [0.0, 0.0, -1.0]], "indices": [0, 1, 2]},
+                                         "static", 0.0)}, "constraints": {}}
+    asset = gltf_json(document)
+    for node in asset["nodes"]:
+        node.get("extensions", {}).get("KHR_physics_rigid_bodies", {}).get("collider", {}).get("geometry", {}).pop(
+            "node", None)
+    back, report = _core.convert_from_gltf(json.dumps(asset).encode())
+    assert report == {} and back == expected_document(document)
+
+
+def blender_like():
+    """As Blender writes bodies: unit shapes of size 2 on nodes that carry the scale."""
+    floor = dict(collider_node("Floor", 0), scale=[5.0, 0.1, 5.0])
+    cube = dict(collider_node("Cube", 0, {"mass": 1.0}), translation=[0.0, 1.0, 0.0], scale=[0.5, 0.5, 0.5])
+    return hand_written([floor, cube], [{"type": "box", "box": {"size": [2.0, 2.0, 2.0]}}])
+
+
+def test_node_scale_goes_into_the_sizes_and_bullet_rests_the_body_on_its_floor(tmp_path):
+    document, report = _core.convert_from_gltf(blender_like())
+    assert report == {}
+    assert [document["bodies"][name]["shape"]["extents"] for name in ("Floor", "Cube")] == [[10.0, 0.2, 10.0],
+                                                                                          [1.0, 1.0, 1.0]]
+    assert all(is_identity_transform(dict(entry["transform"], translation=[0.0, 0.0, 0.0]))
+               for entry in document["bodies"].values())
+    path = str(tmp_path / "blender.bullet")
+    with open(path, "wb") as file:
+        file.write(module.convert_from_json(document))
+    stepped_world = os.path.join(BUILD_DIR, "tests", "cpp", "stepped_world")
+    result = subprocess.run([stepped_world, path, "2"], stdout=subprocess.PIPE, check=True, universal_newlines=True)
+    cube = [line.split() for line in result.stdout.splitlines() if line.startswith("Cube ")][0]
+    # On the floor's top (0.1) with its half size 0.5, less Bullet's contact margin.
+    assert 0.55 < float(cube[2]) < 0.61
+
+
+def test_a_sphere_scaled_unevenly_is_refused_naming_its_node():
+    data = hand_written([dict(collider_node("Egg", 0, {"mass": 1.0}), scale=[1.0, 2.0, 1.0]),
+                         collider_node("Floor", 1)], [BALL, {"type": "box", "box": {"size": [4.0, 0.1, 4.0]}}])
+    with pytest.raises(ValueError) as error:
+        _core.convert_from_gltf(data)
+    assert str(error.value) == "Node 'Egg' (#0): a sphere scaled unevenly (1, 2, 1) is not supported"
+    document, report = _core.convert_from_gltf(data, skip_unsupported=True)
+    assert list(document["bodies"]) == ["Floor"]
+    assert report == {"spheres scaled unevenly": {"count": 1, "names": ["Egg"]}}
+
+
+def test_every_body_node_draws_its_whole_body_in_its_own_frame():
+    # A 1 x 2 x 3 box lifted by 1 and turned a quarter about y: 3 wide, 2 high, 1 deep.
+    offset_box = {"type": "box", "extents": [1.0, 2.0, 3.0], "transform": transform((0.0, 1.0, 0.0),
+                                                                                     rotation((0, 1, 0), 90))}
+    document = {"bodies": {"lifted": body(offset_box), "pill": body(
+        {"type": "capsule", "radius": 0.5, "length": 1.0, "axis": "x"}, "static", 0.0)}, "constraints": {}}
+    asset = gltf_json(document)
+    nodes = {node["name"]: node for node in asset["nodes"]}
+    for name in document["bodies"]:
+        assert "mesh" in nodes[name] and "mesh" not in nodes[name + " shape"], name
+    bounds = asset["accessors"][asset["meshes"][nodes["lifted"]["mesh"]]["primitives"][0]["attributes"]["POSITION"]]
+    assert (bounds["min"], bounds["max"]) == (pytest.approx([-1.5, 0.0, -0.5], abs=1e-6),
+                                              pytest.approx([1.5, 2.0, 0.5], abs=1e-6))
+    pill = asset["accessors"][asset["meshes"][nodes["pill"]["mesh"]]["primitives"][0]["attributes"]["POSITION"]]
+    # The capsule runs along x, as in the document: 2 long, 1 thick.
+    assert (pill["min"], pill["max"]) == (pytest.approx([-1.0, -0.5, -0.5], abs=1e-6),
+                                          pytest.approx([1.0, 0.5, 0.5], abs=1e-6))
+    assert gltf_round_trip(document) == expected_document(document)

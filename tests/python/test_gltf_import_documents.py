@@ -140,7 +140,6 @@ def test_a_primitive_holds_whole_triangles_only():
 REFUSED = [
     (flattened_body, "Node 'Plank' (#1): its collider is under a scale of zero on some axes but not all"),
     (flattened_group, "Node 'Plank' (#2): its collider is under a scale of zero on some axes but not all"),
-    (tiny_jointed_body, "Node 'Hinge' (#2): its body 'Block' is scaled too small for a joint frame in it"),
     (massless_plate, "Node 'Plate' (#1): its motion has no mass, and its shape no volume to give one"),
     (massless_flat_hull, "Node 'Sheet' (#1): its motion has no mass, and its shape no volume to give one"),
     (mesh_of_mode(0), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
@@ -150,17 +149,12 @@ REFUSED = [
 ]
 
 
-def test_a_tiny_scale_is_refused_only_where_a_joint_needs_it():
-    def unjointed(gltf):
-        tiny_jointed_body(gltf)
-        del gltf.json["nodes"][2]["extensions"]
-    document, _ = imported(unjointed)
-    assert sorted(through_bullet(document)["bodies"]) == ["Block", "Floor"]
-    locked = [gltf_files.LOCKED_AXIS] * 3
-    document["constraints"]["Hinge"] = gltf_files.constraint("Block", "Floor", gltf_files.transform(), locked, locked)
-    with pytest.raises(ValueError) as raised:
-        module.convert_from_json(document)
-    assert str(raised.value) == "Constraint Hinge: body 'Block' has a singular basis"
+def test_a_tiny_scale_goes_into_the_sizes_so_a_joint_on_the_body_converts():
+    document, _ = imported(tiny_jointed_body)
+    block = document["bodies"]["Block"]
+    assert block["transform"]["basis"] == [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
+    assert block["shape"]["extents"] == [pytest.approx(1e-16)] * 3
+    assert sorted(through_bullet(document)["constraints"]) == ["Hinge"]
 
 
 @pytest.mark.parametrize("build, message", REFUSED, ids=[build.__name__ for build, _ in REFUSED])

@@ -70,8 +70,8 @@ def test_wrong_calls_of_the_text_functions(call, message):
     (lambda: _core.convert_from_gltf("glTF"), "Binary array (bytes) is expected, got str"),
     (lambda: _core.convert_from_gltf(b"", ()), "buffers must be None or a list, got tuple"),
     (lambda: _core.convert_from_gltf(b"", [bytearray()]), "buffers[0] must be bytes or None, got bytearray"),
-    (lambda: _core.convert_from_gltf(b"", None, False, None, 1),
-     "convert_from_gltf() takes at most 4 arguments (5 given)"),
+    (lambda: _core.convert_from_gltf(b"", None, False, None, False, 1),
+     "convert_from_gltf() takes at most 5 arguments (6 given)"),
 ])
 def test_wrong_calls_of_the_gltf_functions(call, message):
     with pytest.raises(TypeError) as raised:

@@ -155,7 +155,11 @@ TEST(GltfWriter, GlbHoldsTheJsonAndTheBufferInPaddedChunks) {
     EXPECT_EQ(std::string(glb.data() + 16, 4), "JSON");
     const std::string json(glb.data() + 20, words[2]);
     EXPECT_NE(json.find("\"box\":{\"size\":[1,2,3]}"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"motion\":{\"mass\":2}"), std::string::npos) << json;
+    // Bullet's inertia of a 1 x 2 x 3 box of mass 2, m (b^2 + c^2) / 12 and so on, in 32 bits.
+    EXPECT_NE(json.find("\"motion\":{\"mass\":2,\"inertiaDiagonal\":[2.1666667461395264,1.6666667461395264,"
+                        "0.8333333730697632],\"centerOfMass\":[0,0,0]}"),
+              std::string::npos)
+        << json;
     EXPECT_EQ(std::string(glb.data() + 20 + words[2] + 4, 4), std::string("BIN\0", 4));
     std::string parsed_json;
     const unsigned char* binary = nullptr;

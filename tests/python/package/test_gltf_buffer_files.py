@@ -76,7 +76,7 @@ REFUSED = [
     ("parts", "Buffer #0: uri 'parts' names a directory, not a regular file"),
     (".", "Buffer #0: uri '.' names a directory, not a regular file"),
     ("short.bin", "Buffer #0: uri 'short.bin' names a file of 10 bytes, shorter than the buffer's byteLength "
-                  "of 66828"),
+                  "of {byte_length}"),
     ("missing.bin", "Buffer #0: uri 'missing.bin' names no file in the asset's directory"),
     ("scene.bin/more", "Buffer #0: uri 'scene.bin/more' cannot be read: Not a directory"),
     ("a%00b.bin", "Buffer #0: uri 'a%00b.bin' holds a NUL character, which no file name does"),
@@ -88,7 +88,7 @@ REFUSED = [
 def test_a_uri_that_is_no_regular_file_inside_the_directory_is_refused(asset_directory, uri, message):
     with pytest.raises(ValueError) as raised:
         morvex_bullet.load(write_gltf(asset_directory, uri))
-    assert str(raised.value) == message
+    assert str(raised.value) == message.format(byte_length=stack_asset()[0]["buffers"][0]["byteLength"])
 
 
 def test_a_device_is_refused_without_reading_it():
@@ -173,5 +173,5 @@ def test_a_document_with_an_asset_object_stays_a_document(tmp_path):
 def test_glTF_is_told_by_an_asset_object_with_a_version_string_and_no_bodies(tmp_path, value, is_gltf):
     path = tmp_path / "scene.json"
     path.write_text(json.dumps(value))
-    expected = _core.convert_from_gltf(path.read_bytes())[0] if is_gltf else value
-    assert morvex_bullet.load(str(path)) == expected
+    expected = _core.convert_from_gltf(path.read_bytes(), allow_empty=True)[0] if is_gltf else value
+    assert morvex_bullet.load(str(path), allow_empty=True) == expected

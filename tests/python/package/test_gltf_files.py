@@ -4,6 +4,7 @@ import base64
 import json
 import os
 import shutil
+import struct
 import warnings
 
 import pytest
@@ -127,3 +128,42 @@ def test_glTF_inputs_with_what_the_document_cannot_hold(tmp_path):
     assert result.returncode == 0
     assert list(json.loads(result.stdout)["bodies"]) == ["Ball"]
     assert result.stderr == ("%s: warning: left out: cones and tapered capsules 1 (Cone)\n" % source).encode()
+
+
+# A model without physics: one node with one triangle.
+MODEL = json.dumps({
+    "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "Teapot", "mesh": 0}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0.0, 0.0, 0.0], "max": [1.0, 1.0, 0.0]}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64," + base64.b64encode(
+        b"".join(struct.pack("<3f", *point) for point in [(0, 0, 0), (1, 0, 0), (0, 1, 0)])).decode()}],
+}).encode()
+NO_PHYSICS = "no rigid bodies: the file uses no KHR_physics_rigid_bodies"
+
+
+def test_a_gltf_without_physics_is_refused_unless_empty_scenes_are_allowed(tmp_path):
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.from_gltf(MODEL)
+    assert str(raised.value) == NO_PHYSICS
+    assert morvex_bullet.from_gltf(MODEL, allow_empty=True)["bodies"] == {}
+    source = tmp_path / "teapot.gltf"
+    source.write_bytes(MODEL)
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.load(str(source))
+    assert str(raised.value) == NO_PHYSICS
+    assert morvex_bullet.load(str(source), allow_empty=True)["bodies"] == {}
+    result = run("to-bullet", str(source), "-o", str(tmp_path / "teapot.bullet"))
+    assert (result.returncode, result.stderr) == (1, ("%s: %s\n" % (source, NO_PHYSICS)).encode())
+    assert not (tmp_path / "teapot.bullet").exists()
+    result = run("to-json", "--allow-empty", str(source), "-o", "-")
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert json.loads(result.stdout)["bodies"] == {}
+    outcomes = morvex_bullet.convert_files([str(source)], str(tmp_path / "out"), to="json", allow_empty=True)
+    assert [outcome.error for outcome in outcomes] == [None]
+
+
+def test_an_empty_scene_the_writer_wrote_reads_back_without_being_allowed():
+    empty = {"bodies": {}, "constraints": {}}
+    assert morvex_bullet.from_gltf(morvex_bullet.to_gltf(empty))["bodies"] == {}
