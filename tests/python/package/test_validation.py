@@ -26,6 +26,7 @@ BUILD_FAULTS = [
     (at(*ground_shape, "indices", 2)(5), "/bodies/ground: Rigid body ground has mesh index 5, but only 3 vertices"),
     (at(*ground, "type")("kinematic"), "/bodies/ground: Rigid body ground has mesh collision shape, but is not static"),
     (at(*crate, "mass")(0.0), "/bodies/crate: Rigid body crate is dynamic, but has zero mass"),
+    (at(*crate, "mass")(-1.0), "/bodies/crate: Rigid body crate is dynamic, but has negative mass -1.000000"),
     (at(*ground, "mass")(1.0), "/bodies/ground: Rigid body ground is static, but has non-zero mass 1.000000, mass"),
     (lambda document: document["bodies"].update({"": document["bodies"].pop("crate")}),
      "/bodies/: Rigid body with an empty name is not supported"),
