@@ -22,15 +22,15 @@ import _morvex_bullet_api
 
 from . import json_text
 from .batch import Outcome, convert_files
-from .document_files import bullet_from_text, gltf_of, is_bullet, load, save
-from .findings import Findings
+from .document_files import bullet_from_text, conversion_warnings, gltf_of, is_bullet, load, save
+from .findings import DocumentWarning, Findings, warn_of
 from .gltf_files import document_from_gltf
 from .left_out import LeftOutWarning, warn_left_out
 from .schema import read_schema
 from .validation import check, document_errors
 
 __all__ = ["to_bullet", "to_json", "to_json_text", "to_gltf", "from_gltf", "load", "save", "validate", "check",
-           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning"]
+           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning", "DocumentWarning"]
 
 SCHEMA: Dict[str, Any] = read_schema()
 
@@ -38,12 +38,17 @@ SCHEMA: Dict[str, Any] = read_schema()
 def to_bullet(document: Union[Dict[str, Any], str, bytes]) -> bytes:
     """The .bullet bytes of a scene document or of its JSON text (a str, or bytes that are not
     Bullet data, which are returned as they are), with the trailer that records the coordinate
-    system. The text is read without making the document."""
+    system. The text is read without making the document. Keys no schema knows and values Bullet
+    takes otherwise than likely meant are each said in a DocumentWarning."""
     if isinstance(document, bytes) and is_bullet(document):
         return document
     if isinstance(document, (str, bytes)):
-        return bullet_from_text(document)[0]
-    return _morvex_bullet_api.convert_from_json(document)
+        data, _, found = bullet_from_text(document)
+    else:
+        data = _morvex_bullet_api.convert_from_json(document)
+        found = conversion_warnings(document)
+    warn_of(found, stacklevel=2)
+    return data
 
 
 def to_json(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:

@@ -23,53 +23,69 @@ FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, Memory
 class Outcome(NamedTuple):
     """What became of one file: the output written, or the error that stopped it, and what the
     document left out of Bullet data or a glTF input ({kind: {"count": n, "names": [...]}},
-    empty for none)."""
+    empty for none), and the lines of the warnings of a JSON input converted to Bullet data."""
     source: str
     output: Optional[str]
     error: Optional[str]
     bodies: int
     left_out: Report = {}
+    warnings: Tuple[str, ...] = ()
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
-                 skip_unsupported: bool = False) -> Outcome:
+                 skip_unsupported: bool = False, strict: bool = False) -> Outcome:
     """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
     ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
     reads standard input when source is "-". An output that is the source file itself, under any
     name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
-    what the document has no form for."""
+    what the document has no form for. strict: a file with warnings fails, unwritten."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
         directory = "." if source == "-" else os.path.dirname(source) or "."
+        found: Sequence[str] = ()
         if is_gltf(data):
             contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output)
+        elif to == "bullet":
+            contents, bodies, found = bullet_of_text(data)
+            left_out = {}
         else:
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
                                                    gltf_binary=not output.lower().endswith(".gltf"))
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
+    if strict and found:
+        return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
+                       warnings=tuple(found))
     try:
         _write(output, contents)
     except OSError as error:
         return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
-    return Outcome(source, output, None, bodies, left_out)
+    return Outcome(source, output, None, bodies, left_out, tuple(found))
+
+
+def plural(count: int, noun: str) -> str:
+    """The noun as a count of it takes it: "1 file", "2 files"."""
+    return noun if count == 1 else noun + "s"
+
+
+def bullet_of_text(data: bytes) -> Tuple[Contents, int, Sequence[str]]:
+    """The .bullet file of a JSON input, its body count and its warnings."""
+    if is_bullet(data):
+        raise ValueError("expected JSON text, got Bullet data")
+    contents, bodies, found = bullet_from_text(data)
+    return (contents,), bodies, found
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
               gltf_binary: bool = True) -> Tuple[Contents, int, Report]:
-    """The output file's contents for an input file's contents, the scene's body count and what
-    the document left out, made without the document (but for glTF)."""
+    """The .json or glTF file's contents for an input file's contents, the scene's body count and
+    what the document left out, made without the document (but for glTF)."""
     if to == "gltf":
         source: Any = data if is_bullet(data) else document_from_text(data)
         scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
         return (_morvex_bullet_api.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
-    if to == "bullet":
-        if is_bullet(data):
-            raise ValueError("expected JSON text, got Bullet data")
-        contents, bodies = bullet_from_text(data)
-        return (contents,), bodies, {}
     return json_file_of_bullet(data, indent, skip_unsupported)
 
 
@@ -115,7 +131,8 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
-             stop: Optional[threading.Event] = None, skip_unsupported: bool = False) -> Iterator[Outcome]:
+             stop: Optional[threading.Event] = None, skip_unsupported: bool = False,
+             strict: bool = False) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -133,7 +150,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             if not isinstance(item, Outcome):
                 source, output = item
                 try:
-                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported)
+                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported, strict)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:

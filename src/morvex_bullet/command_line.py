@@ -10,9 +10,10 @@ from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path,
-                    read_source, shown_name)
+from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, error_message, local_pool, outcomes,
+                    output_path, plural, read_source, shown_name)
 from .document_files import document_from_data, replacing
+from .findings import bounded
 from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
 from .validation import FileReport, validate_file, validate_files, validation_pool
@@ -108,6 +109,10 @@ def build_parser() -> argparse.ArgumentParser:
                                       "constraints of other kinds, compounds of several shapes, shapes of other "
                                       "kinds; of glTF inputs: cones, several colliders on one body, drives...) and "
                                       "convert the rest; each file says what it left out")
+        if to == "bullet":
+            command.add_argument("--strict", action="store_true",
+                                 help="fail a file that has warnings (keys no schema knows, values Bullet takes "
+                                      "otherwise than likely meant), leaving it unwritten")
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
@@ -168,13 +173,11 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         if beside and not arguments.force and refuses_to_replace(output):
             return 1
-        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments))
-        if outcome.error is not None:
-            report(shown_name(outcome.source), outcome.error)
-            return 1
-        if outcome.left_out:
-            report(shown_name(outcome.source), "warning: " + left_out_text(outcome.left_out))
-        return 0
+        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
+                               strict(arguments))
+        for line in outcome_lines(outcome):
+            print(line, file=sys.stderr)
+        return 0 if outcome.error is None else 1
     if "-" in inputs:
         if arguments.directory is not None:
             raise UsageError("-d takes named inputs; convert standard input with -o")
@@ -199,6 +202,21 @@ def skip_unsupported(arguments: argparse.Namespace) -> bool:
     return bool(getattr(arguments, "skip_unsupported", False))
 
 
+def strict(arguments: argparse.Namespace) -> bool:
+    return bool(getattr(arguments, "strict", False))
+
+
+def outcome_lines(outcome: Outcome) -> Iterator[str]:
+    """The lines that report a file's outcome: its warnings, then its error or what it left out."""
+    source = shown_name(outcome.source)
+    for line in bounded(list(outcome.warnings), "warnings"):
+        yield "%s: warning: %s" % (source, line)
+    if outcome.error is not None:
+        yield "%s: %s" % (source, outcome.error)
+    elif outcome.left_out:
+        yield "%s: warning: %s" % (source, left_out_text(outcome.left_out))
+
+
 def refuses_to_replace(output: str) -> bool:
     """Whether an output written beside its input exists, which is reported."""
     if output == "-" or not os.path.lexists(output):
@@ -216,14 +234,12 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     done, bodies = inputs - len(jobs), 0
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
-                           skip_unsupported=skip_unsupported(arguments))
+                           skip_unsupported=skip_unsupported(arguments), strict=strict(arguments))
         with Progress(inputs, done) as bar:
             for outcome in results:
-                if outcome.error is not None:
-                    failures += 1
-                    bar.write("%s: %s" % (outcome.source, outcome.error))
-                elif outcome.left_out:
-                    bar.write("%s: warning: %s" % (outcome.source, left_out_text(outcome.left_out)))
+                failures += outcome.error is not None
+                for line in outcome_lines(outcome):
+                    bar.write(line)
                 done += 1
                 bodies += outcome.bodies
                 bar.advance()

@@ -5,7 +5,7 @@ import errno
 import os
 import secrets
 import stat
-from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
+from typing import Any, BinaryIO, Dict, Iterator, List, Optional, Tuple, Union
 
 import _morvex_bullet_api
 
@@ -14,6 +14,9 @@ from .gltf_files import gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
+from .doubtful_values import scene_doubt_lines
+from .findings import warn_of
+from .unknown_keys import unknown_key_line, unknown_key_lines
 
 Document = Dict[str, Any]
 
@@ -69,15 +72,23 @@ def document_and_report(data: bytes, skip_unsupported: bool = False, directory: 
     return document_from_text(data), {}
 
 
-def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
-    """The .bullet bytes of a JSON text and the scene's body count. The module reads the text
-    without making the document; a text its parser does not take (NaN, Infinity, ints beyond
-    64 bits and other texts only json.loads reads) goes the way of `load` and the document."""
+def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
+    """The .bullet bytes of a JSON text, the scene's body count and the lines of its warnings:
+    keys no schema knows, then doubtful values. The module reads the text without making the
+    document; a text its parser does not take (NaN, Infinity, ints beyond 64 bits and other texts
+    only json.loads reads) goes the way of `load` and the document."""
     converted = _morvex_bullet_api.convert_text_to_bullet(text)
     if converted is not None:
-        return converted
+        data, bodies, unknown_keys, doubts = converted
+        return data, bodies, [unknown_key_line(*unknown) for unknown in unknown_keys] + doubts
     document = document_from_text(text)
-    return _morvex_bullet_api.convert_from_json(document), len(document["bodies"])
+    data = _morvex_bullet_api.convert_from_json(document)
+    return data, len(document["bodies"]), conversion_warnings(document)
+
+
+def conversion_warnings(document: Document) -> List[str]:
+    """What the core warns of when it converts the document's JSON text."""
+    return unknown_key_lines(document) + scene_doubt_lines(document)
 
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
@@ -93,10 +104,13 @@ def load(path: str, skip_unsupported: bool = False) -> Any:
     beside it) or a JSON file, whatever its name. What the document leaves out of Bullet data or
     glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
     skip_unsupported, bodies and constraints it has no form for are left out too, instead of
-    failing."""
+    failing. Of JSON text, each key no schema knows is said in a DocumentWarning."""
     with open(path, "rb") as source:
-        document, report = document_and_report(source.read(), skip_unsupported, os.path.dirname(path) or ".")
+        data = source.read()
+    document, report = document_and_report(data, skip_unsupported, os.path.dirname(path) or ".")
     warn_left_out(report, stacklevel=2)
+    if not is_bullet(data) and not is_gltf(data):
+        warn_of(unknown_key_lines(document), stacklevel=2)
     return document
 
 

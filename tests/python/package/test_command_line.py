@@ -295,7 +295,7 @@ def misspelt(document):
 
 def test_validate_warns_and_fails_on_warnings_with_strict_only(tmp_path):
     path = scene_file(tmp_path, "misspelt.json", misspelt)
-    warnings = ["%s: warning: /bodies/drum/shape: unknown key 'axsi' (did you mean 'axis'?)" % path,
+    warnings = ["%s: warning: /bodies/drum/shape/axsi: unknown key (did you mean 'axis'?)" % path,
                 "%s: warning: /bodies/ball/friction: 1.25 is outside 0..1 (a round trip through .bullet clamps it)" % path]
     result = run("validate", path)
     assert (result.returncode, result.stdout, result.stderr.decode().splitlines()) == (0, b"", warnings)
@@ -359,7 +359,7 @@ def test_validate_reports_a_files_first_warnings_then_how_many_more(tmp_path):
     result = run("validate", path)
     assert (result.returncode, result.stdout) == (0, b"")
     assert result.stderr.decode().splitlines() == (
-        ["%s: warning: /bodies/ball: unknown key 'key%02d'" % (path, index) for index in range(20)]
+        ["%s: warning: /bodies/ball/key%02d: unknown key" % (path, index) for index in range(20)]
         + ["%s: warning: ... and 5 more warnings" % path])
 
 
