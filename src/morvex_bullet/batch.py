@@ -65,9 +65,9 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     return Outcome(source, output, None, bodies, left_out, tuple(found))
 
 
-def plural(count: int, noun: str) -> str:
-    """The noun as a count of it takes it: "1 file", "2 files"."""
-    return noun if count == 1 else noun + "s"
+def plural(count: int, noun: str, nouns: str = "") -> str:
+    """The noun as a count of it takes it: "file" for 1, "files" (or nouns) for others."""
+    return noun if count == 1 else nouns or noun + "s"
 
 
 def bullet_of_text(data: bytes) -> Tuple[Contents, int, Sequence[str]]:

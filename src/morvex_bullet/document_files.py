@@ -1,11 +1,12 @@
 """Scene files: .bullet bytes or JSON text, told apart by their content when read and by
 their suffix when written. Files are written whole or not at all."""
 import contextlib
+import copy
 import errno
 import os
 import secrets
 import stat
-from typing import Any, BinaryIO, Dict, Iterator, List, Optional, Tuple, Union
+from typing import Any, BinaryIO, Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 import _morvex_bullet_api
 
@@ -72,6 +73,17 @@ def document_and_report(data: bytes, skip_unsupported: bool = False, directory: 
     return document_from_text(data), {}
 
 
+def with_typed_numbers(convert: Callable[[Document], Any], document: Document) -> Any:
+    """convert(document), or when the module refuses a number's type (an int where a float goes,
+    as json.load gives it), convert of a copy whose numbers have the types JSON text would give
+    them: the common path costs nothing."""
+    try:
+        return convert(document)
+    except TypeError:
+        typed = typed_numbers(copy.deepcopy(document))
+    return convert(typed)
+
+
 def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
     """The .bullet bytes of a JSON text, the scene's body count and the lines of its warnings:
     keys no schema knows, then doubtful values. The module reads the text without making the
@@ -125,7 +137,7 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
     elif isinstance(value, (str, bytes)):
         source = document_from_text(value)
     else:
-        source = value
+        return with_typed_numbers(lambda document: _morvex_bullet_api.convert_to_gltf(document, binary), value)
     result: bytes = _morvex_bullet_api.convert_to_gltf(source, binary)
     return result
 
@@ -145,7 +157,7 @@ def file_contents(value: Union[Document, str, bytes], path: str, indent: Optiona
             return (value,)
         if isinstance(value, (str, bytes)):
             return (bullet_from_text(value)[0],)
-        return (_morvex_bullet_api.convert_from_json(value),)
+        return (with_typed_numbers(_morvex_bullet_api.convert_from_json, value),)
     if isinstance(value, bytes) and is_bullet(value):
         return json_file_of_bullet(value, indent)[0]
     document = document_from_text(value) if isinstance(value, (str, bytes)) else value

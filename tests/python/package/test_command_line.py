@@ -5,6 +5,8 @@ import pty
 import shutil
 import subprocess
 import sys
+import tempfile
+import tty
 
 import pytest
 
@@ -112,11 +114,50 @@ def test_files_that_cannot_be_read_or_written(tmp_path):
     missing = str(tmp_path / "missing.json")
     result = run("to-bullet", missing)
     assert (result.returncode, result.stderr.decode()) == (1, "%s: No such file or directory\n" % missing)
-    target = str(tmp_path / "no" / "such" / "dir" / "stack.bullet")
-    result = run("to-bullet", STACK, "-o", target)
-    assert result.returncode == 1
-    assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
-    assert os.listdir(str(tmp_path)) == []
+    blocker = tmp_path / "file"
+    blocker.write_text("")
+    result = run("to-bullet", STACK, "-o", str(blocker / "dir" / "stack.bullet"))
+    assert (result.returncode, result.stderr.decode()) == (1, "morvex-bullet: cannot create %s: Not a directory\n"
+                                                           % (blocker / "dir"))
+    assert os.listdir(str(tmp_path)) == ["file"]
+
+
+def test_an_output_in_missing_directories_makes_them():
+    """As the README's `-o out/level.bullet` does in a fresh tree."""
+    with tempfile.TemporaryDirectory() as directory:
+        result = run("to-bullet", STACK, "-o", os.path.join("out", "level", "stack.bullet"), cwd=directory)
+        assert (result.returncode, result.stderr) == (0, b"")
+        with open(os.path.join(directory, "out", "level", "stack.bullet"), "rb") as written:
+            assert written.read() == bullet_of(STACK)
+
+
+def to_bullet_on_a_terminal(*options):
+    """Runs to-bullet of the stack example to standard output on a pseudo-terminal: its exit
+    status, standard error and what reached the terminal."""
+    controller, terminal = pty.openpty()
+    tty.setraw(terminal)
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
+    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", "to-bullet", *options, STACK, "-o", "-"],
+                               stdin=subprocess.DEVNULL, stdout=terminal, stderr=subprocess.PIPE, env=environment)
+    os.close(terminal)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(controller)
+    return process.wait(timeout=60), process.stderr.read(), shown
+
+
+def test_binary_data_to_a_terminal_needs_force():
+    assert to_bullet_on_a_terminal() == (
+        1, b"morvex-bullet: binary data not written to a terminal; use -f to force it\n", b"")
+    status, errors, shown = to_bullet_on_a_terminal("-f")
+    assert (status, errors, shown) == (0, b"", bullet_of(STACK))
 
 
 def test_bullet_data_that_bullet_cannot_parse(tmp_path):
@@ -137,13 +178,17 @@ OLD_TEXT = b"the user's own file\n"
 
 
 @pytest.mark.parametrize("arguments, expected_status, expected_errors, replaced", [
-    (["to-json", "D/scene.bullet"], 1, "D/scene.json: exists; use -f to replace it\n", False),
+    (["to-json", "D/scene.bullet"], 1, "D/scene.json: already exists; use -f to replace it\n", False),
     (["to-json", "-f", "D/scene.bullet"], 0, "", True),
     (["to-json", "--force", "D/scene.bullet"], 0, "", True),
-    (["to-json", "D/scene.bullet", "-o", "D/scene.json"], 0, "", True),
-    (["to-json", "D/scene.bullet", "-d", "D"], 0, "1 files, 1 bodies, 0 failed\n", True),
+    (["to-json", "D/scene.bullet", "-o", "D/scene.json"], 1, "D/scene.json: already exists; use -f to replace it\n",
+     False),
+    (["to-json", "-f", "D/scene.bullet", "-o", "D/scene.json"], 0, "", True),
+    (["to-json", "D/scene.bullet", "-d", "D"], 1,
+     "D/scene.json: already exists; use -f to replace it\n1 file, 0 bodies, 1 failed\n", False),
+    (["to-json", "-f", "D/scene.bullet", "-d", "D"], 0, "1 file, 1 body, 0 failed\n", True),
     (["to-json", "D/scene.bullet", "D/other.bullet"], 1,
-     "D/scene.json: exists; use -f to replace it\n2 files, 1 bodies, 1 failed\n", False),
+     "D/scene.json: already exists; use -f to replace it\n2 files, 1 body, 1 failed\n", False),
     (["to-json", "-f", "D/scene.bullet", "D/other.bullet"], 0, "2 files, 2 bodies, 0 failed\n", True),
 ])
 def test_an_output_beside_its_input_replaces_a_file_only_when_forced(tmp_path, arguments, expected_status,
@@ -179,7 +224,7 @@ def test_an_output_that_is_the_input_itself_is_always_refused(tmp_path, argument
     if "D/other.json" in arguments:
         lines.append("2 files, 8 bodies, 1 failed")
     elif "-d" in arguments:
-        lines.append("1 files, 0 bodies, 1 failed")
+        lines.append("1 file, 0 bodies, 1 failed")
     assert (result.returncode, result.stderr.decode()) == (1, "".join(line + "\n" for line in lines))
     with open(STACK, "rb") as original:
         text = original.read()

@@ -96,7 +96,7 @@ def test_to_gltf_writes_beside_the_input_follows_the_overwrite_rule_and_converts
     glb = tmp_path / "stack.glb"
     assert glb.read_bytes() == morvex_bullet.to_gltf(stack_document())
     result = run("to-gltf", source)
-    assert (result.returncode, result.stderr) == (1, ("%s: exists; use -f to replace it\n" % glb).encode())
+    assert (result.returncode, result.stderr) == (1, ("%s: already exists; use -f to replace it\n" % glb).encode())
     assert run("to-gltf", "-f", source).returncode == 0
     result = run("to-gltf", source, "-o", str(tmp_path / "stack.gltf"))
     assert result.returncode == 0
