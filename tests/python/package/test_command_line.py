@@ -131,33 +131,11 @@ def test_an_output_in_missing_directories_makes_them():
             assert written.read() == bullet_of(STACK)
 
 
-def to_bullet_on_a_terminal(*options):
-    """Runs to-bullet of the stack example to standard output on a pseudo-terminal: its exit
-    status, standard error and what reached the terminal."""
-    controller, terminal = pty.openpty()
-    tty.setraw(terminal)
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
-    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", "to-bullet", *options, STACK, "-o", "-"],
-                               stdin=subprocess.DEVNULL, stdout=terminal, stderr=subprocess.PIPE, env=environment)
-    os.close(terminal)
-    shown = b""
-    while True:
-        try:
-            chunk = os.read(controller, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        shown += chunk
-    os.close(controller)
-    return process.wait(timeout=60), process.stderr.read(), shown
-
-
 def test_binary_data_to_a_terminal_needs_force():
-    assert to_bullet_on_a_terminal() == (
-        1, b"morvex-bullet: binary data not written to a terminal; use -f to force it\n", b"")
-    status, errors, shown = to_bullet_on_a_terminal("-f")
-    assert (status, errors, shown) == (0, b"", bullet_of(STACK))
+    to_bullet = ("to-bullet", STACK, "-o", "-")
+    assert with_a_terminal(to_bullet, "stdout") == (
+        1, b"", b"morvex-bullet: binary data not written to a terminal; use -f to force it\n")
+    assert with_a_terminal(("to-bullet", "-f") + to_bullet[1:], "stdout") == (0, bullet_of(STACK), b"")
 
 
 def test_bullet_data_that_bullet_cannot_parse(tmp_path):
@@ -267,25 +245,35 @@ def test_examples_to_a_directory_and_back(tmp_path):
         assert (tmp_path / "json" / (name + ".json")).read_bytes() == json_of(str(tmp_path / "bullet" / (name + ".bullet")))
 
 
-def on_a_terminal(*arguments):
-    """Runs the command line with standard error on a pseudo-terminal; its exit status and
-    all that it showed there."""
+def with_a_terminal(arguments, stream):
+    """Runs the command line with standard output or error (stream) on a raw pseudo-terminal: its
+    exit status, all that it showed there and, of standard output on the terminal, standard error."""
     controller, terminal = pty.openpty()
+    tty.setraw(terminal)
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
-    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", *arguments],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal, env=environment)
+    outputs = {"stdout": subprocess.DEVNULL, "stderr": subprocess.PIPE, stream: terminal}
+    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", *arguments], stdin=subprocess.DEVNULL,
+                               env=environment, **outputs)
     os.close(terminal)
     shown = b""
     while True:
         try:
-            chunk = os.read(controller, 4096)
+            chunk = os.read(controller, 65536)
         except OSError:
             break
         if not chunk:
             break
         shown += chunk
     os.close(controller)
-    return process.wait(timeout=60), shown.decode()
+    errors = process.stderr.read() if process.stderr else b""
+    return process.wait(timeout=60), shown, errors
+
+
+def on_a_terminal(*arguments):
+    """Runs the command line with standard error on a pseudo-terminal; its exit status and
+    all that it showed there."""
+    status, shown, _ = with_a_terminal(arguments, "stderr")
+    return status, shown.decode()
 
 
 def test_a_progress_bar_when_standard_error_is_a_terminal(tmp_path):
