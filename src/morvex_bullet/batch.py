@@ -1,5 +1,6 @@
 """Converting many files, each on its own, through any concurrent.futures.Executor."""
 import concurrent.futures
+import json
 import os
 import sys
 import threading
@@ -7,8 +8,8 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
 
-from .document_files import (Contents, bullet_from_text, document_from_text, is_bullet, json_file_contents,
-                             json_file_of_bullet, write_whole)
+from .document_files import (Contents, bullet_from_text, document_and_report, document_from_text, is_bullet,
+                             json_file_contents, json_file_of_bullet, write_whole)
 from .gltf_files import gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
@@ -23,13 +24,16 @@ FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, Memory
 class Outcome(NamedTuple):
     """What became of one file: the output written, or the error that stopped it, and what the
     document left out of Bullet data or a glTF input ({kind: {"count": n, "names": [...]}},
-    empty for none), and the lines of the warnings of a JSON input converted to Bullet data."""
+    empty for none), the lines of the warnings of a JSON input converted to Bullet data, and
+    whether skip_unsupported would have left out what the error names."""
     source: str
     output: Optional[str]
     error: Optional[str]
     bodies: int
     left_out: Report = {}
     warnings: Tuple[str, ...] = ()
+    # The error is of content that skip_unsupported leaves out.
+    skippable: bool = False
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
@@ -54,7 +58,9 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
                                                    gltf_binary=not output.lower().endswith(".gltf"))
     except FILE_ERRORS as error:
-        return Outcome(source, None, error_message(error), 0)
+        skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
+            converts_leaving_out(data, directory)
+        return Outcome(source, None, error_message(error), 0, skippable=skippable)
     if strict and found:
         return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
                        warnings=tuple(found))
@@ -63,6 +69,30 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     except OSError as error:
         return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
     return Outcome(source, output, None, bodies, left_out, tuple(found))
+
+
+def converts_leaving_out(data: bytes, directory: str) -> bool:
+    """Whether Bullet data or glTF gives a document once what it has no form for is left out."""
+    if not is_bullet(data) and not is_gltf(data):
+        return False
+    try:
+        document_and_report(data, True, directory)
+    except FILE_ERRORS:
+        return False
+    return True
+
+
+def content_kind(data: bytes) -> str:
+    """What a file holds, as messages name it."""
+    if not data:
+        return "an empty file"
+    if is_bullet(data):
+        return "Bullet data"
+    if is_gltf(data):
+        return "glTF"
+    if data.lstrip()[:1] in (b"{", b"["):
+        return "JSON text"
+    return "data of another kind"
 
 
 def plural(count: int, noun: str, nouns: str = "") -> str:
@@ -86,6 +116,8 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
         source: Any = data if is_bullet(data) else document_from_text(data)
         scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
         return (_morvex_bullet_api.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
+    if not is_bullet(data):
+        raise ValueError("expected Bullet data, got %s" % content_kind(data))
     return json_file_of_bullet(data, indent, skip_unsupported)
 
 
@@ -109,6 +141,8 @@ def error_message(error: BaseException) -> str:
         return error.strerror
     if isinstance(error, MemoryError):
         return "out of memory"
+    if isinstance(error, json.JSONDecodeError):
+        return "not JSON text (line %d, column %d): %s" % (error.lineno, error.colno, error.msg)
     text = str(error)
     # The module puts the JSON path of the faulty value first, empty for the document itself.
     return text[2:] if text.startswith(": ") else text

@@ -220,7 +220,7 @@ def outcome_lines(outcome: Outcome) -> Iterator[str]:
     for line in bounded(list(outcome.warnings), "warnings"):
         yield "%s: warning: %s" % (source, line)
     if outcome.error is not None:
-        yield "%s: %s" % (source, outcome.error)
+        yield "%s: %s%s" % (source, outcome.error, "; --skip-unsupported leaves it out" if outcome.skippable else "")
     elif outcome.left_out:
         yield "%s: warning: %s" % (source, left_out_text(outcome.left_out))
 

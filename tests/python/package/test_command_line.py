@@ -223,7 +223,8 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
                 ((path, module.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
     assert len(warnings) == 4, "the fixture of twin names in its four layouts"
     assert result.stderr.decode().splitlines() == warnings + [
-        "%s: %s" % (refused, message), "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
+        "%s: %s; --skip-unsupported leaves it out" % (refused, message),
+        "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
     assert sorted(os.listdir(str(out_dir))) == sorted(os.path.basename(path)[:-len(".bullet")] + ".json"
                                                       for path in fixtures)
     for path in fixtures:
@@ -316,7 +317,7 @@ def test_validate_gives_each_fault_once_the_schemas_then_the_modules(tmp_path):
     assert result.stderr.decode().splitlines() == [
         "%s: /bodies/ball/mass: 'heavy' is not of type 'number'" % source,
         "%s: /bodies/ball: Rigid body ball is dynamic, but has zero mass" % weightless,
-        "%s: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)" % broken,
+        "%s: not JSON text (line 1, column 2): Expecting property name enclosed in double quotes" % broken,
         "4 files, %d bodies, 3 failed, 0 with warnings" % (3 * bodies_in(STACK)),
     ]
 

@@ -65,3 +65,25 @@ def test_counts_of_one_are_in_the_singular(tmp_path):
     assert result.stderr.decode().splitlines()[-1] == "2 files, 1 body, 1 failed"
     result = run("validate", str(single), str(single))
     assert result.stderr.decode() == "2 files, 2 bodies, 0 failed, 0 with warnings\n"
+
+
+FILES = {"a.json": None, "scene.yaml": b"bodies:\n  b0: {}\n", "garbage.bullet": b"GIF89a\x00\x01", "empty.bullet": b""}
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (["to-json", "a.json"], "a.json: expected Bullet data, got JSON text"),
+    (["to-json", "empty.bullet"], "empty.bullet: expected Bullet data, got an empty file"),
+    (["to-json", "garbage.bullet"], "garbage.bullet: expected Bullet data, got data of another kind"),
+    (["to-bullet", "scene.yaml"], "scene.yaml: not JSON text (line 1, column 1): Expecting value"),
+    (["to-gltf", "garbage.bullet"], "garbage.bullet: not JSON text (line 1, column 1): Expecting value"),
+    (["info", "garbage.bullet"], "garbage.bullet: not JSON text (line 1, column 1): Expecting value"),
+    (["validate", "scene.yaml"], "scene.yaml: not JSON text (line 1, column 1): Expecting value"),
+    (["preview", "garbage.bullet", "-o", "x.png"], "garbage.bullet: not JSON text (line 1, column 1): Expecting value"),
+])
+def test_input_of_the_wrong_kind_is_named_by_its_content(tmp_path, arguments, message):
+    for name, contents in FILES.items():
+        with open(STACK, "rb") as stack:
+            (tmp_path / name).write_bytes(stack.read() if contents is None else contents)
+    result = run(*arguments, "-o", "-", cwd=str(tmp_path)) if arguments[0].startswith("to-") else \
+        run(*arguments, cwd=str(tmp_path))
+    assert (result.returncode, result.stderr.decode()) == (1, message + "\n")

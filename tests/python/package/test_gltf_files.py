@@ -121,7 +121,8 @@ def test_glTF_inputs_with_what_the_document_cannot_hold(tmp_path):
     source.write_bytes(CONE_AND_BALL)
     result = run("to-json", str(source), "-o", "-")
     assert (result.returncode, result.stderr) == (
-        1, ("%s: Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported\n" % source).encode())
+        1, ("%s: Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported; --skip-unsupported leaves it "
+            "out\n" % source).encode())
     result = run("to-json", "--skip-unsupported", str(source), "-o", "-")
     assert result.returncode == 0
     assert list(json.loads(result.stdout)["bodies"]) == ["Ball"]
