@@ -89,7 +89,7 @@ demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
-	$(MESON) compile -C $(BUILD) bullet_floors
+	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/text_files_speed.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
@@ -97,6 +97,7 @@ bench: build
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/validate_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src:$(abspath benchmarks) $(PYTHON) benchmarks/gltf_speed.py
 	$(PYTHON) benchmarks/crafted_files.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/warnings_cost.py $(abspath $(BUILD))
 
 # Every conversion of a 100,000-body scene, and the command line's, under
 # address-space caps 5 MB apart: a result or a MemoryError at each

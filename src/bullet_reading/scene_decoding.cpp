@@ -168,6 +168,34 @@ bool decode_bodies(SceneDecoding& decoding) {
     return true;
 }
 
+// Bullet's class of a constraint type (btTypedConstraintType), for messages.
+std::string constraint_class(int type) {
+    switch (type) {
+    case POINT2POINT_CONSTRAINT_TYPE:
+        return "btPoint2PointConstraint";
+    case HINGE_CONSTRAINT_TYPE:
+        return "btHingeConstraint";
+    case CONETWIST_CONSTRAINT_TYPE:
+        return "btConeTwistConstraint";
+    case D6_CONSTRAINT_TYPE:
+        return "btGeneric6DofConstraint of a record layout Bullet does not write";
+    case SLIDER_CONSTRAINT_TYPE:
+        return "btSliderConstraint";
+    case CONTACT_CONSTRAINT_TYPE:
+        return "a contact constraint";
+    case D6_SPRING_CONSTRAINT_TYPE:
+        return "btGeneric6DofSpringConstraint";
+    case GEAR_CONSTRAINT_TYPE:
+        return "btGearConstraint";
+    case FIXED_CONSTRAINT_TYPE:
+        return "btFixedConstraint";
+    case D6_SPRING_2_CONSTRAINT_TYPE:
+        return "btGeneric6DofSpring2Constraint";
+    default:
+        return format_text("a constraint of unknown type %d", type);
+    }
+}
+
 // The constraint at `pointer`, found as `block`.
 bool decode_any_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
                            Constraint& constraint, std::string& error) {
@@ -179,8 +207,9 @@ bool decode_any_constraint(const DecodeContext& context, const void* pointer, co
             return decode_constraint(context, *double_, constraint, error);
     }
     context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
-    return fail(error, format_text("Constraint %s (#%d) is not 6dof, but we only support those", context.name.c_str(),
-                                   context.index));
+    return fail(error, format_text("Constraint %s (#%d) is not 6dof, but we only support those: it is %s",
+                                   context.name.c_str(), context.index,
+                                   constraint_class(head->m_objectType).c_str()));
 }
 
 // Left out with a body it joins, unless a body of that name is there.

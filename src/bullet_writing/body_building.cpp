@@ -69,6 +69,10 @@ bool check_body(const std::string& name, const Body& body, std::string& error) {
                                        static_cast<double>(body.mass)));
     if (body.type == BodyType::dynamic && is_zero(body.mass))
         return fail(error, format_text("Rigid body %s is dynamic, but has zero mass", text));
+    // Bullet takes a negative mass as it is: its inverse pulls the body against gravity's push.
+    if (body.type == BodyType::dynamic && body.mass < 0.0f)
+        return fail(error, format_text("Rigid body %s is dynamic, but has negative mass %f", text,
+                                       static_cast<double>(body.mass)));
     const auto* mesh = std::get_if<MeshParameters>(&body.shape.parameters);
     if (mesh && body.type != BodyType::static_)
         return fail(error, format_text("Rigid body %s has mesh collision shape, but is not static", text));

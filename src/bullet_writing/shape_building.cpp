@@ -4,10 +4,11 @@
 
 #include <cmath>
 
+#include "scene/doubtful_values.h"
+
 namespace morvex {
 namespace {
 
-constexpr double FLAT_BOX_THICKNESS = 0.0001;
 constexpr double BASIS_TOLERANCE = 0.0001;
 // A quantized BVH node packs the part and the triangle index into 31 bits, of
 // which the part takes MAX_NUM_PARTS_IN_BITS; a larger triangle index spills

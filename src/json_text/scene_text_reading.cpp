@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "json_text/text_reader.h"
+#include "scene/doubtful_values.h"
 #include "scene/document_key_names.h"
 #include "scene/entry_names.h"
 
@@ -15,10 +16,13 @@ namespace keys = key_names;
 template <typename Entry>
 using EntryInserter = bool (*)(Scene& scene, std::string name, Entry&& entry);
 
+template <typename Entry>
+using EntryCheck = void (*)(const std::string& name, const Entry& entry, std::vector<std::string>& lines);
+
 // The entries in the object's order; a failing entry adds its name to the path.
 template <typename Entry>
 bool read_entries(TextReader& reader, TextValueReader<Entry> read_entry, EntryInserter<Entry> insert_entry,
-                  Scene& scene) {
+                  EntryCheck<Entry> check_entry, Scene& scene) {
     if (!check_type(reader, simdjson::dom::element_type::OBJECT)) return false;
     const simdjson::dom::object object = reader.current.get_object().value_unsafe();
     for (const simdjson::dom::key_value_pair& field : distinct_fields(object)) {
@@ -28,6 +32,7 @@ bool read_entries(TextReader& reader, TextValueReader<Entry> read_entry, EntryIn
             reader.path.push_front(std::move(name));
             return false;
         }
+        if (reader.doubtful_values) check_entry(name, entry, *reader.doubtful_values);
         insert_entry(scene, std::move(name), std::move(entry));
     }
     return true;
@@ -99,10 +104,17 @@ bool read_constraint(TextReader& reader, Constraint& constraint) {
            read_required(reader, keys::angular_limits, read_limits, constraint.angular_limits);
 }
 
-bool read_bodies(TextReader& reader, Scene& scene) { return read_entries(reader, read_body, insert_body, scene); }
+bool read_bodies(TextReader& reader, Scene& scene) {
+    return read_entries(reader, read_body, insert_body, find_doubtful_body, scene);
+}
 
 bool read_constraints(TextReader& reader, Scene& scene) {
-    return read_entries(reader, read_constraint, insert_constraint, scene);
+    return read_entries(reader, read_constraint, insert_constraint, find_doubtful_constraint, scene);
+}
+
+bool check_coordinate_system(TextReader& reader, const Scene& scene) {
+    if (reader.doubtful_values) find_doubtful_coordinate_system(scene.coordinate_system, *reader.doubtful_values);
+    return true;
 }
 
 // Keys are read in a fixed order, which decides the fault reported for a
@@ -111,21 +123,26 @@ bool read_scene(TextReader& reader, Scene& scene) {
     return check_type(reader, simdjson::dom::element_type::OBJECT) &&
            read_optional(reader, keys::coordinate_system, read_coordinate_system, scene.coordinate_system,
                          DEFAULT_COORDINATE_SYSTEM) &&
-           read_required(reader, keys::bodies, read_bodies, scene) &&
+           check_coordinate_system(reader, scene) && read_required(reader, keys::bodies, read_bodies, scene) &&
            read_required(reader, keys::constraints, read_constraints, scene);
 }
 
 }  // namespace
 
-TextReading read_json_text(const char* text, std::size_t length, Scene& scene, TextReadingFault& fault) {
+TextReading read_json_text(const char* text, std::size_t length, Scene& scene, TextReadingFault& fault,
+                           TextWarnings* warnings) {
     simdjson::dom::parser parser;
     TextReader reader;
+    if (warnings) reader.doubtful_values = &warnings->doubtful_values;
     const simdjson::error_code parsed = parser.parse(text, length).get(reader.current);
     if (parsed != simdjson::SUCCESS) {
         fault = {FaultType::value_error, simdjson::error_message(parsed)};
         return TextReading::refused;
     }
-    if (read_scene(reader, scene)) return TextReading::read;
+    if (read_scene(reader, scene)) {
+        if (warnings) find_unknown_keys(reader.current, warnings->unknown_keys);
+        return TextReading::read;
+    }
     fault = {reader.fault_type, fault_text(reader.path, reader.message)};
     return TextReading::faulty;
 }

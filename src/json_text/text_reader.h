@@ -27,6 +27,9 @@ struct TextReader {
     FaultType fault_type = FaultType::value_error;
     std::deque<std::string> path;  // outermost element first
     std::string message;
+    // Where entries read whole add the lines of their doubtful values; none
+    // are looked for without it.
+    std::vector<std::string>* doubtful_values = nullptr;
 };
 
 template <typename Value>

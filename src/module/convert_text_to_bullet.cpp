@@ -37,6 +37,39 @@ bool text_of(PyObject* text, std::string_view& utf8, bool& has_utf8) {
     return true;
 }
 
+// (path, key, the keys known there) of each unknown key.
+PyObject* unknown_key_list(const std::vector<UnknownKey>& unknown_keys) {
+    PyRef list(PyList_New(static_cast<Py_ssize_t>(unknown_keys.size())));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < unknown_keys.size(); ++i) {
+        const UnknownKey& unknown = unknown_keys[i];
+        PyRef known(PyTuple_New(unknown.known_count));
+        if (!known) return nullptr;
+        for (int k = 0; k < unknown.known_count; ++k) {
+            const std::string_view key = unknown.known[k].key;
+            PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+            if (!text) return nullptr;
+            PyTuple_SET_ITEM(known.get(), k, text);
+        }
+        PyObject* item = Py_BuildValue("(s#s#O)", unknown.path.data(), static_cast<Py_ssize_t>(unknown.path.size()),
+                                       unknown.key.data(), static_cast<Py_ssize_t>(unknown.key.size()), known.get());
+        if (!item) return nullptr;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list.release();
+}
+
+PyObject* line_list(const std::vector<std::string>& lines) {
+    PyRef list(PyList_New(static_cast<Py_ssize_t>(lines.size())));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        PyObject* text = PyUnicode_DecodeUTF8(lines[i].data(), static_cast<Py_ssize_t>(lines[i].size()), "replace");
+        if (!text) return nullptr;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), text);
+    }
+    return list.release();
+}
+
 }  // namespace
 
 PyObject* convert_text_to_bullet(PyObject* text) {
@@ -51,12 +84,13 @@ PyObject* convert_text_to_bullet(PyObject* text) {
         TextReading reading = TextReading::refused;
         PyRef bytes;
         std::string error;
+        TextWarnings warnings;
         bool written = false;
         {
             // The str or bytes cannot change and the caller keeps it alive.
             InterpreterUnlock unlock;
             BytesDestination destination(unlock, bytes);
-            reading = read_json_text(utf8.data(), utf8.size(), scene, fault);
+            reading = read_json_text(utf8.data(), utf8.size(), scene, fault, &warnings);
             if (reading == TextReading::read) written = write_bullet(scene, destination, error);
         }
         if (reading == TextReading::refused) Py_RETURN_NONE;
@@ -68,7 +102,12 @@ PyObject* convert_text_to_bullet(PyObject* text) {
             raise_error(PyExc_ValueError, error);
             return nullptr;
         }
-        return Py_BuildValue("(Nn)", bytes.release(), static_cast<Py_ssize_t>(scene.bodies.size()));
+        PyRef unknown(unknown_key_list(warnings.unknown_keys));
+        if (!unknown) return nullptr;
+        PyRef doubtful(line_list(warnings.doubtful_values));
+        if (!doubtful) return nullptr;
+        return Py_BuildValue("(NnNN)", bytes.release(), static_cast<Py_ssize_t>(scene.bodies.size()),
+                             unknown.release(), doubtful.release());
     } catch (const std::exception&) {
         return raise_caught_exception();
     }

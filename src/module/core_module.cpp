@@ -69,7 +69,8 @@ PyMethodDef MODULE_METHODS[] = {
      "(document, {kind: {'count': n, 'names': [...]}}); skip_unsupported leaves out bodies and constraints "
      "the document has no form for instead of failing"},
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
-     "(bullet binary, body count) from JSON text (str or UTF-8 bytes); None for text to read with json.loads"},
+     "(bullet binary, body count, unknown keys as (path, key, known keys), doubtful values) from JSON text "
+     "(str or UTF-8 bytes); None for text to read with json.loads"},
     {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(JSON text of the document, body count, report of what it leaves out) from bullet binary; "

@@ -14,43 +14,49 @@
 
 The conversions are those of the extension modules _morvex_bullet_api (the
 converter's two functions) and morvex_bullet._core (the rest), whose type
-rules are strict: floats must be Python floats. JSON text, read by `load`
-or given to `to_bullet`, is read as JSON means it, whole numbers at float
-positions taken as floats.
+rules are strict: floats must be Python floats. The package's functions
+take documents and JSON text as JSON means them: whole numbers at float
+positions are floats.
 """
-from typing import Any, Dict, List, Optional, Union
+# Imported under private names, so that dir() and help() of the package show only its own.
+from typing import Any as _Any, Dict as _Dict, List as _List, Optional as _Optional, Union as _Union
 
 import _morvex_bullet_api
 
 from . import _core, json_text
 from .batch import Outcome, convert_files
-from .document_files import bullet_from_text, gltf_of, is_bullet, load, save
-from .findings import Findings
+from .document_files import bullet_from_text, conversion_warnings, gltf_of, is_bullet, load, save, with_typed_numbers
+from .findings import DocumentWarning, Findings, warn_of
 from .gltf_files import document_from_gltf
 from .left_out import LeftOutWarning, NonFiniteWarning, warn_left_out
 from .schema import read_schema
 from .validation import check, document_errors
 
 __all__ = ["to_bullet", "to_json", "to_json_text", "to_gltf", "from_gltf", "load", "save", "validate", "check",
-           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning", "NonFiniteWarning"]
+           "Findings", "SCHEMA", "convert_files", "Outcome", "LeftOutWarning", "NonFiniteWarning", "DocumentWarning"]
 
-SCHEMA: Dict[str, Any] = read_schema()
+SCHEMA: _Dict[str, _Any] = read_schema()
 
 
-def to_bullet(document: Union[Dict[str, Any], str, bytes]) -> bytes:
+def to_bullet(document: _Union[_Dict[str, _Any], str, bytes]) -> bytes:
     """The .bullet bytes of a scene document or of its JSON text (a str, or bytes that are not
     Bullet data, which are returned as they are), with the trailer that records the coordinate
     system. The text is read without making the document. A number that is NaN or infinite
     (or beyond float32) is refused with a ValueError at its path ("/bodies/b0/mass: not a finite
-    number"), as by to_gltf."""
+    number"), as by to_gltf. Keys no schema knows and values Bullet takes otherwise than likely
+    meant are each said in a DocumentWarning."""
     if isinstance(document, bytes) and is_bullet(document):
         return document
     if isinstance(document, (str, bytes)):
-        return bullet_from_text(document)[0]
-    return _morvex_bullet_api.convert_from_json(document)
+        data, _, found = bullet_from_text(document)
+    else:
+        data = with_typed_numbers(_morvex_bullet_api.convert_from_json, document)
+        found = conversion_warnings(document)
+    warn_of(found, stacklevel=2)
+    return data
 
 
-def to_json(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
+def to_json(data: bytes, skip_unsupported: bool = False) -> _Dict[str, _Any]:
     """The scene document of .bullet bytes. What it leaves out of them (soft bodies,
     multibodies, bodies or constraints of a name used before) is said in one LeftOutWarning;
     with skip_unsupported, bodies and constraints the document has no form for (constraints of
@@ -62,7 +68,7 @@ def to_json(data: bytes, skip_unsupported: bool = False) -> Dict[str, Any]:
     return document
 
 
-def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = None,
+def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] = None,
                  skip_unsupported: bool = False) -> str:
     """The JSON text `save` writes for .bullet bytes (made without the document) or for a
     document, without the final newline: one line, or `indent` spaces per level. What it
@@ -74,15 +80,15 @@ def to_json_text(data: Union[bytes, Dict[str, Any]], indent: Optional[int] = Non
     return json_text.dumps(data, indent)
 
 
-def to_gltf(scene: Union[Dict[str, Any], str, bytes]) -> bytes:
+def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes]) -> bytes:
     """GLB bytes, glTF 2.0 with KHR_implicit_shapes and KHR_physics_rigid_bodies, of a scene
     document, its JSON text or .bullet bytes: a node per body with its collider and a render
     mesh, joints for the constraints, and in extras what glTF cannot hold exactly."""
     return gltf_of(scene)
 
 
-def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Optional[int] = None,
-              allow_empty: bool = False) -> Dict[str, Any]:
+def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _Optional[int] = None,
+              allow_empty: bool = False) -> _Dict[str, _Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
     .gltf). What the document cannot hold (cones, several colliders on one body, cone limits,
@@ -97,7 +103,7 @@ def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: Op
                               allow_empty=allow_empty)
 
 
-def validate(document: Any) -> List[str]:
+def validate(document: _Any) -> _List[str]:
     """What makes a document invalid, as lines "JSON path: message" ("/bodies/crate/mass: ..."):
     the schema's errors sorted by path, then the converter's refusal where it names a fault the
     schema does not; empty when to_bullet takes the document as JSON text would carry it and it

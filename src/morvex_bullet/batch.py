@@ -1,5 +1,6 @@
 """Converting many files, each on its own, through any concurrent.futures.Executor."""
 import concurrent.futures
+import json
 import os
 import sys
 import threading
@@ -8,8 +9,8 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 import _morvex_bullet_api
 
 from . import _core
-from .document_files import (Contents, bullet_from_text, document_from_text, is_bullet, json_file_contents,
-                             json_file_of_bullet, write_whole)
+from .document_files import (Contents, bullet_from_text, document_and_report, document_from_text, is_bullet,
+                             json_file_contents, json_file_of_bullet, write_whole)
 from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
@@ -24,53 +25,108 @@ FILE_ERRORS = (OSError, ValueError, TypeError, RuntimeError, SystemError, Memory
 class Outcome(NamedTuple):
     """What became of one file: the output written, or the error that stopped it, and what the
     document left out of Bullet data or a glTF input ({kind: {"count": n, "names": [...]}},
-    empty for none)."""
+    empty for none), the lines of the warnings of a JSON input converted to Bullet data, and
+    whether skip_unsupported would have left out what the error names."""
     source: str
     output: Optional[str]
     error: Optional[str]
     bodies: int
     left_out: Report = {}
+    warnings: Tuple[str, ...] = ()
+    # The error is of content that skip_unsupported leaves out.
+    skippable: bool = False
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
-                 skip_unsupported: bool = False, allow_empty: bool = False) -> Outcome:
+                 skip_unsupported: bool = False, allow_empty: bool = False, strict: bool = False) -> Outcome:
     """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
     ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
     reads standard input when source is "-". An output that is the source file itself, under any
     name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
-    what the document has no form for; a glTF input without physics fails unless allow_empty."""
+    what the document has no form for; a glTF input without physics fails unless allow_empty.
+    strict: a file with warnings fails, unwritten."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
         data = read_source(source)
+        directory = asset_directory(source)
+        found: Sequence[str] = ()
         if is_gltf(data):
-            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, asset_directory(source),
-                                                        output, allow_empty)
+            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output,
+                                                        allow_empty)
+        elif to == "bullet":
+            contents, bodies, found = bullet_of_text(data)
+            left_out = {}
         else:
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
                                                    gltf_binary=not output.lower().endswith(".gltf"))
     except FILE_ERRORS as error:
-        return Outcome(source, None, error_message(error), 0)
+        skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
+            converts_leaving_out(data, directory)
+        return Outcome(source, None, error_message(error), 0, skippable=skippable)
+    if strict and found:
+        return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
+                       warnings=tuple(found))
     try:
         _write(output, contents)
     except OSError as error:
         return Outcome(source, None, "cannot write %s: %s" % (_output_name(output), error_message(error)), 0)
-    return Outcome(source, output, None, bodies, left_out)
+    return Outcome(source, output, None, bodies, left_out, tuple(found))
+
+
+def converts_leaving_out(data: bytes, directory: Optional[str]) -> bool:
+    """Whether Bullet data or glTF that gives no document gives one once what it has no form for
+    is left out (a failure after the reading, such as glTF's refusal of a number, is not
+    mended so)."""
+    if not is_bullet(data) and not is_gltf(data):
+        return False
+    return not reads(data, False, directory) and reads(data, True, directory)
+
+
+def reads(data: bytes, skip_unsupported: bool, directory: Optional[str]) -> bool:
+    try:
+        document_and_report(data, skip_unsupported, directory)
+    except FILE_ERRORS:
+        return False
+    return True
+
+
+def content_kind(data: bytes) -> str:
+    """What a file holds, as messages name it."""
+    if not data:
+        return "an empty file"
+    if is_bullet(data):
+        return "Bullet data"
+    if is_gltf(data):
+        return "glTF"
+    if data.lstrip()[:1] in (b"{", b"["):
+        return "JSON text"
+    return "data of another kind"
+
+
+def plural(count: int, noun: str, nouns: str = "") -> str:
+    """The noun as a count of it takes it: "file" for 1, "files" (or nouns) for others."""
+    return noun if count == 1 else nouns or noun + "s"
+
+
+def bullet_of_text(data: bytes) -> Tuple[Contents, int, Sequence[str]]:
+    """The .bullet file of a JSON input, its body count and its warnings."""
+    if is_bullet(data):
+        raise ValueError("expected JSON text, got Bullet data")
+    contents, bodies, found = bullet_from_text(data)
+    return (contents,), bodies, found
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
               gltf_binary: bool = True) -> Tuple[Contents, int, Report]:
-    """The output file's contents for an input file's contents, the scene's body count and what
-    the document left out, made without the document (but for glTF)."""
+    """The .json or glTF file's contents for an input file's contents, the scene's body count and
+    what the document left out, made without the document (but for glTF)."""
     if to == "gltf":
         source: Any = data if is_bullet(data) else document_from_text(data)
         scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
         return (_core.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
-    if to == "bullet":
-        if is_bullet(data):
-            raise ValueError("expected JSON text, got Bullet data")
-        contents, bodies = bullet_from_text(data)
-        return (contents,), bodies, {}
+    if not is_bullet(data):
+        raise ValueError("expected Bullet data, got %s" % content_kind(data))
     return json_file_of_bullet(data, indent, skip_unsupported)
 
 
@@ -94,6 +150,8 @@ def error_message(error: BaseException) -> str:
         return error.strerror
     if isinstance(error, MemoryError):
         return "out of memory"
+    if isinstance(error, json.JSONDecodeError):
+        return "not JSON text (line %d, column %d): %s" % (error.lineno, error.colno, error.msg)
     text = str(error)
     # The module puts the JSON path of the faulty value first, empty for the document itself.
     return text[2:] if text.startswith(": ") else text
@@ -117,7 +175,7 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
              stop: Optional[threading.Event] = None, skip_unsupported: bool = False,
-             allow_empty: bool = False) -> Iterator[Outcome]:
+             allow_empty: bool = False, strict: bool = False) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -135,7 +193,8 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             if not isinstance(item, Outcome):
                 source, output = item
                 try:
-                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported, allow_empty)
+                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported, allow_empty,
+                                             strict)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:

@@ -10,9 +10,10 @@ from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_pool, outcomes, output_path,
-                    read_source, shown_name)
+from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, error_message, is_same_file, local_pool,
+                    outcomes, output_path, plural, read_source, shown_name)
 from .document_files import document_from_data, replacing
+from .findings import bounded
 from .gltf_files import asset_directory
 from .left_out import warning_lines
 from .output_writing import STDOUT_NAME, write_standard_text
@@ -29,7 +30,7 @@ Ctrl-C stops a run, leaving no partly written file; the status is then 130."""
 EPILOG = """\
 examples:
   morvex-bullet to-bullet scene.json                 writes scene.bullet beside it
-  morvex-bullet to-bullet -f scene.json              replaces an existing scene.bullet
+  morvex-bullet to-bullet -f scene.json              replaces an existing scene.bullet (only -f replaces)
   morvex-bullet to-json scene.bullet -o - --indent 2 prints the document
   morvex-bullet to-bullet -d out -j 4 scenes/*.json  one out/NAME.bullet per file
   morvex-bullet to-gltf scene.bullet                 writes scene.glb beside it
@@ -95,12 +96,13 @@ def build_parser() -> argparse.ArgumentParser:
                              help="%s file to read; - for standard input" % SOURCE_KINDS[to])
         outputs = command.add_mutually_exclusive_group()
         outputs.add_argument("-o", "--output", metavar="OUT",
-                             help="file to write (one input only); - for standard output; "
-                                  "default: beside each input, its name with the suffix %s" % SUFFIXES[to])
+                             help="file to write (one input only; missing directories are made); - for standard "
+                                  "output; default: beside each input, its name with the suffix %s" % SUFFIXES[to])
         outputs.add_argument("-d", "--directory", metavar="DIR",
                              help="write one DIR/NAME%s per input (made if missing)" % SUFFIXES[to])
         command.add_argument("-f", "--force", action="store_true",
-                             help="replace an existing output beside its input (-o and -d always replace)")
+                             help="replace an existing output, wherever it is (beside the input, -o, -d); "
+                                  "write binary data to a terminal")
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N threads (default 1)")
         if to != "gltf":
@@ -111,6 +113,10 @@ def build_parser() -> argparse.ArgumentParser:
                                       "convert the rest; each file says what it left out")
             command.add_argument("--allow-empty", action="store_true",
                                  help="convert a glTF input without physics to an empty scene instead of failing")
+        if to == "bullet":
+            command.add_argument("--strict", action="store_true",
+                                 help="fail a file that has warnings (keys no schema knows, values Bullet takes "
+                                      "otherwise than likely meant), leaving it unwritten")
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
@@ -164,21 +170,20 @@ def count(minimum: int) -> Callable[[str], int]:
 def run_conversion(arguments: argparse.Namespace) -> int:
     inputs: List[str] = arguments.inputs
     indent = getattr(arguments, "indent", 0)
-    beside = arguments.output is None and arguments.directory is None
     if arguments.output is not None or (len(inputs) == 1 and arguments.directory is None):
         if len(inputs) > 1:
             raise UsageError("-o takes one input; use -d DIR for several")
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
-        if beside and not arguments.force and refuses_to_replace(output):
+        if not arguments.force and (refuses_to_replace(inputs[0], output) or
+                                    refuses_binary_to_terminal(output, arguments.to)):
+            return 1
+        if arguments.output is not None and not made_parent_directory(output):
             return 1
         outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
-                               allow_empty(arguments))
-        if outcome.error is not None:
-            report(shown_name(outcome.source), outcome.error)
-            return 1
-        for line in warning_lines(outcome.left_out):
-            report(shown_name(outcome.source), "warning: " + line)
-        return 0
+                               allow_empty(arguments), strict(arguments))
+        for line in outcome_lines(outcome):
+            print(line, file=sys.stderr)
+        return 0 if outcome.error is None else 1
     if "-" in inputs:
         if arguments.directory is not None:
             raise UsageError("-d takes named inputs; convert standard input with -o")
@@ -193,8 +198,8 @@ def run_conversion(arguments: argparse.Namespace) -> int:
             return 1
         jobs = [(source, output_path(source, arguments.directory, arguments.to)) for source in inputs]
     refused = 0
-    if beside and not arguments.force:
-        kept = [job for job in jobs if not refuses_to_replace(job[1])]
+    if not arguments.force:
+        kept = [job for job in jobs if not refuses_to_replace(*job)]
         refused, jobs = len(jobs) - len(kept), kept
     return run_batch(jobs, len(inputs), refused, arguments, indent)
 
@@ -207,11 +212,56 @@ def allow_empty(arguments: argparse.Namespace) -> bool:
     return bool(getattr(arguments, "allow_empty", False))
 
 
-def refuses_to_replace(output: str) -> bool:
-    """Whether an output written beside its input exists, which is reported."""
-    if output == "-" or not os.path.lexists(output):
+def counted(count: int, noun: str, nouns: str = "") -> str:
+    """ "1 file", "2 files", "0 bodies"."""
+    return "%d %s" % (count, plural(count, noun, nouns))
+
+
+def strict(arguments: argparse.Namespace) -> bool:
+    return bool(getattr(arguments, "strict", False))
+
+
+def outcome_lines(outcome: Outcome) -> Iterator[str]:
+    """The lines that report a file's outcome: its warnings, then its error or what it left out
+    and the numbers it kept that are not finite."""
+    source = shown_name(outcome.source)
+    for line in bounded(list(outcome.warnings), "warnings"):
+        yield "%s: warning: %s" % (source, line)
+    if outcome.error is not None:
+        yield "%s: %s%s" % (source, outcome.error, "; --skip-unsupported leaves it out" if outcome.skippable else "")
+    else:
+        for line in warning_lines(outcome.left_out):
+            yield "%s: warning: %s" % (source, line)
+
+
+def refuses_to_replace(source: str, output: str) -> bool:
+    """Whether the output exists, which is reported: only -f replaces a file. The input itself
+    is left to the conversion, which always refuses it."""
+    if output == "-" or not os.path.lexists(output) or is_same_file(source, output):
         return False
-    report(output, "exists; use -f to replace it")
+    report(output, "already exists; use -f to replace it")
+    return True
+
+
+def refuses_binary_to_terminal(output: str, to: str) -> bool:
+    """Whether Bullet data or GLB would go to standard output on a terminal, which is reported,
+    as gzip does."""
+    if output != "-" or to == "json" or sys.stdout is None or not sys.stdout.isatty():
+        return False
+    print("morvex-bullet: binary data not written to a terminal; use -f to force it", file=sys.stderr)
+    return True
+
+
+def made_parent_directory(output: str) -> bool:
+    """Makes the missing directories of an -o output; false when that fails, which is reported."""
+    directory = os.path.dirname(output)
+    if output == "-" or not directory or os.path.isdir(directory):
+        return True
+    try:
+        os.makedirs(directory, exist_ok=True)
+    except OSError as error:
+        print("morvex-bullet: cannot create %s: %s" % (directory, error_message(error)), file=sys.stderr)
+        return False
     return True
 
 
@@ -224,23 +274,22 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     done, bodies = inputs - len(jobs), 0
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
-                           skip_unsupported=skip_unsupported(arguments), allow_empty=allow_empty(arguments))
+                           skip_unsupported=skip_unsupported(arguments), allow_empty=allow_empty(arguments),
+                           strict=strict(arguments))
         with Progress(inputs, done) as bar:
             for outcome in results:
-                if outcome.error is not None:
-                    failures += 1
-                    bar.write("%s: %s" % (outcome.source, outcome.error))
-                else:
-                    for line in warning_lines(outcome.left_out):
-                        bar.write("%s: warning: %s" % (outcome.source, line))
+                failures += outcome.error is not None
+                for line in outcome_lines(outcome):
+                    bar.write(line)
                 done += 1
                 bodies += outcome.bodies
                 bar.advance()
     if stop.is_set():
-        print("interrupted: %d of %d files done, %d bodies, %d failed" % (done, inputs, bodies, failures),
-              file=sys.stderr)
+        print("interrupted: %d of %s done, %s, %d failed" % (done, counted(inputs, "file"),
+                                                             counted(bodies, "body", "bodies"), failures), file=sys.stderr)
         return INTERRUPTED
-    print("%d files, %d bodies, %d failed" % (inputs, bodies, failures), file=sys.stderr)
+    print("%s, %s, %d failed" % (counted(inputs, "file"), counted(bodies, "body", "bodies"), failures),
+          file=sys.stderr)
     return 1 if failures else 0
 
 
@@ -372,7 +421,8 @@ def run_validate(arguments: argparse.Namespace) -> int:
     except ImportError as error:
         print("morvex-bullet: %s" % error, file=sys.stderr)
         return 1
-    print("%d files, %d bodies, %d failed, %d with warnings" % (len(files), bodies, failures, warned), file=sys.stderr)
+    print("%s, %s, %d failed, %d with warnings" % (counted(len(files), "file"), counted(bodies, "body", "bodies"),
+                                                  failures, warned), file=sys.stderr)
     return 1 if failures else 0
 
 

@@ -1,11 +1,12 @@
 """Scene files: .bullet bytes or JSON text, told apart by their content when read and by
 their suffix when written. Files are written whole or not at all."""
 import contextlib
+import copy
 import errno
 import os
 import secrets
 import stat
-from typing import Any, BinaryIO, Dict, Iterator, Optional, Tuple, Union
+from typing import Any, BinaryIO, Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 import _morvex_bullet_api
 
@@ -14,6 +15,9 @@ from .gltf_files import asset_directory, gltf_document_and_report, document_from
 from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
+from .doubtful_values import scene_doubt_lines
+from .findings import warn_of
+from .unknown_keys import unknown_key_line, unknown_key_lines
 
 Document = Dict[str, Any]
 
@@ -72,15 +76,34 @@ def document_and_report(data: bytes, skip_unsupported: bool = False, directory: 
     return document_from_text(data), {}
 
 
-def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int]:
-    """The .bullet bytes of a JSON text and the scene's body count. The module reads the text
-    without making the document; a text its parser does not take (NaN, Infinity, ints beyond
-    64 bits and other texts only json.loads reads) goes the way of `load` and the document."""
+def with_typed_numbers(convert: Callable[[Document], Any], document: Document) -> Any:
+    """convert(document), or when the module refuses a number's type (an int where a float goes,
+    as json.load gives it), convert of a copy whose numbers have the types JSON text would give
+    them: the common path costs nothing."""
+    try:
+        return convert(document)
+    except TypeError:
+        typed = typed_numbers(copy.deepcopy(document))
+    return convert(typed)
+
+
+def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
+    """The .bullet bytes of a JSON text, the scene's body count and the lines of its warnings:
+    keys no schema knows, then doubtful values. The module reads the text without making the
+    document; a text its parser does not take (NaN, Infinity, ints beyond 64 bits and other texts
+    only json.loads reads) goes the way of `load` and the document."""
     converted = _core.convert_text_to_bullet(text)
     if converted is not None:
-        return converted
+        data, bodies, unknown_keys, doubts = converted
+        return data, bodies, [unknown_key_line(*unknown) for unknown in unknown_keys] + doubts
     document = document_from_text(text)
-    return _morvex_bullet_api.convert_from_json(document), len(document["bodies"])
+    data = _morvex_bullet_api.convert_from_json(document)
+    return data, len(document["bodies"]), conversion_warnings(document)
+
+
+def conversion_warnings(document: Document) -> List[str]:
+    """What the core warns of when it converts the document's JSON text."""
+    return unknown_key_lines(document) + scene_doubt_lines(document)
 
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
@@ -98,11 +121,15 @@ def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[
     glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
     skip_unsupported, bodies and constraints it has no form for are left out too, instead of
     failing. The document of a glTF file may take max_document_size bytes, as for from_gltf; a
-    glTF file without physics raises ValueError unless allow_empty."""
+    glTF file without physics raises ValueError unless allow_empty. Of JSON text, each key no
+    schema knows is said in a DocumentWarning."""
     with open(path, "rb") as source:
-        document, report = document_and_report(source.read(), skip_unsupported, asset_directory(path),
-                                               max_document_size, allow_empty)
+        data = source.read()
+    document, report = document_and_report(data, skip_unsupported, asset_directory(path), max_document_size,
+                                           allow_empty)
     warn_left_out(report, stacklevel=2)
+    if not is_bullet(data) and not is_gltf(data):
+        warn_of(unknown_key_lines(document), stacklevel=2)
     return document
 
 
@@ -117,7 +144,7 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
     elif isinstance(value, (str, bytes)):
         source = document_from_text(value)
     else:
-        source = value
+        return with_typed_numbers(lambda document: _core.convert_to_gltf(document, binary), value)
     result: bytes = _core.convert_to_gltf(source, binary)
     return result
 
@@ -137,7 +164,7 @@ def file_contents(value: Union[Document, str, bytes], path: str, indent: Optiona
             return (value,)
         if isinstance(value, (str, bytes)):
             return (bullet_from_text(value)[0],)
-        return (_morvex_bullet_api.convert_from_json(value),)
+        return (with_typed_numbers(_morvex_bullet_api.convert_from_json, value),)
     if isinstance(value, bytes) and is_bullet(value):
         return json_file_of_bullet(value, indent)[0]
     document = document_from_text(value) if isinstance(value, (str, bytes)) else value

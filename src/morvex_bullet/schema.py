@@ -3,13 +3,22 @@ import json
 import os
 from typing import Any, Dict, List, Tuple
 
-SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "physics-01.json")
+SCHEMA_DIRECTORY = os.path.dirname(os.path.abspath(__file__))
+SCHEMA_FILE = os.path.join(SCHEMA_DIRECTORY, "physics-01.json")
 
 
-def read_schema() -> Dict[str, Any]:
-    with open(SCHEMA_FILE, encoding="utf-8") as source:
+def read_schema(path: str = SCHEMA_FILE) -> Dict[str, Any]:
+    with open(path, encoding="utf-8") as source:
         schema: Dict[str, Any] = json.load(source)
     return schema
+
+
+def read_schemas() -> List[Dict[str, Any]]:
+    """Every schema of the document shipped beside this file (physics-01.json, ...), in name
+    order: the keys any of them knows are known keys."""
+    names = sorted(name for name in os.listdir(SCHEMA_DIRECTORY) if name.startswith("physics-")
+                   and name.endswith(".json"))
+    return [read_schema(os.path.join(SCHEMA_DIRECTORY, name)) for name in names]
 
 
 def schema_errors(document: Any, schema: Dict[str, Any]) -> List[Tuple[str, str]]:

@@ -1,108 +1,66 @@
-"""Keys the converter does not read, found by a walk the schema guides: the schema lists every
-key the converter reads, object by object (a shape's keys by its "type"), and the converter
-ignores the others, so a misspelt optional key silently gives its default."""
+"""Keys no schema knows, found by a walk of the schemas' key tree: the schemas list every key the
+converter reads, object by object (a shape's keys by its "type"), and the converter ignores the
+others, so a misspelt optional key silently gives its default."""
 import difflib
-from typing import Any, Callable, Dict, FrozenSet, List, Optional
+from typing import Any, Callable, Iterable, List, Optional
 
 from .findings import finding_line
-from .schema_parts import Schema, SchemaCompiler, branches
+from .known_keys import ARRAY, NAMES, KeyNode, key_tree
+from .schema import read_schemas
+from .schema_parts import Schema
 
-# A walk of the value at a path, adding a line per unknown key to the list given.
-Walk = Callable[[Any, str, List[str]], None]
+_finder: Optional[Callable[[Any], List[str]]] = None
 
 
-def unknown_key_finder(schema: Schema) -> Callable[[Any], List[str]]:
-    """A function that gives the lines "PATH: unknown key 'KEY'" of a document, with the closest
+def unknown_key_lines(document: Any) -> List[str]:
+    """The lines of the keys of a document that none of the package's schemas knows."""
+    global _finder
+    if _finder is None:
+        _finder = unknown_key_finder(read_schemas())
+    return _finder(document)
+
+
+def unknown_key_finder(schemas: List[Schema]) -> Callable[[Any], List[str]]:
+    """A function that gives the lines "PATH/KEY: unknown key" of a document, with the closest
     known key when there is one, in document order. Objects whose keys are names (bodies,
     constraints) have none unknown; values of the wrong type are left to the other checks."""
-    walk = _Compiler(schema).compile(schema)
+    tree = key_tree(schemas)
 
     def find(document: Any) -> List[str]:
         found: List[str] = []
-        if walk is not None:
-            walk(document, "", found)
+        if tree is not None:
+            _walk(tree, document, "", found)
         return found
     return find
 
 
-def unknown_key_line(path: str, key: Any, known: FrozenSet[str]) -> str:
-    """The line of an unknown key, with the known key most like it when one is much like it."""
-    text = "%s" % (key,)
-    closest = difflib.get_close_matches(text, sorted(known), n=1)
+def unknown_key_line(path: str, key: str, known: Iterable[str]) -> str:
+    """The line of an unknown key at path (the key's own), with the known key most like it when
+    one is much like it."""
+    closest = difflib.get_close_matches(key, sorted(known), n=1)
     suggestion = " (did you mean '%s'?)" % closest[0] if closest else ""
-    return finding_line(path, "unknown key '%s'%s" % (text, suggestion))
+    return finding_line(path, "unknown key%s" % suggestion)
 
 
-class _Compiler(SchemaCompiler[Walk]):
-    def compile_new(self, schema: Schema) -> Optional[Walk]:
-        """The walk of a schema, None when no object can sit below it."""
-        kind = schema.get("type")
-        if kind == "object":
-            return self.object_walk(schema) if "additionalProperties" not in schema else self.names_walk(schema)
-        if kind == "array" and "items" in schema:
-            return self.array_walk(schema["items"])
-        return None
-
-    def array_walk(self, items: Schema) -> Optional[Walk]:
-        found = self.compile(items)
-        if found is None:
-            return None
-        walk_item: Walk = found
-
-        def walk(value: Any, path: str, lines: List[str]) -> None:
-            if isinstance(value, list):
-                for index, item in enumerate(value):
-                    walk_item(item, "%s/%d" % (path, index), lines)
-        return walk
-
-    def names_walk(self, schema: Schema) -> Optional[Walk]:
-        """An object of named entries, each of the schema of additionalProperties."""
-        found = self.compile(schema["additionalProperties"])
-        if found is None:
-            return None
-        walk_entry: Walk = found
-
-        def walk(value: Any, path: str, lines: List[str]) -> None:
-            if isinstance(value, dict):
-                for name, entry in value.items():
-                    walk_entry(entry, "%s/%s" % (path, name), lines)
-        return walk
-
-    def keyed_walks(self, properties: Dict[str, Schema]) -> Dict[str, Walk]:
-        walks = {}
-        for key, item_schema in properties.items():
-            walk = self.compile(item_schema)
-            if walk is not None:
-                walks[key] = walk
-        return walks
-
-    def object_walk(self, schema: Schema) -> Walk:
-        """An object of fixed keys: those of its properties, and those its if/then branches bring
-        in for the value of the key they test. Where that value is none the branches know, any
-        branch's keys are known."""
-        properties = dict(schema.get("properties", {}))
-        tested, by_value = branches(self.root, schema)
-        branch_properties = {value: dict(properties, **{key: item for then in thens
-                                                        for key, item in then.get("properties", {}).items()})
-                             for value, thens in by_value.items()}
-        any_branch = dict(properties)
-        for keyed in branch_properties.values():
-            any_branch.update(keyed)
-        known = {value: frozenset(keyed) for value, keyed in branch_properties.items()}
-        walks = {value: self.keyed_walks(keyed) for value, keyed in branch_properties.items()}
-        known_anywhere, walks_anywhere = frozenset(any_branch), self.keyed_walks(any_branch)
-
-        def walk(value: Any, path: str, lines: List[str]) -> None:
-            if not isinstance(value, dict):
-                return
-            discriminant = value.get(tested) if tested else None
-            if isinstance(discriminant, str) and discriminant in known:
-                keys, key_walks = known[discriminant], walks[discriminant]
-            else:
-                keys, key_walks = known_anywhere, walks_anywhere
-            if not keys.issuperset(value):
-                lines.extend(unknown_key_line(path, key, keys) for key in value if key not in keys)
-            for key, key_walk in key_walks.items():
-                if key in value:
-                    key_walk(value[key], "%s/%s" % (path, key), lines)
-        return walk
+def _walk(node: Optional[KeyNode], value: Any, path: str, lines: List[str]) -> None:
+    """Unknown keys of an object first, then those below its known keys in the schemas' order."""
+    if node is None:
+        return
+    if node.kind == ARRAY:
+        if isinstance(value, list):
+            for index, item in enumerate(value):
+                _walk(node.child, item, "%s/%d" % (path, index), lines)
+        return
+    if not isinstance(value, dict):
+        return
+    if node.kind == NAMES:
+        for name, entry in value.items():
+            _walk(node.child, entry, "%s/%s" % (path, name), lines)
+        return
+    known = node.known(value.get(node.tested) if node.tested else None)
+    if not known.keys() >= value.keys():
+        lines.extend(unknown_key_line("%s/%s" % (path, key), "%s" % (key,), known) for key in value
+                     if key not in known)
+    for key, below in known.items():
+        if below is not None and key in value:
+            _walk(below, value[key], "%s/%s" % (path, key), lines)

@@ -15,22 +15,17 @@ import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, error_message, read_source, shown_name
 from .document_files import document_from_data, typed_numbers
+from .findings import Findings, bounded, finding_line
 from .gltf_files import asset_directory
-from .findings import Findings, finding_line
 from .schema import read_schema, schema_errors, shortened
-from .doubtful_values import doubtful_value_lines
-from .unknown_keys import unknown_key_finder
-
-# The first lines of each kind a file's report shows: one fault in a large mesh is often
-# thousands of schema errors, and one misspelt key in a generated scene one warning per body.
-LINES_SHOWN = 20
+from .doubtful_values import doubtful_value_lines, scene_doubt_lines
+from .unknown_keys import unknown_key_lines
 
 # The converter's messages about a body or constraint it cannot build name the entry but give
 # no path: (the entries' key in the document, how the messages begin).
 ENTRY_KINDS = (("bodies", "Rigid body"), ("constraints", "Constraint"))
 
 _schema: Optional[Dict[str, Any]] = None
-_unknown_keys: Optional[Callable[[Any], List[str]]] = None
 
 
 class FileReport(NamedTuple):
@@ -64,11 +59,8 @@ def document_errors(document: Any, schema_report: bool = False) -> List[str]:
 
 
 def document_warnings(document: Any) -> List[str]:
-    """Keys the converter does not read, with the closest it reads, then doubtful values."""
-    global _unknown_keys
-    if _unknown_keys is None:
-        _unknown_keys = unknown_key_finder(_read_schema())
-    return _unknown_keys(document) + doubtful_value_lines(document)
+    """Keys no schema knows, with the closest known one, then doubtful values."""
+    return unknown_key_lines(document) + doubtful_value_lines(document) + scene_doubt_lines(document)
 
 
 def validation_pool(workers: int) -> concurrent.futures.Executor:
@@ -92,8 +84,8 @@ def validate_file(path: str, schema_report: bool = False) -> FileReport:
     except FILE_ERRORS as error:
         return FileReport(shown_name(path), [error_message(error)], [], 0)
     bodies = document.get("bodies") if isinstance(document, dict) else None
-    return FileReport(shown_name(path), _bounded(document_errors(document, schema_report), "errors"),
-                      _bounded(document_warnings(document), "warnings"),
+    return FileReport(shown_name(path), bounded(document_errors(document, schema_report), "errors"),
+                      bounded(document_warnings(document), "warnings"),
                       len(bodies) if isinstance(bodies, dict) else 0)
 
 
@@ -175,9 +167,3 @@ def _located(message: str, document: Any) -> str:
         if names:
             return finding_line("/%s/%s" % (group, max(names, key=len)), message)
     return message
-
-
-def _bounded(lines: List[str], kind: str) -> List[str]:
-    if len(lines) <= LINES_SHOWN:
-        return lines
-    return lines[:LINES_SHOWN] + ["... and %d more %s" % (len(lines) - LINES_SHOWN, kind)]

@@ -36,6 +36,7 @@ def assert_build_fails(document, text):
     (scene({"crate": body(BOX, "dynamic", float("nan"))}), "/bodies/crate/mass: not a finite number"),
     (scene({"floor": body(SPHERE, "static", float("inf"))}), "/bodies/floor/mass: not a finite number"),
     (scene({"crate": body(mesh([0, 1, 2]), "dynamic", 0.0)}), "Rigid body crate is dynamic, but has zero mass"),
+    (scene({"crate": body(BOX, "dynamic", -1.0)}), "Rigid body crate is dynamic, but has negative mass -1.000000"),
     (scene({"pad": body(mesh([0, 1, 2]), "kinematic", 0.0)}),
      "Rigid body pad has mesh collision shape, but is not static"),
     (scene({"pad": body(mesh([0, 1, 2]), "dynamic", 1.0)}),
@@ -68,7 +69,6 @@ def test_smallest_faulty_name_is_reported_and_bodies_come_before_constraints():
 @pytest.mark.parametrize("document", [
     pytest.param(scene({"floor": body(SPHERE, "static", -0.0)}), id="static-minus-zero"),
     pytest.param(scene({"lift": body(SPHERE, "kinematic", 0.0)}), id="kinematic-zero-mass"),
-    pytest.param(scene({"crate": body(BOX, "dynamic", -3.0)}), id="negative-mass"),
     pytest.param(scene({"floor": body(mesh([0, 1, 2, 3, 9]), "static", 0.0)}), id="unused-index-past-last-triangle"),
     pytest.param(scene({"floor": body({"type": "hull", "points": []})}), id="hull-without-points"),
     pytest.param(scene({"a": body(SPHERE)}, {"self": constraint("a", "a")}), id="constraint-to-itself"),

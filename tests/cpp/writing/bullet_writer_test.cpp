@@ -455,8 +455,7 @@ TEST(WriterBodies, MassInertiaAndCollisionFlags) {
                           {"static with -0 mass", BodyType::static_, -0.0f, 1.0f, 0.0f, 0.0f, STATIC},
                           {"kinematic without mass", BodyType::kinematic, 0.0f, 1.0f, 0.0f, 0.0f, STATIC | KINEMATIC},
                           {"kinematic with mass", BodyType::kinematic, 2.5f, 2.0f, 0.4f, 0.25f, KINEMATIC},
-                          {"dynamic", BodyType::dynamic, 7.0f, 1.0f, 1.0f / 7.0f, 1.0f / 2.8f, 0},
-                          {"negative mass", BodyType::dynamic, -2.5f, 2.0f, -0.4f, -0.25f, 0}};
+                          {"dynamic", BodyType::dynamic, 7.0f, 1.0f, 1.0f / 7.0f, 1.0f / 2.8f, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ParsedFile parsed(write_scene(scene_with(body_with(SphereParameters{c.radius}, c.type, c.mass))));
@@ -705,6 +704,8 @@ TEST(WriterErrors, RefusedBodiesNameTheProblem) {
          "Rigid body crate is dynamic, but has zero mass"},
         {"crate", body_with(SphereParameters{1.0f}, BodyType::dynamic, -0.0f),
          "Rigid body crate is dynamic, but has zero mass"},
+        {"crate", body_with(SphereParameters{1.0f}, BodyType::dynamic, -1.0f),
+         "Rigid body crate is dynamic, but has negative mass -1.000000"},
         {"crate", body_with(NoShape{}), "Rigid body crate has no collision shape"},
         {"pad", body_with(quad_mesh({0, 1, 2}), BodyType::kinematic, 0.0f),
          "Rigid body pad has mesh collision shape, but is not static"},

@@ -29,7 +29,7 @@ def expected_outcomes(paths, out_dir):
         outcomes.append(Outcome(path, os.path.join(out_dir, name), None, len(morvex_bullet.load(path)["bodies"])))
     return outcomes + [
         Outcome(paths[-3], None, "/bodies/crate: Required element 'mass' not found", 0),
-        Outcome(paths[-2], None, "Expecting value: line 1 column 12 (char 11)", 0),
+        Outcome(paths[-2], None, "not JSON text (line 1, column 12): Expecting value", 0),
         Outcome(paths[-1], None, "No such file or directory", 0),
     ]
 

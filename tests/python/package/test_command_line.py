@@ -5,6 +5,8 @@ import pty
 import shutil
 import subprocess
 import sys
+import tempfile
+import tty
 
 import pytest
 
@@ -113,11 +115,28 @@ def test_files_that_cannot_be_read_or_written(tmp_path):
     missing = str(tmp_path / "missing.json")
     result = run("to-bullet", missing)
     assert (result.returncode, result.stderr.decode()) == (1, "%s: No such file or directory\n" % missing)
-    target = str(tmp_path / "no" / "such" / "dir" / "stack.bullet")
-    result = run("to-bullet", STACK, "-o", target)
-    assert result.returncode == 1
-    assert result.stderr.decode() == "%s: cannot write %s: No such file or directory\n" % (STACK, target)
-    assert os.listdir(str(tmp_path)) == []
+    blocker = tmp_path / "file"
+    blocker.write_text("")
+    result = run("to-bullet", STACK, "-o", str(blocker / "dir" / "stack.bullet"))
+    assert (result.returncode, result.stderr.decode()) == (1, "morvex-bullet: cannot create %s: Not a directory\n"
+                                                           % (blocker / "dir"))
+    assert os.listdir(str(tmp_path)) == ["file"]
+
+
+def test_an_output_in_missing_directories_makes_them():
+    """As the README's `-o out/level.bullet` does in a fresh tree."""
+    with tempfile.TemporaryDirectory() as directory:
+        result = run("to-bullet", STACK, "-o", os.path.join("out", "level", "stack.bullet"), cwd=directory)
+        assert (result.returncode, result.stderr) == (0, b"")
+        with open(os.path.join(directory, "out", "level", "stack.bullet"), "rb") as written:
+            assert written.read() == bullet_of(STACK)
+
+
+def test_binary_data_to_a_terminal_needs_force():
+    to_bullet = ("to-bullet", STACK, "-o", "-")
+    assert with_a_terminal(to_bullet, "stdout") == (
+        1, b"", b"morvex-bullet: binary data not written to a terminal; use -f to force it\n")
+    assert with_a_terminal(("to-bullet", "-f") + to_bullet[1:], "stdout") == (0, bullet_of(STACK), b"")
 
 
 def test_bullet_data_that_bullet_cannot_parse(tmp_path):
@@ -138,13 +157,17 @@ OLD_TEXT = b"the user's own file\n"
 
 
 @pytest.mark.parametrize("arguments, expected_status, expected_errors, replaced", [
-    (["to-json", "D/scene.bullet"], 1, "D/scene.json: exists; use -f to replace it\n", False),
+    (["to-json", "D/scene.bullet"], 1, "D/scene.json: already exists; use -f to replace it\n", False),
     (["to-json", "-f", "D/scene.bullet"], 0, "", True),
     (["to-json", "--force", "D/scene.bullet"], 0, "", True),
-    (["to-json", "D/scene.bullet", "-o", "D/scene.json"], 0, "", True),
-    (["to-json", "D/scene.bullet", "-d", "D"], 0, "1 files, 1 bodies, 0 failed\n", True),
+    (["to-json", "D/scene.bullet", "-o", "D/scene.json"], 1, "D/scene.json: already exists; use -f to replace it\n",
+     False),
+    (["to-json", "-f", "D/scene.bullet", "-o", "D/scene.json"], 0, "", True),
+    (["to-json", "D/scene.bullet", "-d", "D"], 1,
+     "D/scene.json: already exists; use -f to replace it\n1 file, 0 bodies, 1 failed\n", False),
+    (["to-json", "-f", "D/scene.bullet", "-d", "D"], 0, "1 file, 1 body, 0 failed\n", True),
     (["to-json", "D/scene.bullet", "D/other.bullet"], 1,
-     "D/scene.json: exists; use -f to replace it\n2 files, 1 bodies, 1 failed\n", False),
+     "D/scene.json: already exists; use -f to replace it\n2 files, 1 body, 1 failed\n", False),
     (["to-json", "-f", "D/scene.bullet", "D/other.bullet"], 0, "2 files, 2 bodies, 0 failed\n", True),
 ])
 def test_an_output_beside_its_input_replaces_a_file_only_when_forced(tmp_path, arguments, expected_status,
@@ -180,7 +203,7 @@ def test_an_output_that_is_the_input_itself_is_always_refused(tmp_path, argument
     if "D/other.json" in arguments:
         lines.append("2 files, 8 bodies, 1 failed")
     elif "-d" in arguments:
-        lines.append("1 files, 0 bodies, 1 failed")
+        lines.append("1 file, 0 bodies, 1 failed")
     assert (result.returncode, result.stderr.decode()) == (1, "".join(line + "\n" for line in lines))
     with open(STACK, "rb") as original:
         text = original.read()
@@ -201,7 +224,8 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
                 ((path, _core.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
     assert len(warnings) == 4, "the fixture of twin names in its four layouts"
     assert result.stderr.decode().splitlines() == warnings + [
-        "%s: %s" % (refused, message), "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
+        "%s: %s; --skip-unsupported leaves it out" % (refused, message),
+        "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
     assert sorted(os.listdir(str(out_dir))) == sorted(os.path.basename(path)[:-len(".bullet")] + ".json"
                                                       for path in fixtures)
     for path in fixtures:
@@ -223,25 +247,35 @@ def test_examples_to_a_directory_and_back(tmp_path):
         assert (tmp_path / "json" / (name + ".json")).read_bytes() == json_of(str(tmp_path / "bullet" / (name + ".bullet")))
 
 
-def on_a_terminal(*arguments):
-    """Runs the command line with standard error on a pseudo-terminal; its exit status and
-    all that it showed there."""
+def with_a_terminal(arguments, stream):
+    """Runs the command line with standard output or error (stream) on a raw pseudo-terminal: its
+    exit status, all that it showed there and, of standard output on the terminal, standard error."""
     controller, terminal = pty.openpty()
+    tty.setraw(terminal)
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join([BUILD_DIR, PACKAGE_PARENT]))
-    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", *arguments],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal, env=environment)
+    outputs = {"stdout": subprocess.DEVNULL, "stderr": subprocess.PIPE, stream: terminal}
+    process = subprocess.Popen([sys.executable, "-m", "morvex_bullet", *arguments], stdin=subprocess.DEVNULL,
+                               env=environment, **outputs)
     os.close(terminal)
     shown = b""
     while True:
         try:
-            chunk = os.read(controller, 4096)
+            chunk = os.read(controller, 65536)
         except OSError:
             break
         if not chunk:
             break
         shown += chunk
     os.close(controller)
-    return process.wait(timeout=60), shown.decode()
+    errors = process.stderr.read() if process.stderr else b""
+    return process.wait(timeout=60), shown, errors
+
+
+def on_a_terminal(*arguments):
+    """Runs the command line with standard error on a pseudo-terminal; its exit status and
+    all that it showed there."""
+    status, shown, _ = with_a_terminal(arguments, "stderr")
+    return status, shown.decode()
 
 
 def test_a_progress_bar_when_standard_error_is_a_terminal(tmp_path):
@@ -284,7 +318,7 @@ def test_validate_gives_each_fault_once_the_schemas_then_the_modules(tmp_path):
     assert result.stderr.decode().splitlines() == [
         "%s: /bodies/ball/mass: 'heavy' is not of type 'number'" % source,
         "%s: /bodies/ball: Rigid body ball is dynamic, but has zero mass" % weightless,
-        "%s: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)" % broken,
+        "%s: not JSON text (line 1, column 2): Expecting property name enclosed in double quotes" % broken,
         "4 files, %d bodies, 3 failed, 0 with warnings" % (3 * bodies_in(STACK)),
     ]
 
@@ -296,7 +330,7 @@ def misspelt(document):
 
 def test_validate_warns_and_fails_on_warnings_with_strict_only(tmp_path):
     path = scene_file(tmp_path, "misspelt.json", misspelt)
-    warnings = ["%s: warning: /bodies/drum/shape: unknown key 'axsi' (did you mean 'axis'?)" % path,
+    warnings = ["%s: warning: /bodies/drum/shape/axsi: unknown key (did you mean 'axis'?)" % path,
                 "%s: warning: /bodies/ball/friction: 1.25 is outside 0..1 (a round trip through .bullet clamps it)" % path]
     result = run("validate", path)
     assert (result.returncode, result.stdout, result.stderr.decode().splitlines()) == (0, b"", warnings)
@@ -360,7 +394,7 @@ def test_validate_reports_a_files_first_warnings_then_how_many_more(tmp_path):
     result = run("validate", path)
     assert (result.returncode, result.stdout) == (0, b"")
     assert result.stderr.decode().splitlines() == (
-        ["%s: warning: /bodies/ball: unknown key 'key%02d'" % (path, index) for index in range(20)]
+        ["%s: warning: /bodies/ball/key%02d: unknown key" % (path, index) for index in range(20)]
         + ["%s: warning: ... and 5 more warnings" % path])
 
 

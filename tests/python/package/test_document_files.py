@@ -131,7 +131,7 @@ def test_a_failed_save_leaves_the_old_file_and_nothing_else(tmp_path, temporary_
     path = tmp_path / "scene.bullet"
     path.write_bytes(b"old contents")
     document = example()
-    document["bodies"]["box_bottom"]["mass"] = 1
+    document["bodies"]["box_bottom"]["mass"] = "heavy"
     with pytest.raises(TypeError):
         morvex_bullet.save(document, str(path))
     assert path.read_bytes() == b"old contents"

@@ -152,15 +152,16 @@ def test_a_document_with_an_asset_object_stays_a_document(tmp_path):
     document = scene_document_with_asset()
     path = tmp_path / "scene.json"
     path.write_text(json.dumps(document))
-    assert morvex_bullet.load(str(path)) == document
+    with pytest.warns(morvex_bullet.DocumentWarning, match="^/asset: unknown key$"):
+        assert morvex_bullet.load(str(path)) == document
     result = run("to-bullet", str(path))
-    assert (result.returncode, result.stderr) == (0, b"")
+    assert (result.returncode, result.stderr) == (0, ("%s: warning: /asset: unknown key\n" % path).encode())
     assert len(morvex_bullet.load(str(tmp_path / "scene.bullet"))["bodies"]) == len(document["bodies"]) == 8
     result = run("info", str(path))
     assert result.returncode == 0
     assert b"bodies             8: 1 static, 7 dynamic" in result.stdout
     result = run("validate", str(path))
-    assert (result.returncode, result.stderr) == (0, ("%s: warning: unknown key 'asset'\n" % path).encode())
+    assert (result.returncode, result.stderr) == (0, ("%s: warning: /asset: unknown key\n" % path).encode())
 
 
 @pytest.mark.parametrize("value, is_gltf", [

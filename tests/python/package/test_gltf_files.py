@@ -98,7 +98,7 @@ def test_to_gltf_writes_beside_the_input_follows_the_overwrite_rule_and_converts
     glb = tmp_path / "stack.glb"
     assert glb.read_bytes() == morvex_bullet.to_gltf(stack_document())
     result = run("to-gltf", source)
-    assert (result.returncode, result.stderr) == (1, ("%s: exists; use -f to replace it\n" % glb).encode())
+    assert (result.returncode, result.stderr) == (1, ("%s: already exists; use -f to replace it\n" % glb).encode())
     assert run("to-gltf", "-f", source).returncode == 0
     result = run("to-gltf", source, "-o", str(tmp_path / "stack.gltf"))
     assert result.returncode == 0
@@ -123,7 +123,8 @@ def test_glTF_inputs_with_what_the_document_cannot_hold(tmp_path):
     source.write_bytes(CONE_AND_BALL)
     result = run("to-json", str(source), "-o", "-")
     assert (result.returncode, result.stderr) == (
-        1, ("%s: Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported\n" % source).encode())
+        1, ("%s: Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported; --skip-unsupported leaves it "
+            "out\n" % source).encode())
     result = run("to-json", "--skip-unsupported", str(source), "-o", "-")
     assert result.returncode == 0
     assert list(json.loads(result.stdout)["bodies"]) == ["Ball"]

@@ -10,7 +10,7 @@ import morvex_bullet
 from scene_files import SOURCE_DIR, fixture_path, run
 
 SOFT = os.path.join(SOURCE_DIR, "tests", "fixtures", "bullet-versions", "corpus", "3.25", "float-64", "soft.bullet")
-HINGE_ERROR = "Constraint hinge (#0) is not 6dof, but we only support those"
+HINGE_ERROR = "Constraint hinge (#0) is not 6dof, but we only support those: it is btHingeConstraint"
 HINGE_LEFT_OUT = "left out: constraints of other kinds 1 (hinge)"
 TWINS_LEFT_OUT = "left out: bodies of a name used before 1 (twin); constraints of a name used before 1 (link)"
 
@@ -76,7 +76,8 @@ def test_command_line_says_what_each_file_left_out(tmp_path):
     hinge = str(tmp_path / "hinge.bullet")
     shutil.copy(fixture_path("hinge"), hinge)
     refused = run("to-json", hinge)
-    assert (refused.returncode, refused.stderr.decode()) == (1, "%s: %s\n" % (hinge, HINGE_ERROR))
+    assert (refused.returncode, refused.stderr.decode()) == (
+        1, "%s: %s; --skip-unsupported leaves it out\n" % (hinge, HINGE_ERROR))
     skipped = run("to-json", "--skip-unsupported", hinge)
     assert (skipped.returncode, skipped.stderr.decode()) == (0, "%s: warning: %s\n" % (hinge, HINGE_LEFT_OUT))
     assert morvex_bullet.load(str(tmp_path / "hinge.json"))["constraints"] == {}

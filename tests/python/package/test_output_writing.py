@@ -135,7 +135,7 @@ def test_an_output_file_that_cannot_grow_leaves_no_part_of_itself(tmp_path, old)
     output.parent.mkdir()
     if old is not None:
         output.write_bytes(old)
-    process = command_line(("to-bullet", STACK, "-o", str(output)), False, preexec_fn=limited_file_size)
+    process = command_line(("to-bullet", "-f", STACK, "-o", str(output)), False, preexec_fn=limited_file_size)
     assert finished(process) == (1, "%s: cannot write %s: File too large\n" % (STACK, output))
     assert os.listdir(str(output.parent)) == ([] if old is None else ["stack.bullet"])
     if old is not None:

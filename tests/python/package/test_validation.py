@@ -26,6 +26,7 @@ BUILD_FAULTS = [
     (at(*ground_shape, "indices", 2)(5), "/bodies/ground: Rigid body ground has mesh index 5, but only 3 vertices"),
     (at(*ground, "type")("kinematic"), "/bodies/ground: Rigid body ground has mesh collision shape, but is not static"),
     (at(*crate, "mass")(0.0), "/bodies/crate: Rigid body crate is dynamic, but has zero mass"),
+    (at(*crate, "mass")(-1.0), "/bodies/crate: Rigid body crate is dynamic, but has negative mass -1.000000"),
     (at(*ground, "mass")(1.0), "/bodies/ground: Rigid body ground is static, but has non-zero mass 1.000000, mass"),
     (lambda document: document["bodies"].update({"": document["bodies"].pop("crate")}),
      "/bodies/: Rigid body with an empty name is not supported"),
@@ -48,7 +49,7 @@ def test_what_only_the_converter_checks_comes_with_the_path_of_its_entry(edit, e
         module.convert_from_json(document)
     assert expected.endswith(": " + str(raised.value))
     assert morvex_bullet.validate(document) == [expected]
-    assert morvex_bullet.check(document) == morvex_bullet.Findings([expected], [])
+    assert morvex_bullet.check(document).errors == [expected]
 
 
 def test_the_schemas_errors_then_the_converters_for_another_fault():
@@ -97,18 +98,18 @@ def with_keys(**keys):
 # Edits the converter takes and the lines they are warned with, in document order.
 WARNINGS = [
     (with_keys(axsi=(("bodies", "roller", "shape"), "z")),
-     ["/bodies/roller/shape: unknown key 'axsi' (did you mean 'axis'?)"]),
+     ["/bodies/roller/shape/axsi: unknown key (did you mean 'axis'?)"]),
     (with_keys(coordinate_sytem=((), ["right", "up", "backward"])),
-     ["unknown key 'coordinate_sytem' (did you mean 'coordinate_system'?)"]),
+     ["/coordinate_sytem: unknown key (did you mean 'coordinate_system'?)"]),
     # The keys of a shape are those of its type: a box has no radius.
     (with_keys(radius=(crate + ("shape",), 1.0), colour=(crate, [1, 2])),
-     ["/bodies/crate: unknown key 'colour'", "/bodies/crate/shape: unknown key 'radius'"]),
+     ["/bodies/crate/colour: unknown key", "/bodies/crate/shape/radius: unknown key"]),
     (with_keys(translaton=(crate + ("transform",), [0.0, 0.0, 0.0]),
                uper=(hinge + ("angular_limits",), [0.0, 0.0, 0.0]),
                body_a_nmae=(hinge, "crate")),
-     ["/bodies/crate/transform: unknown key 'translaton' (did you mean 'translation'?)",
-      "/constraints/hinge: unknown key 'body_a_nmae' (did you mean 'body_a_name'?)",
-      "/constraints/hinge/angular_limits: unknown key 'uper' (did you mean 'upper'?)"]),
+     ["/bodies/crate/transform/translaton: unknown key (did you mean 'translation'?)",
+      "/constraints/hinge/body_a_nmae: unknown key (did you mean 'body_a_name'?)",
+      "/constraints/hinge/angular_limits/uper: unknown key (did you mean 'upper'?)"]),
     (at(*crate, "friction")(1.5),
      ["/bodies/crate/friction: 1.5 is outside 0..1 (a round trip through .bullet clamps it)"]),
     (at(*crate, "restitution")(-0.25),
@@ -141,7 +142,7 @@ def test_warnings_come_with_the_errors_of_a_refused_document():
     document["bodies"]["roller"]["shape"]["radisu"] = 0.5
     assert morvex_bullet.check(document) == morvex_bullet.Findings(
         ["/bodies/roller/shape: 'radius' is a required property"],
-        ["/bodies/roller/shape: unknown key 'radisu' (did you mean 'radius'?)"])
+        ["/bodies/roller/shape/radisu: unknown key (did you mean 'radius'?)"])
 
 
 @pytest.mark.parametrize("document", [[], {"bodies": 3}, {"bodies": {"a": []}}, {"bodies": {"a": {"shape": 7}}},
