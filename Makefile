@@ -81,6 +81,7 @@ bench: build
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/validate_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath benchmarks) $(PYTHON) benchmarks/gltf_speed.py
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath benchmarks):$(abspath tests/python) $(PYTHON) benchmarks/gltf_shared_meshes.py
 	$(PYTHON) benchmarks/crafted_files.py $(abspath $(BUILD))
 
 # Every conversion of a 100,000-body scene, and the command line's, under

@@ -57,8 +57,8 @@ def test_wrong_calls_of_the_text_functions(call, message):
     (lambda: module.convert_from_gltf("glTF"), "Binary array (bytes) is expected, got str"),
     (lambda: module.convert_from_gltf(b"", ()), "buffers must be None or a list, got tuple"),
     (lambda: module.convert_from_gltf(b"", [bytearray()]), "buffers[0] must be bytes or None, got bytearray"),
-    (lambda: module.convert_from_gltf(b"", None, False, 1),
-     "convert_from_gltf() takes at most 3 arguments (4 given)"),
+    (lambda: module.convert_from_gltf(b"", None, False, None, 1),
+     "convert_from_gltf() takes at most 4 arguments (5 given)"),
 ])
 def test_wrong_calls_of_the_gltf_functions(call, message):
     with pytest.raises(TypeError) as raised:
