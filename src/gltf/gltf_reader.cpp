@@ -270,11 +270,9 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     const std::int64_t mesh = reader.nodes[geometry_node].mesh;
     const MeshGeometry* geometry = mesh_geometry(reader, mesh);
     if (!geometry) return false;
-    std::vector<Vec3> vertices = geometry->vertices;
-    std::vector<std::uint32_t> indices = geometry->indices;
     const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
-        const Vec3 size = extents_of(vertices);
+        const Vec3 size = extents_of(geometry->vertices);
         Vec3 extents;
         for (int i = 0; i < 3; ++i) component(extents, i) = component(size, reader.mapping.axis[i]);
         Vec3 written;
@@ -285,7 +283,7 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     }
     if (!convex && written_as == "cylinder") {
         double radius = 0.0;
-        for (const Vec3& v : vertices) radius = std::fmax(radius, std::sqrt(v.x * v.x + v.z * v.z));
+        for (const Vec3& v : geometry->vertices) radius = std::fmax(radius, std::sqrt(v.x * v.x + v.z * v.z));
         const double written = number_or(body_node.morvex, "radius", -1.0);
         if (agrees(radius, static_cast<float>(written))) radius = written;
         const Axis axis = shape_axis(reader, body_node);
@@ -295,7 +293,10 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         result.shape.transform = from_gltf(reader.mapping, compose(placement, back));
         return true;
     }
-    for (Vec3& vertex : vertices) vertex = from_gltf(reader.mapping, vertex);
+    // Each body of a shared mesh has its own copy of the points, in the scene's frame.
+    std::vector<Vec3> vertices;
+    vertices.reserve(geometry->vertices.size());
+    for (const Vec3& vertex : geometry->vertices) vertices.push_back(from_gltf(reader.mapping, vertex));
     result.shape.transform = from_gltf(reader.mapping, placement);
     if (convex) {
         result.shape.parameters = HullParameters{std::move(vertices)};
@@ -306,6 +307,7 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         result.supported = false;
         return unsupported(reader, collider_node, LEFT_OUT_MOVING_MESHES, "a mesh on a moving body");
     }
+    std::vector<std::uint32_t> indices = geometry->indices;
     if (reader.mapping.mirrored) {
         for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     }
