@@ -96,6 +96,7 @@ bench: build
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/validate_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src:$(abspath benchmarks) $(PYTHON) benchmarks/gltf_speed.py
+	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src:$(abspath benchmarks):$(abspath tests/python) $(PYTHON) benchmarks/gltf_shared_meshes.py
 	$(PYTHON) benchmarks/crafted_files.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/warnings_cost.py $(abspath $(BUILD))
 

@@ -434,6 +434,15 @@ double shape_volume(const Shape& shape) {
     }
 }
 
+// False, naming the node, where the body holds a number that is not finite as a float.
+bool all_finite(Reader& reader, std::uint64_t index, const std::string& name, const Body& body) {
+    NonFiniteNumbers found;
+    if (find_non_finite(name, body, Precision::float32, 1, found)) return true;
+    reader.error = node_message(reader.nodes[index].name, index,
+                                format_text("not a finite number at %s", found.paths[0].c_str()));
+    return false;
+}
+
 // A hull of a mesh has the volume of every hull of that mesh.
 double volume_of(Reader& reader, const Shape& shape, std::int64_t hull_mesh) {
     if (hull_mesh == NO_NODE) return shape_volume(shape);
@@ -591,13 +600,11 @@ bool read_bodies(Reader& reader, Scene& scene) {
         Body body;
         body.shape = std::move(collider.shape);
         body.transform = placed;
+        // The shape is judged before its volume may give the mass, and the whole body after.
+        if (!all_finite(reader, i, name, body)) return false;
         if (!read_motion(reader, i, name, collider.hull_mesh, body)) return false;
         read_material(reader, reader.nodes[own[0]], body);
-        NonFiniteNumbers found;
-        if (!find_non_finite(name, body, Precision::float32, 1, found)) {
-            reader.error = node_message(node.name, i, format_text("not a finite number at %s", found.paths[0].c_str()));
-            return false;
-        }
+        if (!all_finite(reader, i, name, body)) return false;
         if (!within_document_limit(reader, document_bytes(name, body))) return false;
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
         if (is_singular(body.transform)) reader.flat_bodies.insert(static_cast<std::int64_t>(i));

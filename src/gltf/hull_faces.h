@@ -1,11 +1,12 @@
 // The faces of a hull's convex hull, by Bullet's hull computer
 // (btConvexHullComputer). The computer works in float and puts each axis onto
-// integers by the points' extent along it; a NaN point, an infinite extent or
-// an extent too small for its scaling makes integers that overflow, and the
-// computer then crashes or never finishes. It is given finite points only,
-// each axis brought to -1..1 by its own extent, which it maps onto integers
-// as it would the points themselves: any finite magnitudes, 1e-41 beside
-// 1e38 among them, give it well-scaled input.
+// integers by the points' extent along it: a NaN point gets integers out of
+// range, and the computer crashes or never finishes; an axis too thin for its
+// scaling (2e-41 across) is scaled by an infinity, and the hull comes out flat
+// with corners away from the points. It is given finite points only, each axis
+// brought to -1..1 by its own extent, which it maps onto integers as it would
+// the points themselves: any finite magnitudes, 1e-41 beside 1e38 among them,
+// give it well-scaled input, and the corners are the points given.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@ Every length, mass and coefficient is a 32-bit float exactly, every angle a numb
 that comes back from its radians exactly, and every rotation a quaternion of 0, 1 and 1/2,
 whose matrix is exact: the document a file gives does not depend on rounding.
 
+    shared_hull_file(bodies, points)  GLB bytes: bodies whose colliders are the hull of one mesh
     SUPPORTED, UNSUPPORTED            the cases: functions that write a GltfFile and return what
                                       import gives (a document; or a message, and with
                                       skip_unsupported a document and the name reported)
@@ -49,6 +50,7 @@ BLOCK_TRIANGLES = [0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
 # A floor of two triangles facing up.
 FLOOR_CORNERS = [[-2.0, 0.0, -2.0], [-2.0, 0.0, 2.0], [2.0, 0.0, 2.0], [2.0, 0.0, -2.0]]
 FLOOR_TRIANGLES = [0, 1, 2, 0, 2, 3]
+GOLDEN_ANGLE = math.pi * (3.0 - math.sqrt(5.0))
 
 
 class GltfFile:
@@ -466,6 +468,34 @@ def joint_to_the_world(gltf):
 SUPPORTED = [all_shapes, motions, joints, nested_and_scaled, names]
 UNSUPPORTED = [cone, tapered_capsule, several_colliders, cone_limit, distance_limit, drive, trigger,
                collision_filter, mesh_on_moving_body, joint_to_the_world]
+
+
+def shared_hull_file(bodies, points):
+    """GLB bytes: one mesh of the points, and bodies that each have a motion without a mass and
+    the mesh's hull as collider, on a node of its own outside the scene."""
+    gltf = GltfFile()
+    mesh = gltf.mesh(points, [0, 1, 2], UNSIGNED_INT)
+    geometry = len(gltf.json["nodes"])
+    gltf.json["nodes"].append({"mesh": mesh})
+    for i in range(bodies):
+        gltf.node("b%d" % i, translation=[2.0 * i, 0.0, 0.0],
+                  physics={"motion": {}, "collider": collider(node=geometry, convex_hull=True)})
+    return glb(gltf.finished(None), bytes(gltf.data))
+
+
+def sphere_points(count):
+    """Points on a unit sphere (a spiral of the golden angle), float32 values."""
+    points = []
+    for i in range(count):
+        z = 1.0 - 2.0 * (i + 0.5) / count
+        radius = (1.0 - z * z) ** 0.5
+        angle = i * GOLDEN_ANGLE
+        points.append([float32(value) for value in (radius * math.cos(angle), radius * math.sin(angle), z)])
+    return points
+
+
+def float32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
 def written(case):

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,16 @@ TEST(GltfReader, ReadsStridedPositionsAndShortIndicesOfAGivenBuffer) {
     const auto& mesh = std::get<MeshParameters>(ground.shape.parameters);
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 2, 1}));
     expect_same(mesh.vertices[2], {0.0, 0.0, 1.0});
+}
+
+TEST(GltfReader, TheDefaultDocumentLimitIsOfTheFilesBytesAndSaturates) {
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    const std::size_t largest_exact = (most - DOCUMENT_LIMIT_BASE) / DOCUMENT_LIMIT_FACTOR;
+    EXPECT_EQ(default_document_limit(0), std::size_t(64) << 20);
+    EXPECT_EQ(default_document_limit(1000), 64000 + (std::size_t(64) << 20));
+    EXPECT_EQ(default_document_limit(largest_exact), 64 * largest_exact + (std::size_t(64) << 20));
+    EXPECT_EQ(default_document_limit(largest_exact + 1), most);
+    EXPECT_EQ(default_document_limit(most), most);
 }
 
 TEST(GltfReader, LeavesOutWhatTheSceneCannotHoldWhenAsked) {

@@ -11,6 +11,7 @@ import pytest
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core
+import gltf_files
 import morvex_bullet
 from documents import body, constraint, limits, transform
 from scene_files import run
@@ -175,3 +176,34 @@ def test_the_command_line_warns_and_converts_to_json_but_not_to_gltf(tmp_path):
         1, "%s: /bodies/rock/shape/points/0/0: not a finite number\n" % source)
     assert refusal(morvex_bullet.to_gltf, source.read_bytes()) == (
         ValueError, "/bodies/rock/shape/points/0/0: not a finite number")
+
+
+def glb_of(build):
+    gltf = gltf_files.GltfFile()
+    build(gltf)
+    return gltf_files.glb(gltf.finished(None), bytes(gltf.data))
+
+
+def scaled_box(gltf):
+    """A box of size 1e30 on a collider node of scale 1e30: its extent is 1e60, an infinity in 32 bits."""
+    crate = gltf.node("crate", physics={"motion": {"mass": 1.0}})
+    gltf.node("crate collider", parent=crate, scale=[1e30, 1.0, 1.0],
+              physics={"collider": gltf_files.collider(gltf.shape("box", size=[1e30, 1.0, 1.0]))})
+
+
+def far_joint(gltf):
+    """Two bodies joined at a node 1e39 along x."""
+    for name in ("a", "b"):
+        gltf.node(name, physics={"motion": {"mass": 1.0},
+                                 "collider": gltf_files.collider(gltf.shape("sphere", radius=0.5))})
+    joint = gltf.top("physicsJoints", {"limits": []})
+    gltf.node("hinge", parent=0, translation=[1e39, 0.0, 0.0],
+              physics={"joint": {"connectedNode": 1, "joint": joint}})
+
+
+@pytest.mark.parametrize("build, message", [
+    (scaled_box, "Node 'crate' (#0): not a finite number at /bodies/crate/shape/extents/0"),
+    (far_joint, "Node 'hinge' (#2): not a finite number at /constraints/hinge/transform/translation/0"),
+])
+def test_from_gltf_refuses_a_number_that_is_not_finite_in_32_bits_naming_the_node(build, message):
+    assert refusal(morvex_bullet.from_gltf, glb_of(build)) == (ValueError, message)
