@@ -11,7 +11,7 @@ import _morvex_bullet_api as module
 import gltf_files
 import morvex_bullet
 from documents import body, transform
-from test_gltf import expected_document, gltf_round_trip
+from test_gltf import BALL, collider_node, expected_document, gltf_round_trip, hand_written
 
 
 def rock_file():
@@ -108,6 +108,16 @@ def test_a_strided_view_reads_every_element_within_it():
     assert document["bodies"]["Rock"]["shape"]["points"] == gltf_files.BLOCK_CORNERS
     asset["accessors"][0]["byteOffset"] = 8
     assert refusal(gltf_files.glb(asset, data + strided)) == "Accessor #0 does not fit buffer view #0 of 128 bytes"
+
+
+@pytest.mark.parametrize("axis", [3, 2 ** 32, 2 ** 32 + 1, 2 ** 64 - 1, -1, 0.5, "x"])
+def test_a_joint_limit_on_an_axis_beyond_2_is_refused(axis):
+    # 2^32 and 2^32 + 1 were read as axes 0 and 1, cut to 32 bits.
+    joint = {"name": "pin", "extensions": {"KHR_physics_rigid_bodies": {"joint": {"connectedNode": 2, "joint": 0}}}}
+    ball = dict(collider_node("Ball", 0, {"mass": 1.0}), children=[1])
+    limit = {"linearAxes": [axis], "min": 0.0, "max": 0.0}
+    data = hand_written([ball, joint, collider_node("Floor", 0)], [BALL], joints=[{"limits": [limit]}], roots=[0, 2])
+    assert refusal(data) == "Node 'pin' (#1): its joint limits an axis other than 0, 1 or 2"
 
 
 def glb_with(offset, value):
