@@ -145,9 +145,7 @@ bool read_glb(const Bytes& glb, Scene& scene, std::string& error) {
 
 bool write_glb(const Scene& scene, Bytes& glb, std::string& error) {
     GltfParts parts;
-    if (!write_gltf(scene, parts, error)) return false;
-    glb = make_glb(parts);
-    return true;
+    return write_gltf(scene, parts, error) && make_glb(parts, glb, error);
 }
 
 bool prepare(Case& input, std::string& error) {
