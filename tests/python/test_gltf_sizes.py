@@ -120,6 +120,13 @@ def test_a_joint_limit_on_an_axis_beyond_2_is_refused(axis):
     assert refusal(data) == "Node 'pin' (#1): its joint limits an axis other than 0, 1 or 2"
 
 
+@pytest.mark.parametrize("child", [2, 2 ** 32, 2 ** 64 - 1, -1, 1.5, "1", None])
+def test_children_that_are_no_nodes_are_refused(child):
+    ball = dict(collider_node("Ball", 0, {"mass": 1.0}), children=[1, child])
+    data = hand_written([ball, {"name": "inside"}], [BALL], roots=[0])
+    assert refusal(data) == "Node #0: its children are not nodes of their own"
+
+
 def glb_with(offset, value):
     data = bytearray(gltf_files.glb(*rock_file()))
     struct.pack_into("<I", data, offset, value)
