@@ -14,7 +14,7 @@ DEBIAN_PACKAGES := g++ pkg-config meson ninja-build python3-dev python3-mesonpy 
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev dpkg-dev
 
 .PHONY: all deps clang-deps gltf-client-deps build test package-test gltf-clients demo bench address-caps tsan fuzz \
-	fuzz-seeds fuzz-replay fuzz-sweep clean
+	fuzz-seeds fuzz-replay fuzz-sweep gltf-sweep clean
 
 all: build
 
@@ -248,6 +248,23 @@ fuzz-sweep: demo
 	$(call copy_bullet_versions,$(BUILD)/bullet-versions)
 	$(PYTHON) fuzzers/sweep.py --save $(BUILD)/sweep-findings $(BUILD) $(BUILD)/tests/fixtures/*.bullet \
 		$(BUILD)/bullet-versions/*.bullet $(BUILD)/demo/*.bullet
+
+# Cuts, byte changes and changes of the JSON's structure of every export of
+# the examples, fixtures and Bullet versions' files and of the hand-written
+# glTF files through from_gltf, on SWEEP_JOBS cores, each outcome counted;
+# fails on any crash, hang, output or exception other than ValueError and
+# MemoryError.
+SWEEP_JOBS := 4
+GLTF_SWEEP := $(BUILD)/gltf-sweep
+
+gltf-sweep: demo
+	rm -rf $(GLTF_SWEEP)
+	$(call copy_bullet_versions,$(GLTF_SWEEP)/versions)
+	mkdir -p $(GLTF_SWEEP)/inputs
+	$(PYTHON) fuzzers/gltf_seeds.py $(abspath $(BUILD)) $(GLTF_SWEEP)/inputs examples/*.json \
+		$(BUILD)/tests/fixtures/*.bullet $(GLTF_SWEEP)/versions/*.bullet
+	$(PYTHON) fuzzers/gltf_sweep.py --jobs $(SWEEP_JOBS) --save $(GLTF_SWEEP)/findings $(BUILD) \
+		$(GLTF_SWEEP)/inputs/*
 
 clean:
 	rm -rf $(BUILD)

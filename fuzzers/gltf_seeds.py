@@ -1,10 +1,12 @@
-"""Writes seeds for the glTF reader's fuzzer into DIR: each document and .bullet file given
-exported as GLB and as glTF JSON text, and the hand-written glTF files of the import tests
-whose buffers are inside them (GLB and data: URIs).
+"""Writes seeds for the glTF reader's fuzzer (and inputs for the glTF sweep) into DIR: each
+document and .bullet file given exported as GLB and as glTF JSON text, and the hand-written glTF
+files of the import tests whose buffers are inside them (GLB and data: URIs). A file whose bytes
+another one has already (the same scene in another Bullet version's file) is left out.
 
     gltf_seeds.py BUILD_DIR DIR FILE.json|FILE.bullet...
 """
 import glob
+import hashlib
 import json
 import os
 import shutil
@@ -16,6 +18,15 @@ def main(build_dir, seed_dir, paths):
     sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(os.path.dirname(__file__), "..", "tests", "python")]
     from morvex_bullet import _core
     import gltf_files
+    written_digests = set()
+
+    def write(name, contents):
+        digest = hashlib.sha256(contents).digest()
+        if digest not in written_digests:
+            written_digests.add(digest)
+            with open(os.path.join(seed_dir, name), "wb") as seed:
+                seed.write(contents)
+
     for path in paths:
         with open(path, "rb") as source:
             data = source.read()
@@ -26,14 +37,14 @@ def main(build_dir, seed_dir, paths):
                 exported = _core.convert_to_gltf(scene, binary=binary)
             except ValueError:
                 continue
-            with open(os.path.join(seed_dir, stem + suffix), "wb") as seed:
-                seed.write(exported)
+            write(stem + suffix, exported)
     written = tempfile.mkdtemp()
     try:
         gltf_files.write_all(written)
-        for path in glob.glob(os.path.join(written, "*.gl*")):
+        for path in sorted(glob.glob(os.path.join(written, "*.gl*"))):
             if not path.endswith(gltf_files.BIN_FILE):
-                shutil.copy(path, os.path.join(seed_dir, "hand_written_" + os.path.basename(path)))
+                with open(path, "rb") as source:
+                    write("hand_written_" + os.path.basename(path), source.read())
     finally:
         shutil.rmtree(written)
 

@@ -31,12 +31,13 @@ bool read(const unsigned char* data, std::size_t size, bool skip_unsupported, mo
 
 std::vector<char> written(const morvex::Scene& scene, bool binary) {
     morvex::GltfParts parts;
+    std::vector<char> glb;
     std::string error;
-    if (!morvex::write_gltf(scene, parts, error)) {
+    if (!morvex::write_gltf(scene, parts, error) || (binary && !morvex::make_glb(parts, glb, error))) {
         std::fprintf(stderr, "the writer refuses what the reader gave: %s\n", error.c_str());
         std::abort();
     }
-    return binary ? morvex::make_glb(parts) : morvex::make_gltf_text(parts);
+    return binary ? glb : morvex::make_gltf_text(parts);
 }
 
 // glTF's strings are UTF-8, and so every name the reader gives.

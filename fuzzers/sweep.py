@@ -8,42 +8,24 @@ every 61st length and near their ends) and changed in 1 to 4 bytes many times ov
 12-byte header, the chunk headers and the DNA. The variants are fixed by the
 files alone, so every run sweeps the same inputs.
 
-Worker processes import the module once and take their share of the variants
-in order, reporting each outcome on a pipe; a worker that dies or takes more
-than 5 s over one variant is replaced and goes on behind it. Anything written
-to standard output or error during a variant is a failure of its own.
-
-Prints the count of each outcome and, for every crash, hang, output or
-exception other than ValueError, the variant that caused it (saved to DIR
-with --save). Exits 1 if there is any.
+Each variant runs in a worker process (sweep_runner.py), which counts its
+outcome; any crash, hang, output or exception other than ValueError fails the
+sweep.
 """
-import argparse
-import collections
-import ctypes
 import os
 import random
-import re
-import selectors
-import signal
 import struct
-import subprocess
 import sys
-import tempfile
-import time
+
+import sweep_runner
 
 SEED = "morvex-sweep-1"
 CHANGES_PER_FILE = 3000
-LIMIT_SECONDS = 5.0
 # Payloads longer than this are cut at every SPARSE_STEP-th length and at
 # every length within EDGE bytes of either end.
 DENSE_PAYLOAD = 4096
 SPARSE_STEP = 61
 EDGE = 16
-EXTREME_INTS = [0, -1, 1, 0x7fffffff, -0x80000000, 0xffff, 0x10000, 0x7fff, 0x8000]
-
-SHOWN_FAILURES = 100
-
-DICT = "dict"
 
 
 def chunk_layout(data):
@@ -101,23 +83,7 @@ class Source:
         if self.dna:
             regions.append(self.dna)
         start, end = rng.choice(regions)
-        if end <= start:
-            return
-        operation = rng.choice(["flip", "zero", "ff", "random", "int"])
-        if operation == "int" and end - start >= 4:
-            at = start + rng.randrange((end - start) // 4) * 4
-            data[at:at + 4] = struct.pack("<i", rng.choice(EXTREME_INTS) if rng.random() < 0.8
-                                          else rng.randint(-2 ** 31, 2 ** 31 - 1))
-            return
-        at = rng.randrange(start, end)
-        if operation == "flip":
-            data[at] ^= 1 << rng.randrange(8)
-        elif operation == "zero":
-            data[at] = 0
-        elif operation == "ff":
-            data[at] = 0xff
-        else:
-            data[at] = rng.randrange(256)
+        sweep_runner.change_bytes(rng, data, start, end)
 
     def variant(self, kind, parameter):
         return self.data[:parameter] if kind == "cut" else self.changed(parameter)
@@ -128,178 +94,17 @@ def plan(paths):
     return sources, [variant for index, source in enumerate(sources) for variant in source.variants(index)]
 
 
-def normalised(message):
-    """The message with what varies from one damaged file to the next (names, indices, addresses) masked."""
-    message = re.sub(r"0x[0-9a-fA-F]+", "0x*", message)
-    message = re.sub(r"\S* \(#-?\d+\)", "* (#*)", message)
-    return message
+ACCEPTED = ("ValueError: ",)
+SUFFIX = ".bullet"
+normalised = sweep_runner.normalised
 
 
-def outcome_of(module, data):
-    try:
-        result = module.convert_to_json(data)
-    except ValueError as error:
-        return "ValueError: " + normalised(str(error))
-    except Exception as error:  # noqa: B902 - every other exception is counted as a failure
-        return "exception %s: %s" % (type(error).__name__, normalised(str(error)))
-    return DICT if type(result) is dict else "returned " + type(result).__name__
-
-
-def run_worker(report, build_dir, worker, workers, start, paths):
-    """Runs this worker's share of the variants from `start`, writing one line per outcome to fd `report`."""
+def converter(build_dir):
     sys.path.insert(0, build_dir)
     import _morvex_bullet_api as module
-    libc = ctypes.CDLL(None)
-    sources, variants = plan(paths)
-    os.write(report, b"ready\n")
-    for kind, index, parameter in variants[worker::workers][start:]:
-        outcome = outcome_of(module, sources[index].variant(kind, parameter))
-        sys.stdout.flush()
-        sys.stderr.flush()
-        libc.fflush(None)
-        written = os.fstat(1).st_size
-        if written:
-            text = os.pread(1, min(written, 200), 0).decode("utf-8", "replace")
-            os.ftruncate(1, 0)
-            os.lseek(1, 0, os.SEEK_SET)
-            outcome = "output %r (then %s)" % (text[:60], outcome)
-        os.write(report, outcome.encode("utf-8", "replace").replace(b"\n", b" ") + b"\n")
-
-
-class Worker:
-    def __init__(self, arguments, index, workers, share):
-        self.arguments, self.index, self.workers, self.share = arguments, index, workers, share
-        self.position = 0
-        self.process = None
-
-    def start(self, selector):
-        self.output = tempfile.TemporaryFile()
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.abspath(__file__), "--worker", str(write_end), str(self.index),
-             str(self.workers), str(self.position)] + self.arguments,
-            stdin=subprocess.DEVNULL, stdout=self.output, stderr=self.output, pass_fds=(write_end,))
-        os.close(write_end)
-        self.pipe = read_end
-        self.pending = b""
-        self.ready = False
-        self.since = time.monotonic()
-        selector.register(read_end, selectors.EVENT_READ, self)
-
-    def finished(self):
-        return self.position >= len(self.share)
-
-    def stop(self, selector):
-        selector.unregister(self.pipe)
-        os.close(self.pipe)
-        self.process.kill()
-        status = self.process.wait()
-        self.output.seek(0)
-        text = self.output.read().decode("utf-8", "replace").strip()
-        self.output.close()
-        return status, text
-
-
-class Sweep:
-    def __init__(self, arguments, paths, save_dir):
-        self.arguments = arguments
-        self.sources, self.variants = plan(paths)
-        self.save_dir = save_dir
-        self.counts = collections.Counter()
-        self.failures = []
-
-    def record(self, variant, outcome):
-        self.counts[outcome] += 1
-        if outcome != DICT and not outcome.startswith("ValueError: "):
-            kind, index, parameter = variant
-            source = self.sources[index]
-            label = "%s-%s-%d" % (os.path.splitext(os.path.basename(source.path))[0], kind, parameter)
-            self.failures.append("%s: %s" % (label, outcome))
-            if self.save_dir:
-                os.makedirs(self.save_dir, exist_ok=True)
-                with open(os.path.join(self.save_dir, label + ".bullet"), "wb") as saved:
-                    saved.write(source.variant(kind, parameter))
-
-    def run(self, workers):
-        selector = selectors.DefaultSelector()
-        pool = [Worker(self.arguments, index, workers, self.variants[index::workers]) for index in range(workers)]
-        for worker in pool:
-            if not worker.finished():
-                worker.start(selector)
-        while selector.get_map():
-            for key, _ in selector.select(timeout=0.5):
-                self.read(key.data, selector)
-            now = time.monotonic()
-            for worker in pool:
-                if worker.process and worker.ready and now - worker.since > LIMIT_SECONDS:
-                    self.end(worker, selector, "hang (over %g s)" % LIMIT_SECONDS)
-
-    def read(self, worker, selector):
-        chunk = os.read(worker.pipe, 65536)
-        if not chunk:
-            status, text = worker.stop(selector)
-            if worker.finished():
-                worker.process = None
-                if status != 0:
-                    self.counts["%s after the last variant" % self.death(status, text)] += 1
-                    self.failures.append("worker %d: %s at exit" % (worker.index, self.death(status, text)))
-                return
-            self.end(worker, selector, self.death(status, text), stopped=True)
-            return
-        lines = (worker.pending + chunk).split(b"\n")
-        worker.pending = lines.pop()
-        for line in lines:
-            if line == b"ready" and not worker.ready:
-                worker.ready = True
-            else:
-                self.record(worker.share[worker.position], line.decode("utf-8"))
-                worker.position += 1
-            worker.since = time.monotonic()
-
-    @staticmethod
-    def death(status, text):
-        last_line = text.splitlines()[-1] if text else ""
-        what = "crash by %s" % signal.Signals(-status).name if status < 0 else "exit status %d" % status
-        return what + (" (%s)" % last_line[:80] if last_line else "")
-
-    def end(self, worker, selector, outcome, stopped=False):
-        if not stopped:
-            worker.stop(selector)
-        if worker.ready and not worker.finished():
-            self.record(worker.share[worker.position], outcome)
-            worker.position += 1
-        elif not worker.ready:
-            raise SystemExit("worker failed to start: %s" % outcome)
-        worker.process = None
-        if not worker.finished():
-            worker.start(selector)
-
-
-def main():
-    if sys.argv[1:2] == ["--worker"]:
-        report, worker, workers, start, build_dir = sys.argv[2:7]
-        run_worker(int(report), build_dir, int(worker), int(workers), int(start), sys.argv[7:])
-        return 0
-    parser = argparse.ArgumentParser(description="Sweeps damaged variants of Bullet files through convert_to_json.")
-    parser.add_argument("--save", metavar="DIR", help="write every failing variant to DIR")
-    parser.add_argument("build_dir", help="the build directory holding _morvex_bullet_api")
-    parser.add_argument("files", nargs="+", help="the Bullet files to damage")
-    options = parser.parse_args()
-    paths = sorted(options.files, key=os.path.basename)
-    sweep = Sweep([os.path.abspath(options.build_dir)] + [os.path.abspath(path) for path in paths], paths,
-                  options.save)
-    began = time.monotonic()
-    sweep.run(len(os.sched_getaffinity(0)))
-    width = max(len("%d" % count) for count in sweep.counts.values())
-    print("%d variants of %d files in %.0f s" % (len(sweep.variants), len(paths), time.monotonic() - began))
-    for outcome, count in sorted(sweep.counts.items(), key=lambda item: (-item[1], item[0])):
-        print("%*d  %s" % (width, count, outcome))
-    for failure in sweep.failures[:SHOWN_FAILURES]:
-        print("FAILED " + failure)
-    if len(sweep.failures) > SHOWN_FAILURES:
-        print("... and %d more failures" % (len(sweep.failures) - SHOWN_FAILURES))
-    return 1 if sweep.failures else 0
+    return module.convert_to_json
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(sweep_runner.main(sys.modules[__name__], os.path.abspath(__file__),
+                               "Sweeps damaged variants of Bullet files through convert_to_json."))

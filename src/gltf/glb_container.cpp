@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gltf/size_arithmetic.h"
 #include "scene/format_text.h"
 
 namespace morvex {
@@ -25,7 +26,11 @@ std::uint32_t read_u32(const unsigned char* bytes) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-std::size_t padded(std::size_t length) { return (length + 3) & ~static_cast<std::size_t>(3); }
+bool padded(std::uint64_t length, std::uint64_t& result) {
+    if (!add_sizes(length, 3, result)) return false;
+    result &= ~static_cast<std::uint64_t>(3);
+    return true;
+}
 
 std::string with_buffer(const GltfParts& parts, const std::string& uri) {
     std::string json = parts.json;
@@ -59,17 +64,33 @@ int base64_value(char c) {
 
 }  // namespace
 
-std::vector<char> make_glb(const GltfParts& parts) {
+bool glb_length(std::size_t json_length, std::size_t binary_length, std::uint32_t& total) {
+    std::uint64_t json_chunk = 0, binary_chunk = 0, sum = 0;
+    if (!padded(json_length, json_chunk) || !padded(binary_length, binary_chunk) ||
+        !add_sizes(HEADER_LENGTH + CHUNK_HEADER_LENGTH, json_chunk, sum) ||
+        (binary_length > 0 && (!add_sizes(sum, CHUNK_HEADER_LENGTH, sum) || !add_sizes(sum, binary_chunk, sum))) ||
+        sum > UINT32_MAX)
+        return false;
+    total = static_cast<std::uint32_t>(sum);
+    return true;
+}
+
+bool make_glb(const GltfParts& parts, std::vector<char>& out, std::string& error) {
     const std::string json = with_buffer(parts, "");
-    const std::size_t json_length = padded(json.size());
-    const std::size_t binary_length = padded(parts.binary.size());
-    const std::size_t total = HEADER_LENGTH + CHUNK_HEADER_LENGTH + json_length +
-                              (parts.binary.empty() ? 0 : CHUNK_HEADER_LENGTH + binary_length);
-    std::vector<char> out;
+    std::uint32_t total = 0;
+    if (!glb_length(json.size(), parts.binary.size(), total)) {
+        error = format_text("A GLB holds at most 4 GiB, not a JSON chunk of %zu bytes and a buffer of %zu bytes",
+                            json.size(), parts.binary.size());
+        return false;
+    }
+    std::uint64_t json_length = 0, binary_length = 0;
+    padded(json.size(), json_length);
+    padded(parts.binary.size(), binary_length);
+    out.clear();
     out.reserve(total);
     append_u32(out, GLB_MAGIC);
     append_u32(out, GLB_VERSION);
-    append_u32(out, static_cast<std::uint32_t>(total));
+    append_u32(out, total);
     append_u32(out, static_cast<std::uint32_t>(json_length));
     append_u32(out, JSON_CHUNK);
     out.insert(out.end(), json.begin(), json.end());
@@ -80,7 +101,7 @@ std::vector<char> make_glb(const GltfParts& parts) {
         out.insert(out.end(), parts.binary.begin(), parts.binary.end());
         out.resize(out.size() + binary_length - parts.binary.size(), '\0');
     }
-    return out;
+    return true;
 }
 
 std::vector<char> make_gltf_text(const GltfParts& parts) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@ struct GltfParts {
     std::vector<unsigned char> binary;
 };
 
-std::vector<char> make_glb(const GltfParts& parts);
+// The GLB container's lengths are 32-bit: false, with the message, for parts
+// that do not fit them.
+bool make_glb(const GltfParts& parts, std::vector<char>& glb, std::string& error);
+// The whole GLB length of a JSON chunk and a buffer (none for 0 bytes),
+// padded; false beyond 2^32 - 1.
+bool glb_length(std::size_t json_length, std::size_t binary_length, std::uint32_t& total);
 std::vector<char> make_gltf_text(const GltfParts& parts);
 
 // The JSON chunk and the BIN chunk of GLB data; false with the message for

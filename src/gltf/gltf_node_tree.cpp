@@ -68,9 +68,10 @@ GltfNode read_node(element node) {
     result.name = std::string(name);
     simdjson::dom::array children;
     if (node["children"].get(children) == simdjson::SUCCESS) {
+        // An item that is no index stays, as one past every node: the tree check refuses it.
         for (element child : children) {
-            std::uint64_t index = 0;
-            if (child.get(index) == simdjson::SUCCESS) result.children.push_back(index);
+            std::uint64_t index = UINT64_MAX;
+            result.children.push_back(child.get(index) == simdjson::SUCCESS ? index : UINT64_MAX);
         }
     }
     std::uint64_t mesh = 0;

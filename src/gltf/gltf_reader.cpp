@@ -624,9 +624,13 @@ bool read_limit(Reader& reader, std::uint64_t node, element limit, Constraint& c
     if (limit["min"].get(low) != simdjson::SUCCESS || limit["max"].get(high) != simdjson::SUCCESS ||
         limit["stiffness"].error() == simdjson::SUCCESS)
         return unsupported(reader, node, LEFT_OUT_OPEN_LIMITS, "a limit open on one side or soft");
-    const std::uint64_t gltf_axis = value_or<std::uint64_t>(axes.at(0), 3);
+    std::uint64_t gltf_axis = 0;
+    if (axes.at(0).get(gltf_axis) != simdjson::SUCCESS || gltf_axis > 2) {
+        reader.error = node_message(reader.nodes[node].name, node, "its joint limits an axis other than 0, 1 or 2");
+        return false;
+    }
     for (int i = 0; i < 3; ++i) {
-        if (reader.mapping.axis[i] != static_cast<int>(gltf_axis)) continue;
+        if (static_cast<std::uint64_t>(reader.mapping.axis[i]) != gltf_axis) continue;
         const double sign = limit_sign(reader.mapping, i, is_angular);
         const double unit = is_angular ? DEGREES : 1.0;
         Limits& limits = is_angular ? constraint.angular_limits : constraint.linear_limits;

@@ -39,7 +39,8 @@ PyObject* convert_to_gltf(PyObject* source, bool binary) {
             InterpreterUnlock unlock;
             GltfParts parts;
             written = write_gltf(scene, parts, error);
-            if (written) bytes = binary ? make_glb(parts) : make_gltf_text(parts);
+            if (written && binary) written = make_glb(parts, bytes, error);
+            if (written && !binary) bytes = make_gltf_text(parts);
         }
         return written_bytes(written, bytes, error);
     } catch (const std::exception&) {

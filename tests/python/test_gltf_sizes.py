@@ -11,7 +11,7 @@ from morvex_bullet import _core
 import gltf_files
 import morvex_bullet
 from documents import body, transform
-from test_gltf import expected_document, gltf_round_trip
+from test_gltf import BALL, collider_node, expected_document, gltf_round_trip, hand_written
 
 
 def rock_file():
@@ -108,6 +108,23 @@ def test_a_strided_view_reads_every_element_within_it():
     assert document["bodies"]["Rock"]["shape"]["points"] == gltf_files.BLOCK_CORNERS
     asset["accessors"][0]["byteOffset"] = 8
     assert refusal(gltf_files.glb(asset, data + strided)) == "Accessor #0 does not fit buffer view #0 of 128 bytes"
+
+
+@pytest.mark.parametrize("axis", [3, 2 ** 32, 2 ** 32 + 1, 2 ** 64 - 1, -1, 0.5, "x"])
+def test_a_joint_limit_on_an_axis_beyond_2_is_refused(axis):
+    # 2^32 and 2^32 + 1 were read as axes 0 and 1, cut to 32 bits.
+    joint = {"name": "pin", "extensions": {"KHR_physics_rigid_bodies": {"joint": {"connectedNode": 2, "joint": 0}}}}
+    ball = dict(collider_node("Ball", 0, {"mass": 1.0}), children=[1])
+    limit = {"linearAxes": [axis], "min": 0.0, "max": 0.0}
+    data = hand_written([ball, joint, collider_node("Floor", 0)], [BALL], joints=[{"limits": [limit]}], roots=[0, 2])
+    assert refusal(data) == "Node 'pin' (#1): its joint limits an axis other than 0, 1 or 2"
+
+
+@pytest.mark.parametrize("child", [2, 2 ** 32, 2 ** 64 - 1, -1, 1.5, "1", None])
+def test_children_that_are_no_nodes_are_refused(child):
+    ball = dict(collider_node("Ball", 0, {"mass": 1.0}), children=[1, child])
+    data = hand_written([ball, {"name": "inside"}], [BALL], roots=[0])
+    assert refusal(data) == "Node #0: its children are not nodes of their own"
 
 
 def glb_with(offset, value):

@@ -1,6 +1,6 @@
 // The Python-free core run from 8 threads at once, both directions, on
-// different scenes, through .bullet bytes and through JSON text: every
-// thread's bytes and text must equal those of a run on one thread. Built with
+// different scenes, through .bullet bytes, through JSON text and through
+// glTF: every thread's bytes and text must equal those of a run on one thread. Built with
 // ThreadSanitizer by `make tsan`, with the Bullet sources compiled in, so a
 // race in our code or in Bullet's makes it fail.
 #include <algorithm>
@@ -13,6 +13,8 @@
 
 #include "bullet_reading/bullet_reader.h"
 #include "bullet_writing/bullet_writer.h"
+#include "gltf/gltf_reader.h"
+#include "gltf/gltf_writer.h"
 #include "json_text/scene_text_reading.h"
 #include "json_text/scene_text_writing.h"
 #include "scene/format_text.h"
@@ -98,7 +100,9 @@ Bytes with_foreign_layout(const Scene& scene) {
 // and the bytes written from what reading them gives. Through JSON text: the
 // scene's text (or, with no scene, that of what reading the bytes gives),
 // written with the case's indent, the bytes written from what reading that
-// text gives, and the text of what reading the bytes gives.
+// text gives, and the text of what reading the bytes gives. Through glTF:
+// the GLB of what reading the bytes gives, and the GLB of what reading that
+// gives.
 struct Case {
     Scene scene;
     Bytes bytes;
@@ -107,6 +111,8 @@ struct Case {
     std::string text;
     Bytes bytes_from_text;
     std::string text_from_bytes;
+    Bytes glb;
+    Bytes glb_again;
 };
 
 bool read_bytes(const Bytes& bytes, Scene& scene, std::string& error) {
@@ -131,6 +137,17 @@ bool write_text(const Scene& scene, int indent, std::string& text, std::string& 
     return true;
 }
 
+bool read_glb(const Bytes& glb, Scene& scene, std::string& error) {
+    ReadingOptions options;
+    ReadingReport report;
+    return read_gltf(reinterpret_cast<const unsigned char*>(glb.data()), glb.size(), {}, options, scene, report, error);
+}
+
+bool write_glb(const Scene& scene, Bytes& glb, std::string& error) {
+    GltfParts parts;
+    return write_gltf(scene, parts, error) && make_glb(parts, glb, error);
+}
+
 bool prepare(Case& input, std::string& error) {
     Scene read_back;
     if (!input.scene.bodies.empty() && !write_bullet(input.scene, input.bytes, error)) return false;
@@ -141,24 +158,28 @@ bool prepare(Case& input, std::string& error) {
         input.text = input.text_from_bytes;
     else if (!write_text(input.scene, input.indent, input.text, error))
         return false;
-    Scene read_from_text;
-    return read_text(input.text, read_from_text, error) && write_bullet(read_from_text, input.bytes_from_text, error);
+    Scene read_from_text, read_from_glb;
+    return read_text(input.text, read_from_text, error) && write_bullet(read_from_text, input.bytes_from_text, error) &&
+           write_glb(read_back, input.glb, error) && read_glb(input.glb, read_from_glb, error) &&
+           write_glb(read_from_glb, input.glb_again, error);
 }
 
 // Mismatches with one thread's run, by the way they went.
 struct Mismatches {
     int bullet = 0;
     int text = 0;
+    int gltf = 0;
 };
 
-// One thread's work: first it only reads, every case's bytes and text ROUNDS
-// times, so that nothing synchronises the readers and a race between them
-// shows; then it writes, the scenes and what it read, as bytes and as text,
-// ROUNDS times, and compares with one thread's.
+// One thread's work: first it only reads, every case's bytes, text and GLB
+// ROUNDS times, so that nothing synchronises the readers and a race between
+// them shows; then it writes, the scenes and what it read, as bytes, as text
+// and as GLB, ROUNDS times, and compares with one thread's.
 Mismatches mismatches_on_thread(const std::vector<Case>& cases, std::size_t first) {
     Mismatches mismatches;
     std::vector<Scene> read_back(cases.size());
     std::vector<Scene> read_from_text(cases.size());
+    std::vector<Scene> read_from_glb(cases.size());
     std::string error;
     for (int round = 0; round < ROUNDS; ++round)
         for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -167,6 +188,8 @@ Mismatches mismatches_on_thread(const std::vector<Case>& cases, std::size_t firs
             if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches.bullet;
             read_from_text[i] = Scene();
             if (!read_text(cases[i].text, read_from_text[i], error)) ++mismatches.text;
+            read_from_glb[i] = Scene();
+            if (!read_glb(cases[i].glb, read_from_glb[i], error)) ++mismatches.gltf;
         }
     for (int round = 0; round < ROUNDS; ++round)
         for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -185,6 +208,8 @@ Mismatches mismatches_on_thread(const std::vector<Case>& cases, std::size_t firs
                 ++mismatches.text;
             if (!write_text(read_back[i], input.indent, text, error) || text != input.text_from_bytes)
                 ++mismatches.text;
+            if (!write_glb(read_back[i], written, error) || written != input.glb) ++mismatches.gltf;
+            if (!write_glb(read_from_glb[i], written, error) || written != input.glb_again) ++mismatches.gltf;
         }
     return mismatches;
 }
@@ -211,17 +236,19 @@ int main() {
     }
     std::atomic<int> bullet_mismatches{0};
     std::atomic<int> text_mismatches{0};
+    std::atomic<int> gltf_mismatches{0};
     for (int trial = 0; trial < TRIALS; ++trial) {
         std::atomic<int> waiting{THREADS};
         std::vector<std::thread> threads;
         for (int t = 0; t < THREADS; ++t)
-            threads.emplace_back([&cases, &bullet_mismatches, &text_mismatches, &waiting, t] {
+            threads.emplace_back([&cases, &bullet_mismatches, &text_mismatches, &gltf_mismatches, &waiting, t] {
                 // All start together, each on a different case, and go through all of them.
                 --waiting;
                 while (waiting.load() > 0) std::this_thread::yield();
                 const Mismatches mismatches = mismatches_on_thread(cases, std::size_t(t));
                 bullet_mismatches += mismatches.bullet;
                 text_mismatches += mismatches.text;
+                gltf_mismatches += mismatches.gltf;
             });
         for (auto& thread : threads) thread.join();
     }
@@ -229,5 +256,7 @@ int main() {
                 THREADS, ROUNDS, cases.size(), bullet_mismatches.load());
     std::printf("%d trials of %d threads x %d rounds x %zu cases, through JSON text both ways: %d mismatches\n",
                 TRIALS, THREADS, ROUNDS, cases.size(), text_mismatches.load());
-    return bullet_mismatches == 0 && text_mismatches == 0 ? 0 : 1;
+    std::printf("%d trials of %d threads x %d rounds x %zu cases, through glTF both ways: %d mismatches\n", TRIALS,
+                THREADS, ROUNDS, cases.size(), gltf_mismatches.load());
+    return bullet_mismatches == 0 && text_mismatches == 0 && gltf_mismatches == 0 ? 0 : 1;
 }

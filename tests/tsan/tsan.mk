@@ -20,7 +20,7 @@ APT_OPTIONS = -o Dir::Etc::SourceList=$(abspath $(TSAN_APT))/sources.list -o Dir
 BULLET_SOURCES = $(shell find $(TSAN_BULLET)/src/LinearMath $(TSAN_BULLET)/src/BulletCollision \
 	$(TSAN_BULLET)/src/BulletDynamics $(TSAN_BULLET)/Extras/Serialize/BulletFileLoader -name '*.cpp' 2>/dev/null | sort)
 CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_writing/*.cpp src/bullet_check/*.cpp \
-	src/bullet_reading/*.cpp src/json_text/*.cpp)
+	src/bullet_reading/*.cpp src/json_text/*.cpp src/gltf/*.cpp)
 TSAN_OBJECTS = $(patsubst $(TSAN_BULLET)/%.cpp,$(TSAN_BUILD)/bullet/%.o,$(BULLET_SOURCES)) \
 	$(patsubst %.cpp,$(TSAN_BUILD)/core/%.o,$(CORE_SOURCES) tests/tsan/parallel_core.cpp)
 

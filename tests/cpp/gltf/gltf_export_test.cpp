@@ -145,7 +145,8 @@ TEST(GltfWriter, GlbHoldsTheJsonAndTheBufferInPaddedChunks) {
     GltfParts parts;
     std::string error;
     ASSERT_TRUE(write_gltf(one_body(BoxParameters{{1.0, 2.0, 3.0}}), parts, error)) << error;
-    const std::vector<char> glb = make_glb(parts);
+    std::vector<char> glb;
+    ASSERT_TRUE(make_glb(parts, glb, error)) << error;
     ASSERT_EQ(std::string(glb.data(), 4), "glTF");
     std::uint32_t words[5];
     std::memcpy(words, glb.data() + 4, sizeof(words));
@@ -168,6 +169,34 @@ TEST(GltfWriter, GlbHoldsTheJsonAndTheBufferInPaddedChunks) {
                           binary_length, error));
     EXPECT_EQ(binary_length, (parts.binary.size() + 3) / 4 * 4);
     EXPECT_EQ(std::memcmp(binary, parts.binary.data(), parts.binary.size()), 0);
+}
+
+TEST(GltfWriter, GlbLengthsStopAtTheirThirtyTwoBits) {
+    // 12 bytes of header, 8 of each chunk's header, each chunk padded to 4 bytes.
+    struct Case {
+        std::size_t json, binary;
+        bool fits;
+        std::uint32_t total;
+    };
+    const Case cases[] = {
+        {1, 0, true, 24},
+        {4, 5, true, 40},
+        {4, 0xFFFFFFFFu - 38, true, 0xFFFFFFFCu},
+        {4, 0xFFFFFFFFu - 34, false, 0},
+        {0xFFFFFFFFu - 20 - 3, 0, true, 0xFFFFFFFCu},
+        {0xFFFFFFFFu, 0, false, 0},
+        {SIZE_MAX, 0, false, 0},
+        {SIZE_MAX - 2, 0, false, 0},
+        {4, SIZE_MAX, false, 0},
+        {SIZE_MAX / 2, SIZE_MAX / 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t total = 0;
+        EXPECT_EQ(glb_length(c.json, c.binary, total), c.fits) << c.json << " + " << c.binary;
+        if (c.fits) {
+            EXPECT_EQ(total, c.total) << c.json << " + " << c.binary;
+        }
+    }
 }
 
 TEST(GltfWriter, DataUriDecodesToTheBuffer) {

@@ -61,7 +61,8 @@ TEST(GltfReader, ReadsBackTheSceneTheWriterWrote) {
     GltfParts parts;
     std::string error;
     ASSERT_TRUE(write_gltf(scene, parts, error)) << error;
-    const std::vector<char> glb = make_glb(parts);
+    std::vector<char> glb;
+    ASSERT_TRUE(make_glb(parts, glb, error)) << error;
     Scene back;
     ReadingReport report;
     ASSERT_TRUE(read_gltf(reinterpret_cast<const unsigned char*>(glb.data()), glb.size(), {}, ReadingOptions(), back,
