@@ -10,6 +10,7 @@ import _morvex_bullet_api
 
 from .document_files import (Contents, bullet_from_text, document_and_report, document_from_text, is_bullet,
                              json_file_contents, json_file_of_bullet, write_whole)
+from .check_reasons import check_reason
 from .gltf_files import gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
@@ -34,6 +35,8 @@ class Outcome(NamedTuple):
     warnings: Tuple[str, ...] = ()
     # The error is of content that skip_unsupported leaves out.
     skippable: bool = False
+    # Why the check refused Bullet data.
+    note: Optional[str] = None
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
@@ -60,7 +63,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     except FILE_ERRORS as error:
         skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
             converts_leaving_out(data, directory)
-        return Outcome(source, None, error_message(error), 0, skippable=skippable)
+        return Outcome(source, None, error_message(error), 0, skippable=skippable, note=check_reason(error))
     if strict and found:
         return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
                        warnings=tuple(found))

@@ -13,6 +13,7 @@ import _morvex_bullet_api
 from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, error_message, is_same_file, local_pool,
                     outcomes, output_path, plural, read_source, shown_name)
 from .document_files import document_from_data, replacing
+from .check_reasons import check_reason
 from .findings import bounded
 from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
@@ -221,6 +222,8 @@ def outcome_lines(outcome: Outcome) -> Iterator[str]:
         yield "%s: warning: %s" % (source, line)
     if outcome.error is not None:
         yield "%s: %s%s" % (source, outcome.error, "; --skip-unsupported leaves it out" if outcome.skippable else "")
+        if outcome.note is not None:
+            yield "%s: note: %s" % (source, outcome.note)
     elif outcome.left_out:
         yield "%s: warning: %s" % (source, left_out_text(outcome.left_out))
 
@@ -338,6 +341,14 @@ def report(source: str, message: str) -> None:
     print("%s: %s" % (source, message), file=sys.stderr)
 
 
+def report_error(source: str, error: BaseException) -> None:
+    """The error's line, then the check's reason for refusing Bullet data, if any."""
+    report(source, error_message(error))
+    reason = check_reason(error)
+    if reason is not None:
+        report(source, "note: " + reason)
+
+
 def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
     """Each file's path, document and size; a file that cannot be read is reported and its
     document is None. Documents of JSON text are not checked by the module here: converting a
@@ -347,7 +358,7 @@ def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
             data = read_source(path)
             document = document_from_data(data)
         except FILE_ERRORS as error:
-            report(shown_name(path), error_message(error))
+            report_error(shown_name(path), error)
             yield path, None, 0
             continue
         yield path, document, len(data)

@@ -15,6 +15,7 @@ from .gltf_files import gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
+from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
 from .findings import warn_of
 from .unknown_keys import unknown_key_line, unknown_key_lines
@@ -117,13 +118,14 @@ def load(path: str, skip_unsupported: bool = False) -> Any:
     glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
     skip_unsupported, bodies and constraints it has no form for are left out too, instead of
     failing. Of JSON text, each key no schema knows is said in a DocumentWarning."""
-    with open(path, "rb") as source:
-        data = source.read()
-    document, report = document_and_report(data, skip_unsupported, os.path.dirname(path) or ".")
-    warn_left_out(report, stacklevel=2)
-    if not is_bullet(data) and not is_gltf(data):
-        warn_of(unknown_key_lines(document), stacklevel=2)
-    return document
+    with noting_reasons():
+        with open(path, "rb") as source:
+            data = source.read()
+        document, report = document_and_report(data, skip_unsupported, os.path.dirname(path) or ".")
+        warn_left_out(report, stacklevel=2)
+        if not is_bullet(data) and not is_gltf(data):
+            warn_of(unknown_key_lines(document), stacklevel=2)
+        return document
 
 
 def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
@@ -171,7 +173,8 @@ def json_file_contents(document: Document, indent: Optional[int] = None) -> Cont
 def save(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> None:
     """Writes a document, JSON text or Bullet bytes to path, converting to what its suffix asks for,
     whole or not at all."""
-    write_whole(path, *file_contents(value, path, indent))
+    with noting_reasons():
+        write_whole(path, *file_contents(value, path, indent))
 
 
 def write_whole(path: str, *parts: bytes) -> None:

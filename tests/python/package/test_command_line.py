@@ -100,7 +100,8 @@ def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
     (("to-bullet", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
     (("info", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
     (("to-bullet", "-"), b"{}", "<stdin>: Required element 'bodies' not found\n"),
-    (("to-json", "-", "-o", "-"), b"BULLET", "<stdin>: Can't parse input as bullet data\n"),
+    (("to-json", "-", "-o", "-"), b"BULLET", "<stdin>: Can't parse input as bullet data\n"
+                                             "<stdin>: note: the data has 6 bytes, fewer than the 12 of Bullet's header\n"),
 ])
 def test_messages_name_the_input_then_say_what_is_wrong(tmp_path, arguments, stdin, expected):
     listing = tmp_path / "list.json"
@@ -142,7 +143,9 @@ def test_bullet_data_that_bullet_cannot_parse(tmp_path):
     source = tmp_path / "short.bullet"
     source.write_bytes(b"BULLET")
     result = run("to-json", str(source))
-    assert (result.returncode, result.stderr.decode()) == (1, "%s: Can't parse input as bullet data\n" % source)
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "%s: Can't parse input as bullet data\n%s: note: the data has 6 bytes, fewer than the 12 of Bullet's "
+           "header\n" % (source, source))
     assert os.listdir(str(tmp_path)) == ["short.bullet"]
 
 
