@@ -116,9 +116,8 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
     """The .json or glTF file's contents for an input file's contents, the scene's body count and
     what the document left out, made without the document (but for glTF)."""
     if to == "gltf":
-        source: Any = data if is_bullet(data) else document_from_text(data)
-        scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
-        return (_morvex_bullet_api.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
+        document, left_out = document_and_report(data, skip_unsupported)
+        return (_morvex_bullet_api.convert_to_gltf(document, gltf_binary),), len(document["bodies"]), left_out
     if not is_bullet(data):
         raise ValueError("expected Bullet data, got %s" % content_kind(data))
     return json_file_of_bullet(data, indent, skip_unsupported)

@@ -10,9 +10,9 @@ from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, error_message, is_same_file, local_pool,
-                    outcomes, output_path, plural, read_source, shown_name)
-from .document_files import document_from_data, replacing
+from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, converts_leaving_out, error_message,
+                    is_same_file, local_pool, outcomes, output_path, plural, read_source, shown_name)
+from .document_files import document_and_report, replacing
 from .check_reasons import check_reason
 from .findings import bounded
 from .left_out import left_out_text
@@ -60,6 +60,10 @@ SOURCE_KINDS = {"bullet": "JSON or glTF", "json": ".bullet or glTF", "gltf": "JS
 PICTURE_FORMATS = {".png": "png", ".jpg": "jpeg", ".jpeg": "jpeg"}
 
 
+# What an error of content that --skip-unsupported leaves out ends with.
+SKIP_HINT = "; --skip-unsupported leaves it out"
+
+
 class UsageError(Exception):
     pass
 
@@ -105,12 +109,7 @@ def build_parser() -> argparse.ArgumentParser:
                                   "write binary data to a terminal")
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N threads (default 1)")
-        if to != "gltf":
-            command.add_argument("--skip-unsupported", action="store_true",
-                                 help="leave out what the document has no form for (of .bullet inputs: "
-                                      "constraints of other kinds, compounds of several shapes, shapes of other "
-                                      "kinds; of glTF inputs: cones, several colliders on one body, drives...) and "
-                                      "convert the rest; each file says what it left out")
+        add_skip_unsupported(command, "convert")
         if to == "bullet":
             command.add_argument("--strict", action="store_true",
                                  help="fail a file that has warnings (keys no schema knows, values Bullet takes "
@@ -124,6 +123,7 @@ def build_parser() -> argparse.ArgumentParser:
                                description="Prints a short table per scene: bodies by type, shapes by kind, "
                                            "constraints, triangles, coordinate system, bounds and sizes.")
     info.add_argument("files", nargs="+", metavar="FILE", help=".json or .bullet file; - for standard input")
+    add_skip_unsupported(info, "describe")
     info.set_defaults(run=run_info, parser=info)
 
     validate = commands.add_parser(
@@ -145,11 +145,20 @@ def build_parser() -> argparse.ArgumentParser:
     preview = commands.add_parser("preview", help="draw a scene to a PNG or JPEG picture",
                                   description="Draws the scene seen from above and from the front.")
     preview.add_argument("file", metavar="FILE", help=".json or .bullet file; - for standard input")
+    add_skip_unsupported(preview, "draw")
     preview.add_argument("-o", "--output", metavar="PICTURE",
                          help="picture to write, .png or .jpg (.jpeg); default: FILE's name with the "
                               "suffix .png (needed for standard input)")
     preview.set_defaults(run=run_preview, parser=preview)
     return parser
+
+
+def add_skip_unsupported(command: argparse.ArgumentParser, verb: str) -> None:
+    command.add_argument("--skip-unsupported", action="store_true",
+                         help="leave out what the document has no form for (of .bullet inputs: constraints of other "
+                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: cones, "
+                              "several colliders on one body, drives...) and %s the rest; each file says what it "
+                              "left out" % verb)
 
 
 def count(minimum: int) -> Callable[[str], int]:
@@ -221,7 +230,7 @@ def outcome_lines(outcome: Outcome) -> Iterator[str]:
     for line in bounded(list(outcome.warnings), "warnings"):
         yield "%s: warning: %s" % (source, line)
     if outcome.error is not None:
-        yield "%s: %s%s" % (source, outcome.error, "; --skip-unsupported leaves it out" if outcome.skippable else "")
+        yield "%s: %s%s" % (source, outcome.error, SKIP_HINT if outcome.skippable else "")
         if outcome.note is not None:
             yield "%s: note: %s" % (source, outcome.note)
     elif outcome.left_out:
@@ -341,26 +350,32 @@ def report(source: str, message: str) -> None:
     print("%s: %s" % (source, message), file=sys.stderr)
 
 
-def report_error(source: str, error: BaseException) -> None:
-    """The error's line, then the check's reason for refusing Bullet data, if any."""
-    report(source, error_message(error))
+def report_error(source: str, error: BaseException, hint: str = "") -> None:
+    """The error's line, with the hint, then the check's reason for refusing Bullet data, if any."""
+    report(source, error_message(error) + hint)
     reason = check_reason(error)
     if reason is not None:
         report(source, "note: " + reason)
 
 
-def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
+def loaded_documents(paths: Sequence[str], skip: bool) -> Iterator[Tuple[str, Any, int]]:
     """Each file's path, document and size; a file that cannot be read is reported and its
-    document is None. Documents of JSON text are not checked by the module here: converting a
-    large scene costs seconds, so `failure` checks only those that describing or drawing fails on."""
+    document is None, what a document leaves out is warned of (skip: skip_unsupported). Documents
+    of JSON text are not checked by the module here: converting a large scene costs seconds, so
+    `failure` checks only those that describing or drawing fails on."""
     for path in paths:
+        data = b""
+        directory = "." if path == "-" else os.path.dirname(path) or "."
         try:
             data = read_source(path)
-            document = document_from_data(data)
+            document, left_out = document_and_report(data, skip, directory)
         except FILE_ERRORS as error:
-            report_error(shown_name(path), error)
+            skippable = isinstance(error, ValueError) and not skip and converts_leaving_out(data, directory)
+            report_error(shown_name(path), error, SKIP_HINT if skippable else "")
             yield path, None, 0
             continue
+        if left_out:
+            report(shown_name(path), "warning: " + left_out_text(left_out))
         yield path, document, len(data)
 
 
@@ -380,7 +395,7 @@ def run_info(arguments: argparse.Namespace) -> int:
     from .summary import describe_scene
     failed = False
     shown = 0
-    for path, document, size in loaded_documents(arguments.files):
+    for path, document, size in loaded_documents(arguments.files, arguments.skip_unsupported):
         if document is None:
             failed = True
             continue
@@ -442,7 +457,7 @@ def run_preview(arguments: argparse.Namespace) -> int:
     suffix = os.path.splitext(output)[1].lower()
     if suffix not in PICTURE_FORMATS:
         raise UsageError("pictures are .png or .jpg (.jpeg), not %s" % (suffix or "without a suffix"))
-    for path, document, _ in loaded_documents([arguments.file]):
+    for path, document, _ in loaded_documents([arguments.file], arguments.skip_unsupported):
         if document is None:
             return 1
         try:

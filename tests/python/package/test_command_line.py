@@ -440,7 +440,7 @@ def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
     assert result.stdout.decode() == expected
     with open(refused[:-len(".bullet")] + ".expected.json") as source:
         message = json.load(source)["error"]["message"]
-    assert result.stderr.decode() == "%s: %s\n" % (refused, message)
+    assert result.stderr.decode() == "%s: %s; --skip-unsupported leaves it out\n" % (refused, message)
 
 
 def shapeless_document(tmp_path, name="shapeless.json"):
