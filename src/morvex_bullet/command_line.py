@@ -6,7 +6,7 @@ import os
 import signal
 import sys
 import threading
-from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Iterator, List, NoReturn, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
@@ -17,6 +17,7 @@ from .check_reasons import check_reason
 from .findings import bounded
 from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
+from .standard_streams import say, settled
 from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
 
@@ -73,6 +74,20 @@ INTERRUPTED = 128 + signal.SIGINT
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
+    """The exit status of a run: 1 too for one whose messages or output could not all be
+    written, though every file was converted."""
+    try:
+        status = run(argv)
+    except SystemExit as exit:
+        # argparse's exit after --help, --version or a usage error.
+        status = exit.code if isinstance(exit.code, int) else 0 if exit.code is None else 1
+    except OSError:
+        # argparse's own output (help, usage) into a closed stream.
+        status = 1
+    return status if settled() else status or 1
+
+
+def run(argv: Optional[Sequence[str]]) -> int:
     parser = build_parser()
     # The command's parser reports what it does not know, with the command's usage.
     arguments, unknown = parser.parse_known_args(argv)
@@ -84,12 +99,28 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         command: argparse.ArgumentParser = arguments.parser
         command.error(str(error))
     except KeyboardInterrupt:
-        print("morvex-bullet: interrupted", file=sys.stderr)
+        say("morvex-bullet: interrupted")
         return INTERRUPTED
 
 
+class CommandParser(argparse.ArgumentParser):
+    """An argument parser whose usage errors exit with 2 even when standard error is closed."""
+
+    def exit(self, status: int = 0, message: Optional[str] = None) -> NoReturn:
+        if message:
+            say(message.rstrip("\n"))
+        sys.exit(status)
+
+    def error(self, message: str) -> NoReturn:
+        try:
+            self.print_usage(sys.stderr)
+        except OSError:
+            pass
+        self.exit(2, "%s: error: %s\n" % (self.prog, message))
+
+
 def build_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(prog="morvex-bullet", description=DESCRIPTION, epilog=EPILOG,
+    parser = CommandParser(prog="morvex-bullet", description=DESCRIPTION, epilog=EPILOG,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version="morvex-bullet " + VERSION)
     commands = parser.add_subparsers(title="commands", metavar="COMMAND", required=True)
@@ -189,7 +220,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
                                strict(arguments))
         for line in outcome_lines(outcome):
-            print(line, file=sys.stderr)
+            say(line)
         return 0 if outcome.error is None else 1
     if "-" in inputs:
         if arguments.directory is not None:
@@ -201,7 +232,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         try:
             os.makedirs(arguments.directory, exist_ok=True)
         except OSError as error:
-            print("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)), file=sys.stderr)
+            say("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)))
             return 1
         jobs = [(source, output_path(source, arguments.directory, arguments.to)) for source in inputs]
     refused = 0
@@ -251,7 +282,7 @@ def refuses_binary_to_terminal(output: str, to: str) -> bool:
     as gzip does."""
     if output != "-" or to == "json" or sys.stdout is None or not sys.stdout.isatty():
         return False
-    print("morvex-bullet: binary data not written to a terminal; use -f to force it", file=sys.stderr)
+    say("morvex-bullet: binary data not written to a terminal; use -f to force it")
     return True
 
 
@@ -263,7 +294,7 @@ def made_parent_directory(output: str) -> bool:
     try:
         os.makedirs(directory, exist_ok=True)
     except OSError as error:
-        print("morvex-bullet: cannot create %s: %s" % (directory, error_message(error)), file=sys.stderr)
+        say("morvex-bullet: cannot create %s: %s" % (directory, error_message(error)))
         return False
     return True
 
@@ -287,11 +318,10 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
                 bodies += outcome.bodies
                 bar.advance()
     if stop.is_set():
-        print("interrupted: %d of %s done, %s, %d failed" % (done, counted(inputs, "file"),
-                                                             counted(bodies, "body", "bodies"), failures), file=sys.stderr)
+        say("interrupted: %d of %s done, %s, %d failed" % (done, counted(inputs, "file"),
+                                                             counted(bodies, "body", "bodies"), failures))
         return INTERRUPTED
-    print("%s, %s, %d failed" % (counted(inputs, "file"), counted(bodies, "body", "bodies"), failures),
-          file=sys.stderr)
+    say("%s, %s, %d failed" % (counted(inputs, "file"), counted(bodies, "body", "bodies"), failures))
     return 1 if failures else 0
 
 
@@ -321,7 +351,7 @@ class Progress:
 
     def __init__(self, total: int, done: int = 0) -> None:
         self.bar: Any = None
-        if sys.stderr.isatty():
+        if sys.stderr is not None and sys.stderr.isatty():
             try:
                 import tqdm
             except ImportError:
@@ -336,7 +366,7 @@ class Progress:
         if self.bar is not None:
             self.bar.write(line, file=sys.stderr)
         else:
-            print(line, file=sys.stderr)
+            say(line)
 
     def __enter__(self) -> "Progress":
         return self
@@ -347,7 +377,7 @@ class Progress:
 
 
 def report(source: str, message: str) -> None:
-    print("%s: %s" % (source, message), file=sys.stderr)
+    say("%s: %s" % (source, message))
 
 
 def report_error(source: str, error: BaseException, hint: str = "") -> None:
@@ -423,7 +453,7 @@ def run_validate(arguments: argparse.Namespace) -> int:
         if len(files) == 1:
             report = validate_file(files[0], arguments.schema)
             for line in report_lines(report):
-                print(line, file=sys.stderr)
+                say(line)
             return 1 if failed(report) else 0
         failures, warned, bodies = 0, 0, 0
         with validation_pool(arguments.jobs) as pool, Progress(len(files)) as bar:
@@ -435,10 +465,10 @@ def run_validate(arguments: argparse.Namespace) -> int:
                 bodies += report.bodies
                 bar.advance()
     except ImportError as error:
-        print("morvex-bullet: %s" % error, file=sys.stderr)
+        say("morvex-bullet: %s" % error)
         return 1
-    print("%s, %s, %d failed, %d with warnings" % (counted(len(files), "file"), counted(bodies, "body", "bodies"),
-                                                  failures, warned), file=sys.stderr)
+    say("%s, %s, %d failed, %d with warnings" % (counted(len(files), "file"), counted(bodies, "body", "bodies"),
+                                                failures, warned))
     return 1 if failures else 0
 
 
