@@ -2,6 +2,7 @@
 their suffix when written. Files are written whole or not at all."""
 import contextlib
 import copy
+import gc
 import errno
 import os
 import secrets
@@ -100,8 +101,16 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
 
 
 def conversion_warnings(document: Document) -> List[str]:
-    """What the core warns of when it converts the document's JSON text."""
-    return unknown_key_lines(document) + scene_doubt_lines(document)
+    """What the core warns of when it converts the document's JSON text. The walks make a small
+    object per value they pass, which would set the collector walking the whole document again
+    and again: it is paused meanwhile, as the module pauses it making a document."""
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        return unknown_key_lines(document) + scene_doubt_lines(document)
+    finally:
+        if collecting:
+            gc.enable()
 
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
