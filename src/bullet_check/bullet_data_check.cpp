@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "bullet_check/bullet_chunks.h"
 #include "bullet_check/bullet_dna.h"
+#include "bullet_check/check_refusal.h"
 #include "bullet_check/dna_type_tables.h"
 #include "bullet_check/loader_dna_search.h"
 #include "bullet_check/old_pointer_tables.h"
@@ -114,26 +116,41 @@ bool is_native_layout(const BulletHeader& header, const ByteRange& range, std::s
            dna_length >= native_length && std::memcmp(range.data + dna_start, sBulletDNAstr64, native_length) == 0;
 }
 
+// Always false, so that a check can end with it.
+bool refuse(LoaderPlan& plan, std::string reason) {
+    plan.refusal = std::move(reason);
+    return false;
+}
+
 }  // namespace
 
 bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan) {
     BulletHeader header;
-    if (!read_bullet_header(data, length, header)) return false;
+    if (!read_bullet_header(data, length, header)) return refuse(plan, header_refusal(data, length));
     const ByteRange range{data, length, header.big_endian};
     std::vector<Chunk> walked;
     DnaPlace dna_place;
-    if (!walk_chunks(range, header, walked) || !find_dna(walked, dna_place)) return false;
+    if (!walk_chunks(range, header, walked)) return refuse(plan, chunk_refusal(range, header, walked));
+    if (!find_dna(walked, dna_place)) return refuse(plan, dna_place_refusal(walked));
     std::size_t loader_dna;
-    if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start) return false;
+    if (!find_loader_dna(range, header, loader_dna) || loader_dna != dna_place.start)
+        return refuse(plan, "Bullet's loader would take other bytes than the DNA chunk at byte " +
+                                with_thousands(dna_place.start) + " for the DNA");
     Dna dna;
-    if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna) ||
-        !has_short_type_chains(dna))
-        return false;
+    if (!read_dna(range, dna_place.start, dna_place.start + dna_place.length, header.pointer_size, dna))
+        return refuse(plan, "the DNA at byte " + with_thousands(dna_place.start) +
+                                " does not hold together (its sections, counts, names, types or structs)");
+    if (!has_short_type_chains(dna))
+        return refuse(plan, "the DNA's type names fill one bucket of the loader's hash table beyond its limit");
     const RecordConversion conversion = compare_dna(dna, header, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
-    return plan_blocks(range, conversion, walked, plan.chunks) && check_pointer_lists(range, header, conversion, walked) &&
-           check_converted_pointer_lists(range, header, conversion, walked);
+    if (!plan_blocks(range, conversion, walked, plan.chunks))
+        return refuse(plan, "a chunk of records does not fit its struct, its old pointer or the loader's tables");
+    if (!check_pointer_lists(range, header, conversion, walked) ||
+        !check_converted_pointer_lists(range, header, conversion, walked))
+        return refuse(plan, "a soft body's list of materials does not hold the pointers the loader reads");
+    return true;
 }
 
 }  // namespace morvex

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct LoaderPlan {
     // loader may then take its own DNA for the file's, finds every struct
     // equal to its own and converts nothing.
     bool native_layout = false;
+    // Why the check refused the data, when it did.
+    std::string refusal;
 };
 
 // True when the loader can read the data safely; `plan` then says how.

@@ -91,12 +91,20 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
     std::memcpy(buffer.get(), data, length);
     buffer[length] = '\0';
     LoaderPlan plan;
-    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.get()), length, plan))
+    if (!check_bullet_data(reinterpret_cast<const unsigned char*>(buffer.get()), length, plan)) {
+        report.refusal = std::move(plan.refusal);
         return fail(error, UNPARSABLE);
+    }
     std::unique_ptr<bParse::btBulletFile> file;
-    if (!parse_bullet(buffer.get(), length, plan, file)) return fail(error, UNPARSABLE);
+    if (!parse_bullet(buffer.get(), length, plan, file)) {
+        report.refusal = "Bullet's loader failed to parse it";
+        return fail(error, UNPARSABLE);
+    }
     LoaderBlocks blocks;
-    if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) return fail(error, UNPARSABLE);
+    if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) {
+        report.refusal = "Bullet's loader made other blocks of its chunks than the check planned";
+        return fail(error, UNPARSABLE);
+    }
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
     if (!decode_scene(*file, blocks, coordinate_system, options, scene, report, error)) return false;
     find_non_finite(scene, Precision::as_held, REPORTED_NAMES, report.non_finite);

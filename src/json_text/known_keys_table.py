@@ -1,5 +1,5 @@
 """Writes the core's table of known keys (known_keys.h) from the document's schemas: every
-schemas/*.json, merged into the tree the package's own walk follows (morvex_bullet/known_keys.py).
+schemas/physics-*.json, merged into the tree the package's own walk follows (morvex_bullet/known_keys.py).
 
     known_keys_table.py SCHEMA_DIR PACKAGE_DIR OUTPUT DEPFILE
 
@@ -75,7 +75,7 @@ def header(table, schema_files):
 
 def main(schema_dir, package_dir, output, depfile):
     known_keys = package_module(package_dir, "known_keys")
-    schema_files = sorted(glob.glob(os.path.join(schema_dir, "*.json")))
+    schema_files = sorted(glob.glob(os.path.join(schema_dir, "physics-*.json")))
     schemas = []
     for path in schema_files:
         with open(path, encoding="utf-8") as source:

@@ -7,6 +7,22 @@
 #include "module/raise_error.h"
 
 namespace morvex {
+namespace {
+
+// Gives the exception being raised the check's reason as its attribute
+// `reason`, for the package to show; the message stays the same.
+void attach_reason(const std::string& reason) {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyRef text(PyUnicode_DecodeUTF8(reason.data(), static_cast<Py_ssize_t>(reason.size()), "replace"));
+    if (!text || PyObject_SetAttrString(value, "reason", text.get()) < 0) PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+}
+
+}  // namespace
 
 bool read_bullet_argument(PyObject* data, Scene& scene) {
     ReadingReport report;
@@ -31,8 +47,10 @@ bool read_bullet_argument(PyObject* data, const ReadingOptions& options, Scene& 
         read = read_bullet(reinterpret_cast<const unsigned char*>(contents), static_cast<std::size_t>(length), options,
                            scene, report, error);
     }
-    if (!read) raise_error(PyExc_ValueError, error);
-    return read;
+    if (read) return true;
+    raise_error(PyExc_ValueError, error);
+    if (!report.refusal.empty()) attach_reason(report.refusal);
+    return false;
 }
 
 }  // namespace morvex

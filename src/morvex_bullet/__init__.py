@@ -25,6 +25,7 @@ import _morvex_bullet_api
 
 from . import _core, json_text
 from .batch import Outcome, convert_files
+from .check_reasons import noting_reasons
 from .document_files import bullet_from_text, conversion_warnings, gltf_of, is_bullet, load, save, with_typed_numbers
 from .findings import DocumentWarning, Findings, warn_of
 from .gltf_files import document_from_gltf
@@ -63,9 +64,10 @@ def to_json(data: bytes, skip_unsupported: bool = False) -> _Dict[str, _Any]:
     other kinds, compounds of other than one shape, shapes of other kinds) are left out and
     said there too, instead of failing the conversion. Numbers that are NaN or infinite are kept,
     and said where they are in NonFiniteWarnings ("/bodies/b0/mass: not a finite number")."""
-    document, report = _core.convert_to_json_with_report(data, skip_unsupported)
-    warn_left_out(report, stacklevel=2)
-    return document
+    with noting_reasons():
+        document, report = _core.convert_to_json_with_report(data, skip_unsupported)
+        warn_left_out(report, stacklevel=2)
+        return document
 
 
 def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] = None,
@@ -73,18 +75,20 @@ def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] =
     """The JSON text `save` writes for .bullet bytes (made without the document) or for a
     document, without the final newline: one line, or `indent` spaces per level. What it
     leaves out of Bullet data, and skip_unsupported, as for to_json."""
-    if isinstance(data, bytes):
-        text, _, report = _core.convert_to_json_text(data, indent, skip_unsupported)
-        warn_left_out(report, stacklevel=2)
-        return text.decode("ascii")
-    return json_text.dumps(data, indent)
+    with noting_reasons():
+        if isinstance(data, bytes):
+            text, _, report = _core.convert_to_json_text(data, indent, skip_unsupported)
+            warn_left_out(report, stacklevel=2)
+            return text.decode("ascii")
+        return json_text.dumps(data, indent)
 
 
 def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes]) -> bytes:
     """GLB bytes, glTF 2.0 with KHR_implicit_shapes and KHR_physics_rigid_bodies, of a scene
     document, its JSON text or .bullet bytes: a node per body with its collider and a render
     mesh, joints for the constraints, and in extras what glTF cannot hold exactly."""
-    return gltf_of(scene)
+    with noting_reasons():
+        return gltf_of(scene)
 
 
 def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _Optional[int] = None,

@@ -11,6 +11,7 @@ import _morvex_bullet_api
 from . import _core
 from .document_files import (Contents, bullet_from_text, document_and_report, document_from_text, is_bullet,
                              json_file_contents, json_file_of_bullet, write_whole)
+from .check_reasons import check_reason
 from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
 from .left_out import Report
 from .output_writing import STDOUT_NAME, write_standard_output
@@ -35,6 +36,8 @@ class Outcome(NamedTuple):
     warnings: Tuple[str, ...] = ()
     # The error is of content that skip_unsupported leaves out.
     skippable: bool = False
+    # Why the check refused Bullet data.
+    note: Optional[str] = None
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
@@ -63,7 +66,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     except FILE_ERRORS as error:
         skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
             converts_leaving_out(data, directory)
-        return Outcome(source, None, error_message(error), 0, skippable=skippable)
+        return Outcome(source, None, error_message(error), 0, skippable=skippable, note=check_reason(error))
     if strict and found:
         return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
                        warnings=tuple(found))
@@ -122,9 +125,8 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
     """The .json or glTF file's contents for an input file's contents, the scene's body count and
     what the document left out, made without the document (but for glTF)."""
     if to == "gltf":
-        source: Any = data if is_bullet(data) else document_from_text(data)
-        scene = source if isinstance(source, dict) else _morvex_bullet_api.convert_to_json(data)
-        return (_core.convert_to_gltf(source, gltf_binary),), len(scene["bodies"]), {}
+        document, left_out = document_and_report(data, skip_unsupported)
+        return (_core.convert_to_gltf(document, gltf_binary),), len(document["bodies"]), left_out
     if not is_bullet(data):
         raise ValueError("expected Bullet data, got %s" % content_kind(data))
     return json_file_of_bullet(data, indent, skip_unsupported)

@@ -6,17 +6,19 @@ import os
 import signal
 import sys
 import threading
-from typing import Any, Callable, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Iterator, List, NoReturn, Optional, Sequence, Tuple
 
 import _morvex_bullet_api
 
-from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, error_message, is_same_file, local_pool,
-                    outcomes, output_path, plural, read_source, shown_name)
-from .document_files import document_from_data, replacing
+from .batch import (FILE_ERRORS, SUFFIXES, Outcome, convert_file, converts_leaving_out, error_message,
+                    is_same_file, local_pool, outcomes, output_path, plural, read_source, shown_name)
+from .document_files import document_and_report, replacing
+from .check_reasons import check_reason
 from .findings import bounded
 from .gltf_files import asset_directory
 from .left_out import warning_lines
 from .output_writing import STDOUT_NAME, write_standard_text
+from .standard_streams import say, settled
 from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
 
@@ -60,6 +62,10 @@ SOURCE_KINDS = {"bullet": "JSON or glTF", "json": ".bullet or glTF", "gltf": "JS
 PICTURE_FORMATS = {".png": "png", ".jpg": "jpeg", ".jpeg": "jpeg"}
 
 
+# What an error of content that --skip-unsupported leaves out ends with.
+SKIP_HINT = "; --skip-unsupported leaves it out"
+
+
 class UsageError(Exception):
     pass
 
@@ -69,6 +75,20 @@ INTERRUPTED = 128 + signal.SIGINT
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:
+    """The exit status of a run: 1 too for one whose messages or output could not all be
+    written, though every file was converted."""
+    try:
+        status = run(argv)
+    except SystemExit as exit:
+        # argparse's exit after --help, --version or a usage error.
+        status = exit.code if isinstance(exit.code, int) else 0 if exit.code is None else 1
+    except OSError:
+        # argparse's own output (help, usage) into a closed stream.
+        status = 1
+    return status if settled() else status or 1
+
+
+def run(argv: Optional[Sequence[str]]) -> int:
     parser = build_parser()
     # The command's parser reports what it does not know, with the command's usage.
     arguments, unknown = parser.parse_known_args(argv)
@@ -80,12 +100,28 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         command: argparse.ArgumentParser = arguments.parser
         command.error(str(error))
     except KeyboardInterrupt:
-        print("morvex-bullet: interrupted", file=sys.stderr)
+        say("morvex-bullet: interrupted")
         return INTERRUPTED
 
 
+class CommandParser(argparse.ArgumentParser):
+    """An argument parser whose usage errors exit with 2 even when standard error is closed."""
+
+    def exit(self, status: int = 0, message: Optional[str] = None) -> NoReturn:
+        if message:
+            say(message.rstrip("\n"))
+        sys.exit(status)
+
+    def error(self, message: str) -> NoReturn:
+        try:
+            self.print_usage(sys.stderr)
+        except OSError:
+            pass
+        self.exit(2, "%s: error: %s\n" % (self.prog, message))
+
+
 def build_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(prog="morvex-bullet", description=DESCRIPTION, epilog=EPILOG,
+    parser = CommandParser(prog="morvex-bullet", description=DESCRIPTION, epilog=EPILOG,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version="morvex-bullet " + VERSION)
     commands = parser.add_subparsers(title="commands", metavar="COMMAND", required=True)
@@ -105,12 +141,8 @@ def build_parser() -> argparse.ArgumentParser:
                                   "write binary data to a terminal")
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N threads (default 1)")
+        add_skip_unsupported(command, "convert")
         if to != "gltf":
-            command.add_argument("--skip-unsupported", action="store_true",
-                                 help="leave out what the document has no form for (of .bullet inputs: "
-                                      "constraints of other kinds, compounds of several shapes, shapes of other "
-                                      "kinds; of glTF inputs: cones, several colliders on one body, drives...) and "
-                                      "convert the rest; each file says what it left out")
             command.add_argument("--allow-empty", action="store_true",
                                  help="convert a glTF input without physics to an empty scene instead of failing")
         if to == "bullet":
@@ -126,6 +158,7 @@ def build_parser() -> argparse.ArgumentParser:
                                description="Prints a short table per scene: bodies by type, shapes by kind, "
                                            "constraints, triangles, coordinate system, bounds and sizes.")
     info.add_argument("files", nargs="+", metavar="FILE", help=".json or .bullet file; - for standard input")
+    add_skip_unsupported(info, "describe")
     info.set_defaults(run=run_info, parser=info)
 
     validate = commands.add_parser(
@@ -147,11 +180,20 @@ def build_parser() -> argparse.ArgumentParser:
     preview = commands.add_parser("preview", help="draw a scene to a PNG or JPEG picture",
                                   description="Draws the scene seen from above and from the front.")
     preview.add_argument("file", metavar="FILE", help=".json or .bullet file; - for standard input")
+    add_skip_unsupported(preview, "draw")
     preview.add_argument("-o", "--output", metavar="PICTURE",
                          help="picture to write, .png or .jpg (.jpeg); default: FILE's name with the "
                               "suffix .png (needed for standard input)")
     preview.set_defaults(run=run_preview, parser=preview)
     return parser
+
+
+def add_skip_unsupported(command: argparse.ArgumentParser, verb: str) -> None:
+    command.add_argument("--skip-unsupported", action="store_true",
+                         help="leave out what the document has no form for (of .bullet inputs: constraints of other "
+                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: cones, "
+                              "several colliders on one body, drives...) and %s the rest; each file says what it "
+                              "left out" % verb)
 
 
 def count(minimum: int) -> Callable[[str], int]:
@@ -182,7 +224,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
                                allow_empty(arguments), strict(arguments))
         for line in outcome_lines(outcome):
-            print(line, file=sys.stderr)
+            say(line)
         return 0 if outcome.error is None else 1
     if "-" in inputs:
         if arguments.directory is not None:
@@ -194,7 +236,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         try:
             os.makedirs(arguments.directory, exist_ok=True)
         except OSError as error:
-            print("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)), file=sys.stderr)
+            say("morvex-bullet: cannot create %s: %s" % (arguments.directory, error_message(error)))
             return 1
         jobs = [(source, output_path(source, arguments.directory, arguments.to)) for source in inputs]
     refused = 0
@@ -228,7 +270,9 @@ def outcome_lines(outcome: Outcome) -> Iterator[str]:
     for line in bounded(list(outcome.warnings), "warnings"):
         yield "%s: warning: %s" % (source, line)
     if outcome.error is not None:
-        yield "%s: %s%s" % (source, outcome.error, "; --skip-unsupported leaves it out" if outcome.skippable else "")
+        yield "%s: %s%s" % (source, outcome.error, SKIP_HINT if outcome.skippable else "")
+        if outcome.note is not None:
+            yield "%s: note: %s" % (source, outcome.note)
     else:
         for line in warning_lines(outcome.left_out):
             yield "%s: warning: %s" % (source, line)
@@ -248,7 +292,7 @@ def refuses_binary_to_terminal(output: str, to: str) -> bool:
     as gzip does."""
     if output != "-" or to == "json" or sys.stdout is None or not sys.stdout.isatty():
         return False
-    print("morvex-bullet: binary data not written to a terminal; use -f to force it", file=sys.stderr)
+    say("morvex-bullet: binary data not written to a terminal; use -f to force it")
     return True
 
 
@@ -260,7 +304,7 @@ def made_parent_directory(output: str) -> bool:
     try:
         os.makedirs(directory, exist_ok=True)
     except OSError as error:
-        print("morvex-bullet: cannot create %s: %s" % (directory, error_message(error)), file=sys.stderr)
+        say("morvex-bullet: cannot create %s: %s" % (directory, error_message(error)))
         return False
     return True
 
@@ -285,11 +329,10 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
                 bodies += outcome.bodies
                 bar.advance()
     if stop.is_set():
-        print("interrupted: %d of %s done, %s, %d failed" % (done, counted(inputs, "file"),
-                                                             counted(bodies, "body", "bodies"), failures), file=sys.stderr)
+        say("interrupted: %d of %s done, %s, %d failed" % (done, counted(inputs, "file"),
+                                                             counted(bodies, "body", "bodies"), failures))
         return INTERRUPTED
-    print("%s, %s, %d failed" % (counted(inputs, "file"), counted(bodies, "body", "bodies"), failures),
-          file=sys.stderr)
+    say("%s, %s, %d failed" % (counted(inputs, "file"), counted(bodies, "body", "bodies"), failures))
     return 1 if failures else 0
 
 
@@ -319,7 +362,7 @@ class Progress:
 
     def __init__(self, total: int, done: int = 0) -> None:
         self.bar: Any = None
-        if sys.stderr.isatty():
+        if sys.stderr is not None and sys.stderr.isatty():
             try:
                 import tqdm
             except ImportError:
@@ -334,7 +377,7 @@ class Progress:
         if self.bar is not None:
             self.bar.write(line, file=sys.stderr)
         else:
-            print(line, file=sys.stderr)
+            say(line)
 
     def __enter__(self) -> "Progress":
         return self
@@ -345,21 +388,35 @@ class Progress:
 
 
 def report(source: str, message: str) -> None:
-    print("%s: %s" % (source, message), file=sys.stderr)
+    say("%s: %s" % (source, message))
 
 
-def loaded_documents(paths: Sequence[str]) -> Iterator[Tuple[str, Any, int]]:
+def report_error(source: str, error: BaseException, hint: str = "") -> None:
+    """The error's line, with the hint, then the check's reason for refusing Bullet data, if any."""
+    report(source, error_message(error) + hint)
+    reason = check_reason(error)
+    if reason is not None:
+        report(source, "note: " + reason)
+
+
+def loaded_documents(paths: Sequence[str], skip: bool) -> Iterator[Tuple[str, Any, int]]:
     """Each file's path, document and size; a file that cannot be read is reported and its
-    document is None. Documents of JSON text are not checked by the module here: converting a
-    large scene costs seconds, so `failure` checks only those that describing or drawing fails on."""
+    document is None, what a document leaves out is warned of (skip: skip_unsupported). Documents
+    of JSON text are not checked by the module here: converting a large scene costs seconds, so
+    `failure` checks only those that describing or drawing fails on."""
     for path in paths:
+        data = b""
+        directory = asset_directory(path)
         try:
             data = read_source(path)
-            document = document_from_data(data, asset_directory(path))
+            document, left_out = document_and_report(data, skip, directory)
         except FILE_ERRORS as error:
-            report(shown_name(path), error_message(error))
+            skippable = isinstance(error, ValueError) and not skip and converts_leaving_out(data, directory)
+            report_error(shown_name(path), error, SKIP_HINT if skippable else "")
             yield path, None, 0
             continue
+        for line in warning_lines(left_out):
+            report(shown_name(path), "warning: " + line)
         yield path, document, len(data)
 
 
@@ -379,7 +436,7 @@ def run_info(arguments: argparse.Namespace) -> int:
     from .summary import describe_scene
     failed = False
     shown = 0
-    for path, document, size in loaded_documents(arguments.files):
+    for path, document, size in loaded_documents(arguments.files, arguments.skip_unsupported):
         if document is None:
             failed = True
             continue
@@ -407,7 +464,7 @@ def run_validate(arguments: argparse.Namespace) -> int:
         if len(files) == 1:
             report = validate_file(files[0], arguments.schema)
             for line in report_lines(report):
-                print(line, file=sys.stderr)
+                say(line)
             return 1 if failed(report) else 0
         failures, warned, bodies = 0, 0, 0
         with validation_pool(arguments.jobs) as pool, Progress(len(files)) as bar:
@@ -419,10 +476,10 @@ def run_validate(arguments: argparse.Namespace) -> int:
                 bodies += report.bodies
                 bar.advance()
     except ImportError as error:
-        print("morvex-bullet: %s" % error, file=sys.stderr)
+        say("morvex-bullet: %s" % error)
         return 1
-    print("%s, %s, %d failed, %d with warnings" % (counted(len(files), "file"), counted(bodies, "body", "bodies"),
-                                                  failures, warned), file=sys.stderr)
+    say("%s, %s, %d failed, %d with warnings" % (counted(len(files), "file"), counted(bodies, "body", "bodies"),
+                                                failures, warned))
     return 1 if failures else 0
 
 
@@ -441,7 +498,7 @@ def run_preview(arguments: argparse.Namespace) -> int:
     suffix = os.path.splitext(output)[1].lower()
     if suffix not in PICTURE_FORMATS:
         raise UsageError("pictures are .png or .jpg (.jpeg), not %s" % (suffix or "without a suffix"))
-    for path, document, _ in loaded_documents([arguments.file]):
+    for path, document, _ in loaded_documents([arguments.file], arguments.skip_unsupported):
         if document is None:
             return 1
         try:

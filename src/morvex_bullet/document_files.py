@@ -2,6 +2,7 @@
 their suffix when written. Files are written whole or not at all."""
 import contextlib
 import copy
+import gc
 import errno
 import os
 import secrets
@@ -15,6 +16,7 @@ from .gltf_files import asset_directory, gltf_document_and_report, document_from
 from .left_out import Report, warn_left_out
 from .schema import read_schema
 from .number_types import Converter, number_converter
+from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
 from .findings import warn_of
 from .unknown_keys import unknown_key_line, unknown_key_lines
@@ -102,8 +104,16 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
 
 
 def conversion_warnings(document: Document) -> List[str]:
-    """What the core warns of when it converts the document's JSON text."""
-    return unknown_key_lines(document) + scene_doubt_lines(document)
+    """What the core warns of when it converts the document's JSON text. The walks make a small
+    object per value they pass, which would set the collector walking the whole document again
+    and again: it is paused meanwhile, as the module pauses it making a document."""
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        return unknown_key_lines(document) + scene_doubt_lines(document)
+    finally:
+        if collecting:
+            gc.enable()
 
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
@@ -123,14 +133,15 @@ def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[
     failing. The document of a glTF file may take max_document_size bytes, as for from_gltf; a
     glTF file without physics raises ValueError unless allow_empty. Of JSON text, each key no
     schema knows is said in a DocumentWarning."""
-    with open(path, "rb") as source:
-        data = source.read()
-    document, report = document_and_report(data, skip_unsupported, asset_directory(path), max_document_size,
-                                           allow_empty)
-    warn_left_out(report, stacklevel=2)
-    if not is_bullet(data) and not is_gltf(data):
-        warn_of(unknown_key_lines(document), stacklevel=2)
-    return document
+    with noting_reasons():
+        with open(path, "rb") as source:
+            data = source.read()
+        document, report = document_and_report(data, skip_unsupported, asset_directory(path), max_document_size,
+                                               allow_empty)
+        warn_left_out(report, stacklevel=2)
+        if not is_bullet(data) and not is_gltf(data):
+            warn_of(unknown_key_lines(document), stacklevel=2)
+        return document
 
 
 def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
@@ -178,7 +189,8 @@ def json_file_contents(document: Document, indent: Optional[int] = None) -> Cont
 def save(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> None:
     """Writes a document, JSON text or Bullet bytes to path, converting to what its suffix asks for,
     whole or not at all."""
-    write_whole(path, *file_contents(value, path, indent))
+    with noting_reasons():
+        write_whole(path, *file_contents(value, path, indent))
 
 
 def write_whole(path: str, *parts: bytes) -> None:

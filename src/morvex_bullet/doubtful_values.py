@@ -1,7 +1,7 @@
 """Values the schema and the converter take that are likely mistakes: a friction or restitution
 outside 0..1, which Bullet uses as it is but a .bullet file gives back clamped to 0..1, a
 negative size of a shape, and those the core warns of when it converts JSON text."""
-from typing import Any, List, Optional
+from typing import Any, Dict, Iterator, List, Optional, Tuple
 
 from .findings import finding_line
 
@@ -56,6 +56,7 @@ def _number(value: Any) -> Optional[float]:
 FLAT_BOX_THICKNESS = 0.0001
 ORTHONORMAL_TOLERANCE = 0.0001
 AXIS_OF_DIRECTION = {"right": 0, "up": 1, "forward": 2, "backward": 2}
+IDENTITY = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
 
 
 def scene_doubt_lines(document: Any) -> List[str]:
@@ -68,29 +69,35 @@ def scene_doubt_lines(document: Any) -> List[str]:
     lines = _coordinate_system_doubts(document.get("coordinate_system"))
     for name, body in _entries(document.get("bodies")):
         path = "/bodies/%s" % (name,)
-        lines.extend(_basis_doubts(body.get("transform"), path + "/transform"))
-        shape = body.get("shape") if isinstance(body.get("shape"), dict) else {}
-        lines.extend(_basis_doubts(shape.get("transform"), path + "/shape/transform"))
+        _basis_doubt(body.get("transform"), path, "/transform", lines)
+        shape = body.get("shape")
+        if not isinstance(shape, dict):
+            continue
+        _basis_doubt(shape.get("transform"), path, "/shape/transform", lines)
         extents = shape.get("extents")
         if shape.get("type") == "box" and isinstance(extents, list) and len(extents) == 3:
             thickness = _number(extents[2])
             if thickness is not None and 0.0 <= thickness < FLAT_BOX_THICKNESS:
                 lines.append("%s/shape/extents/2: %g makes Bullet's 2D box (btBox2dShape), which Bullet's importer "
                              "drops (\"error: no shape found\")" % (path, thickness))
-        mass = _number(body.get("mass"))
-        if body.get("type") == "kinematic" and mass is not None and mass != 0.0:
-            lines.append("%s/mass: a kinematic body with mass %g: Bullet's importer restores no flags and rebuilds "
-                         "it as a dynamic body" % (path, mass))
+        if body.get("type") == "kinematic":
+            mass = _number(body.get("mass"))
+            if mass is not None and mass != 0.0:
+                lines.append("%s/mass: a kinematic body with mass %g: Bullet's importer restores no flags and "
+                             "rebuilds it as a dynamic body" % (path, mass))
     for name, constraint in _entries(document.get("constraints")):
-        lines.extend(_basis_doubts(constraint.get("transform"), "/constraints/%s/transform" % (name,)))
+        _basis_doubt(constraint.get("transform"), "/constraints/%s" % (name,), "/transform", lines)
     return lines
 
 
-def _entries(entries: Any) -> List[Any]:
-    """The (name, entry) pairs of the entries that are dicts."""
+def _entries(entries: Any) -> Iterator[Tuple[str, Dict[str, Any]]]:
+    """The (name, entry) pairs of the entries that are dicts, made one at a time: a list of a
+    large scene's pairs would set the collector walking the whole document."""
     if not isinstance(entries, dict):
-        return []
-    return [(name, entry) for name, entry in entries.items() if isinstance(entry, dict)]
+        return
+    for name, entry in entries.items():
+        if isinstance(entry, dict):
+            yield name, entry
 
 
 def _coordinate_system_doubts(directions: Any) -> List[str]:
@@ -103,17 +110,19 @@ def _coordinate_system_doubts(directions: Any) -> List[str]:
             % ", ".join(directions)]
 
 
-def _basis_doubts(transform: Any, path: str) -> List[str]:
+def _basis_doubt(transform: Any, path: str, place: str, lines: List[str]) -> None:
+    """The line of a transform's basis that is not orthonormal. Most bases are the identity,
+    which one comparison tells; the others are multiplied out."""
     basis = transform.get("basis") if isinstance(transform, dict) else None
-    if not isinstance(basis, list) or len(basis) != 3:
-        return []
-    axes = []
-    for axis in basis:
-        numbers = [_number(item) for item in axis] if isinstance(axis, list) and len(axis) == 3 else [None]
-        if None in numbers:
-            return []
-        axes.append(numbers)
-    error = max(abs(sum(a * b for a, b in zip(axes[i], axes[j])) - (i == j)) for i in range(3) for j in range(i, 3))
-    if not error > ORTHONORMAL_TOLERANCE:
-        return []
-    return ["%s/basis: not orthonormal (off by %g): Bullet takes it as a rotation" % (path, error)]
+    if basis is None or basis == IDENTITY:
+        return
+    try:
+        (a0, a1, a2), (b0, b1, b2), (c0, c1, c2) = basis
+        error = max(abs(a0 * a0 + a1 * a1 + a2 * a2 - 1.0), abs(b0 * b0 + b1 * b1 + b2 * b2 - 1.0),
+                    abs(c0 * c0 + c1 * c1 + c2 * c2 - 1.0), abs(a0 * b0 + a1 * b1 + a2 * b2),
+                    abs(a0 * c0 + a1 * c1 + a2 * c2), abs(b0 * c0 + b1 * c1 + b2 * c2))
+    except (TypeError, ValueError):
+        # Not three triples of numbers: the other checks say so.
+        return
+    if error > ORTHONORMAL_TOLERANCE:
+        lines.append("%s%s/basis: not orthonormal (off by %g): Bullet takes it as a rotation" % (path, place, error))

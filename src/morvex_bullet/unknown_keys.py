@@ -2,7 +2,7 @@
 converter reads, object by object (a shape's keys by its "type"), and the converter ignores the
 others, so a misspelt optional key silently gives its default."""
 import difflib
-from typing import Any, Callable, Iterable, List, Optional
+from typing import Any, Callable, Iterable, List, Optional, Tuple
 
 from .findings import finding_line
 from .known_keys import ARRAY, NAMES, KeyNode, key_tree
@@ -29,7 +29,7 @@ def unknown_key_finder(schemas: List[Schema]) -> Callable[[Any], List[str]]:
     def find(document: Any) -> List[str]:
         found: List[str] = []
         if tree is not None:
-            _walk(tree, document, "", found)
+            _walk(tree, document, (), found)
         return found
     return find
 
@@ -42,25 +42,38 @@ def unknown_key_line(path: str, key: str, known: Iterable[str]) -> str:
     return finding_line(path, "unknown key%s" % suggestion)
 
 
-def _walk(node: Optional[KeyNode], value: Any, path: str, lines: List[str]) -> None:
+# A JSON path as the walk keeps it: (the parent's path, the key or index), () for the document,
+# joined only for a line.
+Path = Tuple[Any, ...]
+
+
+def _joined(path: Path) -> str:
+    parts = []
+    while path:
+        path, part = path
+        parts.append("/%s" % (part,))
+    return "".join(reversed(parts))
+
+
+def _walk(node: Optional[KeyNode], value: Any, path: Path, lines: List[str]) -> None:
     """Unknown keys of an object first, then those below its known keys in the schemas' order."""
     if node is None:
         return
     if node.kind == ARRAY:
         if isinstance(value, list):
             for index, item in enumerate(value):
-                _walk(node.child, item, "%s/%d" % (path, index), lines)
+                _walk(node.child, item, (path, index), lines)
         return
     if not isinstance(value, dict):
         return
     if node.kind == NAMES:
         for name, entry in value.items():
-            _walk(node.child, entry, "%s/%s" % (path, name), lines)
+            _walk(node.child, entry, (path, name), lines)
         return
     known = node.known(value.get(node.tested) if node.tested else None)
     if not known.keys() >= value.keys():
-        lines.extend(unknown_key_line("%s/%s" % (path, key), "%s" % (key,), known) for key in value
+        lines.extend(unknown_key_line(_joined((path, key)), "%s" % (key,), known) for key in value
                      if key not in known)
     for key, below in known.items():
         if below is not None and key in value:
-            _walk(below, value[key], "%s/%s" % (path, key), lines)
+            _walk(below, value[key], (path, key), lines)

@@ -14,6 +14,7 @@ from typing import Any, Callable, Dict, Iterator, List, NamedTuple, Optional, Se
 import _morvex_bullet_api
 
 from .batch import FILE_ERRORS, error_message, read_source, shown_name
+from .check_reasons import check_reason
 from .document_files import document_from_data, typed_numbers
 from .findings import Findings, bounded, finding_line
 from .gltf_files import asset_directory
@@ -82,7 +83,9 @@ def validate_file(path: str, schema_report: bool = False) -> FileReport:
     try:
         document = document_from_data(read_source(path), asset_directory(path))
     except FILE_ERRORS as error:
-        return FileReport(shown_name(path), [error_message(error)], [], 0)
+        reason = check_reason(error)
+        notes = [] if reason is None else ["note: " + reason]
+        return FileReport(shown_name(path), [error_message(error)] + notes, [], 0)
     bodies = document.get("bodies") if isinstance(document, dict) else None
     return FileReport(shown_name(path), bounded(document_errors(document, schema_report), "errors"),
                       bounded(document_warnings(document), "warnings"),

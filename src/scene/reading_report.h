@@ -35,6 +35,8 @@ struct LeftOut {
 struct ReadingReport {
     std::map<std::string, LeftOut> left_out;  // only kinds of which something was left out
     NonFiniteNumbers non_finite;
+    // Why data that cannot be parsed was refused: which rule, where.
+    std::string refusal;
 };
 
 void count_left_out(ReadingReport& report, const char* kind, std::size_t count);

@@ -101,7 +101,8 @@ def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
     (("to-bullet", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
     (("info", "LIST"), b"", "LIST: Object of type dict expected, but got list\n"),
     (("to-bullet", "-"), b"{}", "<stdin>: Required element 'bodies' not found\n"),
-    (("to-json", "-", "-o", "-"), b"BULLET", "<stdin>: Can't parse input as bullet data\n"),
+    (("to-json", "-", "-o", "-"), b"BULLET", "<stdin>: Can't parse input as bullet data\n"
+                                             "<stdin>: note: the data has 6 bytes, fewer than the 12 of Bullet's header\n"),
 ])
 def test_messages_name_the_input_then_say_what_is_wrong(tmp_path, arguments, stdin, expected):
     listing = tmp_path / "list.json"
@@ -143,7 +144,9 @@ def test_bullet_data_that_bullet_cannot_parse(tmp_path):
     source = tmp_path / "short.bullet"
     source.write_bytes(b"BULLET")
     result = run("to-json", str(source))
-    assert (result.returncode, result.stderr.decode()) == (1, "%s: Can't parse input as bullet data\n" % source)
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "%s: Can't parse input as bullet data\n%s: note: the data has 6 bytes, fewer than the 12 of Bullet's "
+           "header\n" % (source, source))
     assert os.listdir(str(tmp_path)) == ["short.bullet"]
 
 
@@ -438,7 +441,7 @@ def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
     assert result.stdout.decode() == expected
     with open(refused[:-len(".bullet")] + ".expected.json") as source:
         message = json.load(source)["error"]["message"]
-    assert result.stderr.decode() == "%s: %s\n" % (refused, message)
+    assert result.stderr.decode() == "%s: %s; --skip-unsupported leaves it out\n" % (refused, message)
 
 
 def shapeless_document(tmp_path, name="shapeless.json"):

@@ -7,7 +7,7 @@ import pytest
 import _morvex_bullet_api as module
 from morvex_bullet import _core
 import morvex_bullet
-from scene_files import run
+from scene_files import fixture_path, run
 from test_command_line import STACK
 
 
@@ -88,3 +88,33 @@ def test_input_of_the_wrong_kind_is_named_by_its_content(tmp_path, arguments, me
     result = run(*arguments, "-o", "-", cwd=str(tmp_path)) if arguments[0].startswith("to-") else \
         run(*arguments, cwd=str(tmp_path))
     assert (result.returncode, result.stderr.decode()) == (1, message + "\n")
+
+
+def cut_bullet_file(tmp_path):
+    with open(fixture_path("one_box"), "rb") as source:
+        data = source.read()
+    path = tmp_path / "cut.bullet"
+    path.write_bytes(data[:3000])
+    return path, "chunk 4 at byte 792 claims 13,784 bytes; the file has 3,000"
+
+
+def test_the_checks_reason_is_a_note_of_the_error_whose_message_stays(tmp_path):
+    path, reason = cut_bullet_file(tmp_path)
+    data = path.read_bytes()
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert (str(raised.value), raised.value.reason) == ("Can't parse input as bullet data", reason)
+    for call in (lambda: morvex_bullet.to_json(data), lambda: morvex_bullet.to_json_text(data),
+                 lambda: morvex_bullet.to_gltf(data), lambda: morvex_bullet.load(str(path)),
+                 lambda: morvex_bullet.save(data, str(tmp_path / "out.json"))):
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert (str(raised.value), raised.value.__notes__) == ("Can't parse input as bullet data", [reason])
+
+
+@pytest.mark.parametrize("command", [["to-json"], ["to-gltf"], ["info"], ["validate"], ["preview"]])
+def test_the_command_line_prints_the_checks_reason_as_a_second_line(tmp_path, command):
+    path, reason = cut_bullet_file(tmp_path)
+    result = run(*command, str(path))
+    assert (result.returncode, result.stderr.decode()) == (
+        1, "%s: Can't parse input as bullet data\n%s: note: %s\n" % (path, path, reason))

@@ -86,3 +86,26 @@ def test_command_line_says_what_each_file_left_out(tmp_path):
     assert batch.stderr.decode().splitlines() == [
         "%s: warning: %s" % (hinge, HINGE_LEFT_OUT), "%s: warning: left out: soft bodies 1" % SOFT,
         "2 files, 4 bodies, 0 failed"]
+
+
+@pytest.mark.parametrize("command, output", [
+    (["to-gltf"], "hinge.glb"), (["info"], None), (["preview"], "hinge.png")])
+def test_describing_drawing_and_exporting_leave_out_what_they_are_asked_to(tmp_path, command, output):
+    hinge = str(tmp_path / "hinge.bullet")
+    shutil.copy(fixture_path("hinge"), hinge)
+    refused = run(*command, hinge)
+    assert (refused.returncode, refused.stderr.decode()) == (
+        1, "%s: %s; --skip-unsupported leaves it out\n" % (hinge, HINGE_ERROR))
+    skipped = run(*command, "--skip-unsupported", hinge)
+    assert (skipped.returncode, skipped.stderr.decode()) == (0, "%s: warning: %s\n" % (hinge, HINGE_LEFT_OUT))
+    if output is not None:
+        assert (tmp_path / output).stat().st_size > 0
+
+
+def test_to_gltf_says_what_it_leaves_out(tmp_path):
+    result = run("to-gltf", SOFT, "-o", str(tmp_path / "soft.glb"))
+    assert (result.returncode, result.stderr.decode()) == (0, "%s: warning: left out: soft bodies 1\n" % SOFT)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", morvex_bullet.LeftOutWarning)
+        expected = morvex_bullet.to_json(read(SOFT))
+    assert sorted(morvex_bullet.from_gltf((tmp_path / "soft.glb").read_bytes())["bodies"]) == sorted(expected["bodies"])
