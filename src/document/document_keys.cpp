@@ -37,19 +37,30 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::angular_limits, key_names::angular_limits},
     {&DocumentKeys::upper, key_names::upper},
     {&DocumentKeys::lower, key_names::lower},
+    {&DocumentKeys::schema, key_names::schema},
+    {&DocumentKeys::world, key_names::world},
+    {&DocumentKeys::gravity, key_names::gravity},
+    {&DocumentKeys::solver, key_names::solver},
 };
 
 // Every member has its text.
-static_assert(sizeof(DocumentKeys) == std::size(KEY_TEXTS) * sizeof(PyRef));
+static_assert(sizeof(DocumentKeys) ==
+              (std::size(KEY_TEXTS) + SOLVER_NUMBER_COUNT + SOLVER_INTEGER_COUNT) * sizeof(PyRef));
+
+bool make_key(PyRef& key, const char* text) {
+    key = PyRef(PyUnicode_InternFromString(text));
+    return static_cast<bool>(key);
+}
 
 }  // namespace
 
 bool make_document_keys(DocumentKeys& keys) {
-    for (const KeyText& key_text : KEY_TEXTS) {
-        PyRef& key = keys.*key_text.key;
-        key = PyRef(PyUnicode_InternFromString(key_text.text));
-        if (!key) return false;
-    }
+    for (const KeyText& key_text : KEY_TEXTS)
+        if (!make_key(keys.*key_text.key, key_text.text)) return false;
+    for (std::size_t i = 0; i < SOLVER_NUMBER_COUNT; ++i)
+        if (!make_key(keys.solver_numbers[i], SOLVER_NUMBER_KEYS[i].key)) return false;
+    for (std::size_t i = 0; i < SOLVER_INTEGER_COUNT; ++i)
+        if (!make_key(keys.solver_integers[i], SOLVER_INTEGER_KEYS[i].key)) return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/py_ref.h"
+#include "scene/solver_settings.h"
 
 namespace morvex {
 
@@ -14,6 +15,10 @@ struct DocumentKeys {
     PyRef translation, basis;
     PyRef extents, radius, axis, length, points, indices, vertices;
     PyRef body_a_name, body_b_name, linear_limits, angular_limits, upper, lower;
+    PyRef schema, world, gravity, solver;
+    // In the order of SOLVER_NUMBER_KEYS and SOLVER_INTEGER_KEYS.
+    PyRef solver_numbers[SOLVER_NUMBER_COUNT];
+    PyRef solver_integers[SOLVER_INTEGER_COUNT];
 };
 
 // On failure returns false with a Python exception set.

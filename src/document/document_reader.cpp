@@ -118,6 +118,17 @@ bool read_float(DocumentReader& reader, double& value) {
     return true;
 }
 
+bool read_int32(DocumentReader& reader, std::int32_t& value) {
+    if (!check_type(reader, &PyLong_Type)) return false;
+    int overflow = 0;
+    const long number = PyLong_AsLongAndOverflow(reader.current, &overflow);
+    if (number == -1 && PyErr_Occurred()) return fail_with_exception(reader);
+    if (overflow != 0 || number < INT32_MIN || number > INT32_MAX)
+        return fail(reader, PyExc_ValueError, integer_range_message());
+    value = static_cast<std::int32_t>(number);
+    return true;
+}
+
 bool read_string(DocumentReader& reader, std::string& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;

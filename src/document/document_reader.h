@@ -127,6 +127,7 @@ bool read_items(DocumentReader& reader, ValueReader<Item> read, Item* items) {
 }
 
 bool read_float(DocumentReader& reader, double& value);
+bool read_int32(DocumentReader& reader, std::int32_t& value);
 bool read_string(DocumentReader& reader, std::string& value);
 bool read_float3(DocumentReader& reader, Vec3& value);
 bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]);

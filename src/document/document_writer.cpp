@@ -19,17 +19,18 @@ bool set_element(const DocumentKeys& keys, PyObject* parent, const PyRef& key, c
     return set_item(parent, key, std::move(child));
 }
 
-// One entry per element, under its name, in name order.
+// One entry per element, under its name, in the scene's order.
 template <typename Element>
-PyRef make_entries(const DocumentKeys& keys, const std::map<std::string, Element>& elements,
+PyRef make_entries(const DocumentKeys& keys, const Scene& scene, const std::map<std::string, Element>& elements,
+                   const std::vector<typename std::map<std::string, Element>::const_iterator>& order,
                    bool (*write_element)(const DocumentKeys&, const Element&, PyObject*)) {
     PyRef entries(PyDict_New());
     if (!entries) return entries;
-    for (const auto& entry : elements) {
+    const bool written = visit_in_order(scene, elements, order, [&](const auto& entry) {
         PyRef name = make_text(entry.first);
-        if (!name || !set_element(keys, entries.get(), name, entry.second, write_element)) return PyRef();
-    }
-    return entries;
+        return name && set_element(keys, entries.get(), name, entry.second, write_element);
+    });
+    return written ? std::move(entries) : PyRef();
 }
 
 bool write_transform(const DocumentKeys& keys, const Transform& transform, PyObject* target) {
@@ -91,6 +92,35 @@ bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, Py
            set_element(keys, target, keys.angular_limits, constraint.angular_limits, write_limits);
 }
 
+// The settings that are not Bullet's defaults, in the keys' order.
+bool write_solver(const DocumentKeys& keys, const SolverSettings& solver, PyObject* target) {
+    const SolverSettings defaults;
+    for (std::size_t i = 0; i < SOLVER_NUMBER_COUNT; ++i) {
+        double SolverSettings::*const member = SOLVER_NUMBER_KEYS[i].member;
+        if (solver.*member != defaults.*member && !set_item(target, keys.solver_numbers[i], make_float(solver.*member)))
+            return false;
+    }
+    for (std::size_t i = 0; i < SOLVER_INTEGER_COUNT; ++i) {
+        std::int32_t SolverSettings::*const member = SOLVER_INTEGER_KEYS[i].member;
+        if (solver.*member != defaults.*member &&
+            !set_item(target, keys.solver_integers[i], make_integer(solver.*member)))
+            return false;
+    }
+    return true;
+}
+
+// The world's own gravity and its solver settings, each left out where it is
+// the default, and the whole key where both are.
+bool write_world(const DocumentKeys& keys, const WorldSettings& world, PyObject* document) {
+    PyRef target(PyDict_New());
+    if (!target) return false;
+    if (world.has_gravity && !set_item(target.get(), keys.gravity, make_vec3(world.gravity))) return false;
+    PyRef solver(PyDict_New());
+    if (!solver || !write_solver(keys, world.solver, solver.get())) return false;
+    if (PyDict_Size(solver.get()) != 0 && !set_item(target.get(), keys.solver, std::move(solver))) return false;
+    return PyDict_Size(target.get()) == 0 || set_item(document, keys.world, std::move(target));
+}
+
 }  // namespace
 
 bool write_document(const Scene& scene, PyObject* document) {
@@ -100,8 +130,10 @@ bool write_document(const Scene& scene, PyObject* document) {
     if (scene.coordinate_system != DEFAULT_COORDINATE_SYSTEM &&
         !set_item(document, keys.coordinate_system, make_coordinate_system(scene.coordinate_system)))
         return false;
-    return set_item(document, keys.bodies, make_entries(keys, scene.bodies, write_body)) &&
-           set_item(document, keys.constraints, make_entries(keys, scene.constraints, write_constraint));
+    if (scene.schema == DocumentSchema::physics_02 && !write_world(keys, scene.world, document)) return false;
+    return set_item(document, keys.bodies, make_entries(keys, scene, scene.bodies, scene.body_order, write_body)) &&
+           set_item(document, keys.constraints,
+                    make_entries(keys, scene, scene.constraints, scene.constraint_order, write_constraint));
 }
 
 }  // namespace morvex

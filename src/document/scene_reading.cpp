@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "scene/document_key_names.h"
+
 namespace morvex {
 namespace {
 
@@ -43,14 +45,55 @@ bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryIn
     return true;
 }
 
+// A document is physics-02 when its "$schema" names that schema; any other
+// value, or none, is physics-01's, which ignores the key.
+bool read_schema(DocumentReader& reader, DocumentSchema& schema) {
+    PyObject* value = lookup(reader, reader.keys.schema);
+    if (!value) return !reader.error_type;
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(value) ? PyUnicode_AsUTF8AndSize(value, &size) : nullptr;
+    if (!text) {
+        PyErr_Clear();
+        return true;
+    }
+    if (std::string_view(text, static_cast<std::size_t>(size)) == SCHEMA_02_URL) schema = DocumentSchema::physics_02;
+    return true;
+}
+
 }  // namespace
 
 bool read_scene(DocumentReader& reader, Scene& scene) {
-    return check_type(reader, &PyDict_Type) &&
+    return check_type(reader, &PyDict_Type) && read_schema(reader, scene.schema) &&
            read_optional(reader, reader.keys.coordinate_system, read_coordinate_system, scene.coordinate_system,
                          DEFAULT_COORDINATE_SYSTEM) &&
+           (scene.schema != DocumentSchema::physics_02 ||
+            read_optional(reader, reader.keys.world, read_world, scene.world, WorldSettings{})) &&
            read_required(reader, reader.keys.bodies, read_bodies, scene) &&
            read_required(reader, reader.keys.constraints, read_constraints, scene);
+}
+
+bool read_world(DocumentReader& reader, WorldSettings& world) {
+    PyObject* gravity = lookup(reader, reader.keys.gravity);
+    if (reader.error_type) return false;
+    world.has_gravity = gravity != nullptr;
+    return (!gravity || read_element(reader, reader.keys.gravity, gravity, read_float3, world.gravity)) &&
+           read_optional(reader, reader.keys.solver, read_solver, world.solver, SolverSettings{});
+}
+
+bool read_solver(DocumentReader& reader, SolverSettings& solver) {
+    if (!check_type(reader, &PyDict_Type)) return false;
+    const SolverSettings defaults;
+    for (std::size_t i = 0; i < SOLVER_NUMBER_COUNT; ++i) {
+        double SolverSettings::*const member = SOLVER_NUMBER_KEYS[i].member;
+        if (!read_optional(reader, reader.keys.solver_numbers[i], read_float, solver.*member, defaults.*member))
+            return false;
+    }
+    for (std::size_t i = 0; i < SOLVER_INTEGER_COUNT; ++i) {
+        std::int32_t SolverSettings::*const member = SOLVER_INTEGER_KEYS[i].member;
+        if (!read_optional(reader, reader.keys.solver_integers[i], read_int32, solver.*member, defaults.*member))
+            return false;
+    }
+    return true;
 }
 
 bool read_bodies(DocumentReader& reader, Scene& scene) { return read_entries(reader, read_body, insert_body, scene); }

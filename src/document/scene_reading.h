@@ -16,6 +16,10 @@ bool read_scene(DocumentReader& reader, Scene& scene);
 bool read_bodies(DocumentReader& reader, Scene& scene);
 bool read_constraints(DocumentReader& reader, Scene& scene);
 
+// physics-02's "world" and its "solver".
+bool read_world(DocumentReader& reader, WorldSettings& world);
+bool read_solver(DocumentReader& reader, SolverSettings& solver);
+
 bool read_body(DocumentReader& reader, Body& body);
 bool read_constraint(DocumentReader& reader, Constraint& constraint);
 bool read_transform(DocumentReader& reader, Transform& transform);

@@ -115,6 +115,18 @@ bool read_scene(TextReader& reader, Scene& scene) {
            read_required(reader, keys::constraints, read_constraints, scene);
 }
 
+// physics-02 documents are read through the document for now.
+bool names_physics_02(simdjson::dom::element document) {
+    simdjson::dom::object object;
+    if (document.get_object().get(object) != simdjson::SUCCESS) return false;
+    for (const simdjson::dom::key_value_pair& field : distinct_fields(object)) {
+        std::string_view text;
+        if (field.key == keys::schema && field.value.get_string().get(text) == simdjson::SUCCESS)
+            return text == SCHEMA_02_URL;
+    }
+    return false;
+}
+
 }  // namespace
 
 TextReading read_json_text(const char* text, std::size_t length, Scene& scene, TextReadingFault& fault) {
@@ -125,6 +137,7 @@ TextReading read_json_text(const char* text, std::size_t length, Scene& scene, T
         fault = {FaultType::value_error, simdjson::error_message(parsed)};
         return TextReading::refused;
     }
+    if (names_physics_02(reader.current)) return TextReading::refused;
     if (read_scene(reader, scene)) return TextReading::read;
     fault = {reader.fault_type, fault_text(reader.path, reader.message)};
     return TextReading::faulty;

@@ -2,35 +2,44 @@
 key the converter reads, object by object (a shape's keys by its "type"), and the converter
 ignores the others, so a misspelt optional key silently gives its default."""
 import difflib
-from typing import Any, Callable, Dict, FrozenSet, List, Optional
+from typing import Any, Callable, Dict, FrozenSet, List, NamedTuple, Optional
 
 from .findings import finding_line
 from .schema_parts import Schema, SchemaCompiler, branches
 
-# A walk of the value at a path, adding a line per unknown key to the list given.
-Walk = Callable[[Any, str, List[str]], None]
+
+class UnknownKey(NamedTuple):
+    """A key of the object at path that the schema does not know, and the keys it knows there."""
+    path: str
+    key: Any
+    known: FrozenSet[str]
 
 
-def unknown_key_finder(schema: Schema) -> Callable[[Any], List[str]]:
-    """A function that gives the lines "PATH: unknown key 'KEY'" of a document, with the closest
-    known key when there is one, in document order. Objects whose keys are names (bodies,
-    constraints) have none unknown; values of the wrong type are left to the other checks."""
+# A walk of the value at a path, adding each unknown key to the list given.
+Walk = Callable[[Any, str, List[UnknownKey]], None]
+
+
+def unknown_key_finder(schema: Schema) -> Callable[[Any], List[UnknownKey]]:
+    """A function that gives the unknown keys of a document in document order. Objects whose
+    keys are names (bodies, constraints) have none unknown; values of the wrong type are left to
+    the other checks."""
     walk = _Compiler(schema).compile(schema)
 
-    def find(document: Any) -> List[str]:
-        found: List[str] = []
+    def find(document: Any) -> List[UnknownKey]:
+        found: List[UnknownKey] = []
         if walk is not None:
             walk(document, "", found)
         return found
     return find
 
 
-def unknown_key_line(path: str, key: Any, known: FrozenSet[str]) -> str:
-    """The line of an unknown key, with the known key most like it when one is much like it."""
-    text = "%s" % (key,)
-    closest = difflib.get_close_matches(text, sorted(known), n=1)
+def unknown_key_line(unknown: UnknownKey) -> str:
+    """The line "PATH: unknown key 'KEY'", with the known key most like it when one is much like
+    it."""
+    text = "%s" % (unknown.key,)
+    closest = difflib.get_close_matches(text, sorted(unknown.known), n=1)
     suggestion = " (did you mean '%s'?)" % closest[0] if closest else ""
-    return finding_line(path, "unknown key '%s'%s" % (text, suggestion))
+    return finding_line(unknown.path, "unknown key '%s'%s" % (text, suggestion))
 
 
 class _Compiler(SchemaCompiler[Walk]):
@@ -49,7 +58,7 @@ class _Compiler(SchemaCompiler[Walk]):
             return None
         walk_item: Walk = found
 
-        def walk(value: Any, path: str, lines: List[str]) -> None:
+        def walk(value: Any, path: str, lines: List[UnknownKey]) -> None:
             if isinstance(value, list):
                 for index, item in enumerate(value):
                     walk_item(item, "%s/%d" % (path, index), lines)
@@ -62,7 +71,7 @@ class _Compiler(SchemaCompiler[Walk]):
             return None
         walk_entry: Walk = found
 
-        def walk(value: Any, path: str, lines: List[str]) -> None:
+        def walk(value: Any, path: str, lines: List[UnknownKey]) -> None:
             if isinstance(value, dict):
                 for name, entry in value.items():
                     walk_entry(entry, "%s/%s" % (path, name), lines)
@@ -92,7 +101,7 @@ class _Compiler(SchemaCompiler[Walk]):
         walks = {value: self.keyed_walks(keyed) for value, keyed in branch_properties.items()}
         known_anywhere, walks_anywhere = frozenset(any_branch), self.keyed_walks(any_branch)
 
-        def walk(value: Any, path: str, lines: List[str]) -> None:
+        def walk(value: Any, path: str, lines: List[UnknownKey]) -> None:
             if not isinstance(value, dict):
                 return
             discriminant = value.get(tested) if tested else None
@@ -101,7 +110,7 @@ class _Compiler(SchemaCompiler[Walk]):
             else:
                 keys, key_walks = known_anywhere, walks_anywhere
             if not keys.issuperset(value):
-                lines.extend(unknown_key_line(path, key, keys) for key in value if key not in keys)
+                lines.extend(UnknownKey(path, key, keys) for key in value if key not in keys)
             for key, key_walk in key_walks.items():
                 if key in value:
                     key_walk(value[key], "%s/%s" % (path, key), lines)

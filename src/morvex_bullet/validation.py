@@ -16,9 +16,9 @@ import _morvex_bullet_api
 from .batch import FILE_ERRORS, error_message, read_source, shown_name
 from .document_files import document_from_data, typed_numbers
 from .findings import Findings, finding_line
-from .schema import read_schema, schema_errors, shortened
+from .schema import PHYSICS_02, schema_errors, schema_name_of, shared_schema, shortened
 from .doubtful_values import doubtful_value_lines
-from .unknown_keys import unknown_key_finder
+from .unknown_keys import UnknownKey, unknown_key_finder, unknown_key_line
 
 # The first lines of each kind a file's report shows: one fault in a large mesh is often
 # thousands of schema errors, and one misspelt key in a generated scene one warning per body.
@@ -28,8 +28,10 @@ LINES_SHOWN = 20
 # no path: (the entries' key in the document, how the messages begin).
 ENTRY_KINDS = (("bodies", "Rigid body"), ("constraints", "Constraint"))
 
-_schema: Optional[Dict[str, Any]] = None
-_unknown_keys: Optional[Callable[[Any], List[str]]] = None
+# What a document of another schema says of a key only physics-02 reads.
+PHYSICS_02_KEY = "a physics-02 key in a document without the physics-02 $schema; it is ignored"
+
+_unknown_keys: Dict[str, Callable[[Any], List[UnknownKey]]] = {}
 
 
 class FileReport(NamedTuple):
@@ -54,7 +56,7 @@ def document_errors(document: Any, schema_report: bool = False) -> List[str]:
     if _refusal(document) is None and not schema_report and not _booleans_among_mesh_indices(document):
         return []
     typed = _typed_copy(document)
-    found = schema_errors(typed, _read_schema())
+    found = schema_errors(typed, shared_schema(schema_name_of(typed)))
     lines = [finding_line(path, message) for path, message in found]
     refusal = _refusal(typed)
     if refusal is not None and not any(str(refusal).startswith(path + ": ") for path, _ in found):
@@ -64,10 +66,25 @@ def document_errors(document: Any, schema_report: bool = False) -> List[str]:
 
 def document_warnings(document: Any) -> List[str]:
     """Keys the converter does not read, with the closest it reads, then doubtful values."""
-    global _unknown_keys
-    if _unknown_keys is None:
-        _unknown_keys = unknown_key_finder(_read_schema())
-    return _unknown_keys(document) + doubtful_value_lines(document)
+    return _unknown_key_lines(document) + doubtful_value_lines(document)
+
+
+def _unknown_key_lines(document: Any) -> List[str]:
+    """The unknown keys of the document's schema; in a document of physics-01, the keys that
+    only physics-02 reads are said to be so."""
+    name = schema_name_of(document)
+    found = _unknown_keys_of(name)(document)
+    if name == PHYSICS_02 or not found:
+        return [unknown_key_line(unknown) for unknown in found]
+    unknown_anywhere = {(unknown.path, unknown.key) for unknown in _unknown_keys_of(PHYSICS_02)(document)}
+    return [unknown_key_line(unknown) if (unknown.path, unknown.key) in unknown_anywhere
+            else finding_line("%s/%s" % (unknown.path, unknown.key), PHYSICS_02_KEY) for unknown in found]
+
+
+def _unknown_keys_of(name: str) -> Callable[[Any], List[UnknownKey]]:
+    if name not in _unknown_keys:
+        _unknown_keys[name] = unknown_key_finder(shared_schema(name))
+    return _unknown_keys[name]
 
 
 def validation_pool(workers: int) -> concurrent.futures.Executor:
@@ -122,13 +139,6 @@ def validate_files(paths: Sequence[str], executor: concurrent.futures.Executor,
 def _unfinished(path: str, error: Exception) -> FileReport:
     """The report of a file whose check the executor did not carry out (a dead worker)."""
     return FileReport(path, ["validation did not finish: %s" % (error_message(error) or type(error).__name__)], [], 0)
-
-
-def _read_schema() -> Dict[str, Any]:
-    global _schema
-    if _schema is None:
-        _schema = read_schema()
-    return _schema
 
 
 def _refusal(document: Any) -> Optional[Exception]:

@@ -4,6 +4,7 @@
 namespace morvex {
 
 constexpr const char SCHEMA_URL[] = "http://morvex.example/schemas/physics-01.json";
+constexpr const char SCHEMA_02_URL[] = "http://morvex.example/schemas/physics-02.json";
 
 namespace key_names {
 constexpr const char schema[] = "$schema";
@@ -31,6 +32,9 @@ constexpr const char linear_limits[] = "linear_limits";
 constexpr const char angular_limits[] = "angular_limits";
 constexpr const char upper[] = "upper";
 constexpr const char lower[] = "lower";
+constexpr const char world[] = "world";
+constexpr const char gravity[] = "gravity";
+constexpr const char solver[] = "solver";
 }  // namespace key_names
 
 }  // namespace morvex

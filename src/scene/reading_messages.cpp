@@ -18,6 +18,8 @@ std::string index_range_message() {
     return format_text("Index out of range 0..%lu", static_cast<unsigned long>(MAX_INDEX));
 }
 
+std::string integer_range_message() { return "Integer out of range -2147483648..2147483647"; }
+
 // Concatenated rather than formatted: a NUL would end a formatted text.
 std::string unknown_enum_message(std::string_view text) { return "Unknown enum value '" + std::string(text) + "'"; }
 

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "scene/solver_settings.h"
+
 namespace morvex {
 
 // Values are doubles: they hold the 32-bit floats of documents and of
@@ -29,6 +31,9 @@ struct Transform {
 enum class AxisDirection : std::int32_t { up = 0, right = 1, forward = 2, backward = 3 };
 enum class Axis : std::int32_t { x = 0, y = 1, z = 2 };
 enum class BodyType : std::int32_t { static_ = 0, dynamic = 1, kinematic = 2 };
+// physics-02 documents hold what physics-01 ones do and more, in their own
+// order; physics-01 is the schema of the module's two first functions.
+enum class DocumentSchema : std::int32_t { physics_01 = 0, physics_02 = 1 };
 enum class ShapeType : std::int32_t { none = 0, box = 1, sphere = 2, cylinder = 3, capsule = 4, hull = 5, mesh = 6 };
 
 struct CoordinateSystem {
@@ -106,28 +111,62 @@ struct Constraint {
 using BodyMap = std::map<std::string, Body>;
 using ConstraintMap = std::map<std::string, Constraint>;
 
+// The world record of a physics-02 scene.
+struct WorldSettings {
+    bool has_gravity = false;  // without, gravity along -up, as physics-01 has it
+    Vec3 gravity;
+    SolverSettings solver;
+};
+
 struct Scene {
     CoordinateSystem coordinate_system = DEFAULT_COORDINATE_SYSTEM;
     BodyMap bodies;
     ConstraintMap constraints;
+    DocumentSchema schema = DocumentSchema::physics_01;
+    // physics-02: the elements in the order they were added, which is the
+    // order they are built and written in. physics-01 leaves them empty.
+    std::vector<BodyMap::const_iterator> body_order;
+    std::vector<ConstraintMap::const_iterator> constraint_order;
+    WorldSettings world;  // physics-02
 };
 
 // Names mostly arrive in order: placed at the end, such a name is inserted in
 // constant time, and any other name takes the usual search.
 template <typename Map>
-bool insert_named(Map& map, std::string name, typename Map::mapped_type&& element) {
+bool insert_named(Map& map, std::string name, typename Map::mapped_type&& element,
+                  std::vector<typename Map::const_iterator>* order) {
     const std::size_t size = map.size();
-    map.try_emplace(map.end(), std::move(name), std::move(element));
-    return map.size() != size;
+    const auto inserted = map.try_emplace(map.end(), std::move(name), std::move(element));
+    if (map.size() == size) return false;
+    if (order) order->push_back(inserted);
+    return true;
 }
 
 // The first element of a name stays; a later one is dropped. Returns whether
-// the element was added. The element is moved only when it is added.
+// the element was added. The element is moved only when it is added. A
+// physics-02 scene keeps the order of the elements added.
 inline bool insert_body(Scene& scene, std::string name, Body&& body) {
-    return insert_named(scene.bodies, std::move(name), std::move(body));
+    return insert_named(scene.bodies, std::move(name), std::move(body),
+                        scene.schema == DocumentSchema::physics_02 ? &scene.body_order : nullptr);
 }
 inline bool insert_constraint(Scene& scene, std::string name, Constraint&& constraint) {
-    return insert_named(scene.constraints, std::move(name), std::move(constraint));
+    return insert_named(scene.constraints, std::move(name), std::move(constraint),
+                        scene.schema == DocumentSchema::physics_02 ? &scene.constraint_order : nullptr);
+}
+
+// Each element in the scene's order: the order added for physics-02, name
+// order for physics-01. Stops at the first visit that returns false.
+template <typename Map, typename Visit>
+bool visit_in_order(const Scene& scene, const Map& elements,
+                    const std::vector<typename Map::const_iterator>& order, Visit&& visit) {
+    if (scene.schema == DocumentSchema::physics_02) {
+        for (const auto& element : order)
+            if (!visit(*element)) return false;
+        return true;
+    }
+    for (const auto& element : elements)
+        if (!visit(element)) return false;
+    return true;
 }
 
 }  // namespace morvex

@@ -1,0 +1,117 @@
+"""physics-02 documents: read as such only when "$schema" names physics-02, built in the
+document's order with the world record's gravity and solver settings, checked against their own
+schema; a physics-02 key in another document is warned about and ignored."""
+import json
+
+import pytest
+
+import _morvex_bullet_api as module
+import morvex_bullet
+from morvex_bullet.validation import check
+from test_schema import scene
+
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
+
+
+def physics_02(document, **world):
+    document = dict(document, **{"$schema": PHYSICS_02})
+    if world:
+        document["world"] = world
+    return document
+
+
+def out_of_name_order(document):
+    """The document with its bodies in reverse name order."""
+    document["bodies"] = dict(sorted(document["bodies"].items(), reverse=True))
+    return document
+
+
+def test_a_document_in_name_order_gives_the_physics_01_bytes_under_physics_02():
+    document = scene()
+    assert module.convert_from_json(physics_02(document)) == module.convert_from_json(document)
+
+
+def test_bodies_are_written_in_the_documents_order_and_read_back_in_it():
+    document = physics_02(out_of_name_order(scene()))
+    data = morvex_bullet.to_bullet(document)
+    back, report = module.convert_to_json_with_report(data, schema="physics-02")
+    assert list(back["bodies"]) == ["roller", "ground", "crate"]
+    assert back["$schema"] == PHYSICS_02
+    assert report == {}
+    # physics-01 reads the same data in name order, as it always has.
+    assert list(module.convert_to_json(data)["bodies"]) == ["crate", "ground", "roller"]
+
+
+def test_the_world_record_round_trips_and_its_defaults_are_left_out():
+    world = {"gravity": [0.0, 0.0, -9.8100004196167],
+             "solver": {"time_step": 0.008333333767950535, "erp": 0.5, "iterations": 20, "split_impulse": 0}}
+    data = morvex_bullet.to_bullet(physics_02(scene(), **world))
+    back, _ = module.convert_to_json_with_report(data, schema="physics-02")
+    assert back["world"] == world
+    assert list(back["world"]["solver"]) == ["time_step", "erp", "iterations", "split_impulse"]
+    plain, _ = module.convert_to_json_with_report(module.convert_from_json(physics_02(scene())), schema="physics-02")
+    assert "world" not in plain
+
+
+def test_json_text_of_physics_02_reads_as_the_document_does():
+    document = physics_02(out_of_name_order(scene()), solver={"iterations": 7})
+    assert module.convert_text_to_bullet(json.dumps(document)) is None
+    assert morvex_bullet.to_bullet(json.dumps(document)) == morvex_bullet.to_bullet(document)
+    typed = morvex_bullet.to_bullet(json.dumps(physics_02(scene(), gravity=[0, 0, -9])))
+    assert typed == morvex_bullet.to_bullet(physics_02(scene(), gravity=[0.0, 0.0, -9.0]))
+
+
+@pytest.mark.parametrize("world, error, message", [
+    ([], TypeError, "/world: Object of type dict expected, but got list"),
+    ({"gravity": [0.0, 1.0]}, TypeError, "/world/gravity: Expected list of exactly 3 floats"),
+    ({"solver": {"iterations": 2.0}}, TypeError, "/world/solver/iterations: Object of type int expected, but got float"),
+    ({"solver": {"iterations": 2 ** 31}}, ValueError,
+     "/world/solver/iterations: Integer out of range -2147483648..2147483647"),
+    ({"solver": {"erp": 1}}, TypeError, "/world/solver/erp: Object of type float expected, but got int"),
+])
+def test_a_faulty_world_is_refused_with_its_path(world, error, message):
+    document = physics_02(scene())
+    document["world"] = world
+    with pytest.raises(error) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_a_physics_02_key_elsewhere_is_ignored_with_a_warning():
+    document = dict(scene(), world={"gravity": [0.0, 0.0, -1.0]})
+    assert module.convert_from_json(document) == module.convert_from_json(scene())
+    assert check(document).warnings == [
+        "/world: a physics-02 key in a document without the physics-02 $schema; it is ignored"]
+    misspelt = dict(document, wrold={})
+    assert check(misspelt).warnings[1] == "unknown key 'wrold'"
+
+
+def test_validate_checks_against_the_schema_the_document_names():
+    document = physics_02(scene(), solver={"iterations": 2.5, "tau": "high"})
+    assert morvex_bullet.validate(document) == [
+        "/world/solver/iterations: 2.5 is not of type 'integer'",
+        "/world/solver/tau: 'high' is not of type 'number'",
+    ]
+    assert morvex_bullet.validate(physics_02(scene(), solver={"iterations": 20})) == []
+    assert check(physics_02(scene(), solver={"iteratoins": 20})).warnings == [
+        "/world/solver: unknown key 'iteratoins' (did you mean 'iterations'?)"]
+
+
+def test_an_unknown_schema_name_is_refused():
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json_with_report(morvex_bullet.to_bullet(scene()), schema="physics-03")
+    assert str(raised.value) == "schema must be 'physics-01' or 'physics-02', not 'physics-03'"
+
+
+def test_physics_02_keeps_a_later_element_of_a_name_under_a_new_one():
+    from morvex_bullet.left_out import left_out_text
+    from scene_files import fixture_path
+    with open(fixture_path("duplicate_names"), "rb") as source:
+        data = source.read()
+    document, report = module.convert_to_json_with_report(data, schema="physics-02")
+    assert [name for name in document["bodies"] if name.startswith("twin")] == ["twin", "twin#2"]
+    assert "link#2" in document["constraints"]
+    assert left_out_text(report) == "renamed: bodies 1 (twin#2); constraints 1 (link#2)"
+    again, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert again["bodies"] == document["bodies"] and list(again["bodies"]) == list(document["bodies"])
+    assert list(again["constraints"]) == list(document["constraints"])
