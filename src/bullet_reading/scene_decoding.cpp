@@ -67,8 +67,19 @@ bool holds_constraint_head(const LoaderBlock* block) {
 }
 
 template <typename Record>
+void decode_motion(const Record& record, BodyMotion& motion) {
+    motion.linear_velocity = to_vec3(record.m_linearVelocity);
+    motion.angular_velocity = to_vec3(record.m_angularVelocity);
+    motion.linear_factor = to_vec3(record.m_linearFactor);
+    motion.angular_factor = to_vec3(record.m_angularFactor);
+    motion.linear_damping = record.m_linearDamping;
+    motion.angular_damping = record.m_angularDamping;
+}
+
+template <typename Record>
 bool decode_body_record(const DecodeContext& context, const Record& record, Body& body, std::string& error) {
     const auto& object = record.m_collisionObjectData;
+    if (context.schema == DocumentSchema::physics_02) decode_motion(record, body.motion);
     using Scalar = decltype(record.m_inverseMass);
     body.mass = record.m_inverseMass == Scalar(0) ? Scalar(0) : Scalar(1) / record.m_inverseMass;
     if (object.m_collisionFlags & btCollisionObject::CF_KINEMATIC_OBJECT)
@@ -184,6 +195,7 @@ bool decode_bodies(SceneDecoding& decoding) {
         if (!find_body(decoding.blocks, decoding.file.m_rigidBodies[i], record))
             return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, i, body_record_name(decoding.blocks, record)};
+        context.schema = decoding.scene.schema;
         Body body;
         if (!decode_body_of(context, record, body, decoding.error)) {
             if (!leave_out(decoding, context)) return false;

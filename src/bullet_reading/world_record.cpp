@@ -16,8 +16,6 @@ void decode_solver(const Record& record, SolverSettings& settings) {
 #undef MORVEX_DECODE_SOLVER
 }
 
-bool same_vector(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 }  // namespace
 
 bool find_world_record(const bParse::btBulletFile& file, const LoaderBlocks& blocks, WorldRecord& world) {

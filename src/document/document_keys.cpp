@@ -41,6 +41,12 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::world, key_names::world},
     {&DocumentKeys::gravity, key_names::gravity},
     {&DocumentKeys::solver, key_names::solver},
+    {&DocumentKeys::linear_velocity, key_names::linear_velocity},
+    {&DocumentKeys::angular_velocity, key_names::angular_velocity},
+    {&DocumentKeys::linear_factor, key_names::linear_factor},
+    {&DocumentKeys::angular_factor, key_names::angular_factor},
+    {&DocumentKeys::linear_damping, key_names::linear_damping},
+    {&DocumentKeys::angular_damping, key_names::angular_damping},
 };
 
 // Every member has its text.

@@ -16,6 +16,7 @@ struct DocumentKeys {
     PyRef extents, radius, axis, length, points, indices, vertices;
     PyRef body_a_name, body_b_name, linear_limits, angular_limits, upper, lower;
     PyRef schema, world, gravity, solver;
+    PyRef linear_velocity, angular_velocity, linear_factor, angular_factor, linear_damping, angular_damping;
     // In the order of SOLVER_NUMBER_KEYS and SOLVER_INTEGER_KEYS.
     PyRef solver_numbers[SOLVER_NUMBER_COUNT];
     PyRef solver_integers[SOLVER_INTEGER_COUNT];

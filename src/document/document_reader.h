@@ -34,6 +34,7 @@ struct DocumentReader {
     // The failure is the Python exception already set, raised by Python code
     // the reader ran (error_type is its type); it is raised as it is.
     bool exception_set = false;
+    DocumentSchema schema = DocumentSchema::physics_01;  // of the document, once its "$schema" is read
 };
 
 // Reads the value under reader.current into the destination.

@@ -75,13 +75,33 @@ bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target)
     return std::visit(ParameterWriter{keys, target}, shape.parameters);
 }
 
+bool set_vector_unless(PyObject* target, const PyRef& key, const Vec3& value, const Vec3& default_value) {
+    return same_vector(value, default_value) || set_item(target, key, make_vec3(value));
+}
+
+bool set_float_unless(PyObject* target, const PyRef& key, double value, double default_value) {
+    return value == default_value || set_item(target, key, make_float(value));
+}
+
+// The keys of how the body moves that are not Bullet's defaults; the bodies
+// of a physics-01 scene have none.
+bool write_motion(const DocumentKeys& keys, const BodyMotion& motion, PyObject* target) {
+    const BodyMotion defaults;
+    return set_vector_unless(target, keys.linear_velocity, motion.linear_velocity, defaults.linear_velocity) &&
+           set_vector_unless(target, keys.angular_velocity, motion.angular_velocity, defaults.angular_velocity) &&
+           set_vector_unless(target, keys.linear_factor, motion.linear_factor, defaults.linear_factor) &&
+           set_vector_unless(target, keys.angular_factor, motion.angular_factor, defaults.angular_factor) &&
+           set_float_unless(target, keys.linear_damping, motion.linear_damping, defaults.linear_damping) &&
+           set_float_unless(target, keys.angular_damping, motion.angular_damping, defaults.angular_damping);
+}
+
 bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
     return set_item(target, keys.type, make_enum_name(body.type)) &&
            set_item(target, keys.mass, make_float(body.mass)) &&
            set_item(target, keys.friction, make_float(body.friction)) &&
            set_item(target, keys.restitution, make_float(body.restitution)) &&
            set_element(keys, target, keys.transform, body.transform, write_transform) &&
-           set_element(keys, target, keys.shape, body.shape, write_shape);
+           set_element(keys, target, keys.shape, body.shape, write_shape) && write_motion(keys, body.motion, target);
 }
 
 bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {

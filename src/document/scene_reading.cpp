@@ -63,8 +63,9 @@ bool read_schema(DocumentReader& reader, DocumentSchema& schema) {
 }  // namespace
 
 bool read_scene(DocumentReader& reader, Scene& scene) {
-    return check_type(reader, &PyDict_Type) && read_schema(reader, scene.schema) &&
-           read_optional(reader, reader.keys.coordinate_system, read_coordinate_system, scene.coordinate_system,
+    if (!check_type(reader, &PyDict_Type) || !read_schema(reader, scene.schema)) return false;
+    reader.schema = scene.schema;
+    return read_optional(reader, reader.keys.coordinate_system, read_coordinate_system, scene.coordinate_system,
                          DEFAULT_COORDINATE_SYSTEM) &&
            (scene.schema != DocumentSchema::physics_02 ||
             read_optional(reader, reader.keys.world, read_world, scene.world, WorldSettings{})) &&
@@ -102,13 +103,29 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
     return read_entries(reader, read_constraint, insert_constraint, scene);
 }
 
+bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
+    const BodyMotion defaults;
+    return read_optional(reader, reader.keys.linear_velocity, read_float3, motion.linear_velocity,
+                         defaults.linear_velocity) &&
+           read_optional(reader, reader.keys.angular_velocity, read_float3, motion.angular_velocity,
+                         defaults.angular_velocity) &&
+           read_optional(reader, reader.keys.linear_factor, read_float3, motion.linear_factor, defaults.linear_factor) &&
+           read_optional(reader, reader.keys.angular_factor, read_float3, motion.angular_factor,
+                         defaults.angular_factor) &&
+           read_optional(reader, reader.keys.linear_damping, read_float, motion.linear_damping,
+                         defaults.linear_damping) &&
+           read_optional(reader, reader.keys.angular_damping, read_float, motion.angular_damping,
+                         defaults.angular_damping);
+}
+
 bool read_body(DocumentReader& reader, Body& body) {
     return read_required(reader, reader.keys.type, read_body_type, body.type) &&
            read_required(reader, reader.keys.mass, read_float, body.mass) &&
            read_required(reader, reader.keys.friction, read_float, body.friction) &&
            read_required(reader, reader.keys.restitution, read_float, body.restitution) &&
            read_required(reader, reader.keys.transform, read_transform, body.transform) &&
-           read_required(reader, reader.keys.shape, read_shape, body.shape);
+           read_required(reader, reader.keys.shape, read_shape, body.shape) &&
+           (reader.schema != DocumentSchema::physics_02 || read_body_motion(reader, body.motion));
 }
 
 bool read_constraint(DocumentReader& reader, Constraint& constraint) {

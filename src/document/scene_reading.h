@@ -21,6 +21,8 @@ bool read_world(DocumentReader& reader, WorldSettings& world);
 bool read_solver(DocumentReader& reader, SolverSettings& solver);
 
 bool read_body(DocumentReader& reader, Body& body);
+// physics-02's keys of how a body moves.
+bool read_body_motion(DocumentReader& reader, BodyMotion& motion);
 bool read_constraint(DocumentReader& reader, Constraint& constraint);
 bool read_transform(DocumentReader& reader, Transform& transform);
 bool read_limits(DocumentReader& reader, Limits& limits);

@@ -33,6 +33,12 @@ constexpr const char angular_limits[] = "angular_limits";
 constexpr const char upper[] = "upper";
 constexpr const char lower[] = "lower";
 constexpr const char world[] = "world";
+constexpr const char linear_velocity[] = "linear_velocity";
+constexpr const char angular_velocity[] = "angular_velocity";
+constexpr const char linear_factor[] = "linear_factor";
+constexpr const char angular_factor[] = "angular_factor";
+constexpr const char linear_damping[] = "linear_damping";
+constexpr const char angular_damping[] = "angular_damping";
 constexpr const char gravity[] = "gravity";
 constexpr const char solver[] = "solver";
 }  // namespace key_names

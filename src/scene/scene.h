@@ -21,6 +21,8 @@ struct Vec3 {
     double z = 0.0;
 };
 
+inline bool same_vector(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // basis[i] is the direction of the local i-axis in the parent frame, that is
 // column i of the rotation matrix (Bullet's btMatrix3x3 is the transpose).
 struct Transform {
@@ -84,6 +86,17 @@ struct Shape {
 
 inline ShapeType shape_type(const Shape& shape) { return static_cast<ShapeType>(shape.parameters.index()); }
 
+// How a physics-02 body moves, as its rigid body record holds it; the
+// defaults are Bullet's, and physics-01 keeps them.
+struct BodyMotion {
+    Vec3 linear_velocity;
+    Vec3 angular_velocity;
+    Vec3 linear_factor = {1.0, 1.0, 1.0};
+    Vec3 angular_factor = {1.0, 1.0, 1.0};
+    double linear_damping = 0.0;
+    double angular_damping = 0.0;
+};
+
 struct Body {
     BodyType type = BodyType::static_;
     double mass = 0.0;
@@ -91,6 +104,7 @@ struct Body {
     double restitution = 0.0;
     Transform transform;
     Shape shape;
+    BodyMotion motion;
 };
 
 struct Limits {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <BulletFileLoader/btBulletFile.h>
+
 #include "bullet_reading/bullet_reader.h"
 #include "bullet_writing/bullet_writer.h"
 #include "scene/axis_footer.h"
@@ -64,6 +66,31 @@ void expect_same_bodies(ImportedDefaultWorld& expected, ImportedDefaultWorld& ac
         EXPECT_EQ(a.getRestitution(), b.getRestitution()) << names[i];
         expect_same_vector(a.getLocalInertia(), b.getLocalInertia(), names[i]);
         EXPECT_EQ(a.getCollisionShape()->getShapeType(), b.getCollisionShape()->getShapeType()) << names[i];
+        expect_same_vector(a.getLinearFactor(), b.getLinearFactor(), names[i]);
+        expect_same_vector(a.getAngularFactor(), b.getAngularFactor(), names[i]);
+    }
+}
+
+void expect_same_floats(const btVector3FloatData& expected, const btVector3FloatData& actual, const char* what) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(expected.m_floats[i], actual.m_floats[i]) << what << " [" << i << "]";
+}
+
+// The fields of the body records the importer does not apply, read back by Bullet's parser.
+void expect_same_body_records(std::vector<char> expected_data, std::vector<char> actual_data) {
+    bParse::btBulletFile expected(expected_data.data(), static_cast<int>(expected_data.size()));
+    bParse::btBulletFile actual(actual_data.data(), static_cast<int>(actual_data.size()));
+    expected.parse(false);
+    actual.parse(false);
+    ASSERT_EQ(expected.m_rigidBodies.size(), actual.m_rigidBodies.size());
+    for (int i = 0; i < expected.m_rigidBodies.size(); ++i) {
+        const auto& a = *reinterpret_cast<const btRigidBodyFloatData*>(expected.m_rigidBodies[i]);
+        const auto& b = *reinterpret_cast<const btRigidBodyFloatData*>(actual.m_rigidBodies[i]);
+        expect_same_floats(a.m_linearVelocity, b.m_linearVelocity, "linear velocity");
+        expect_same_floats(a.m_angularVelocity, b.m_angularVelocity, "angular velocity");
+        expect_same_floats(a.m_linearFactor, b.m_linearFactor, "linear factor");
+        expect_same_floats(a.m_angularFactor, b.m_angularFactor, "angular factor");
+        EXPECT_EQ(a.m_linearDamping, b.m_linearDamping) << i;
+        EXPECT_EQ(a.m_angularDamping, b.m_angularDamping) << i;
     }
 }
 
@@ -106,8 +133,13 @@ void fill_pile(SerializedWorld& source) {
     solver.m_splitImpulse = 0;
     source.add_body("zeta", std::make_unique<btSphereShape>(0.4f), 1.0f, btVector3(0.05f, 0.0f, 3.0f));
     source.add_body("crate", std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), 2.0f, btVector3(0, 0, 0.5f));
-    source.add_body("alpha", std::make_unique<btBoxShape>(btVector3(0.4f, 0.3f, 0.2f)), 1.5f,
-                    btVector3(0.1f, 0.05f, 1.3f));
+    btRigidBody& alpha = source.add_body("alpha", std::make_unique<btBoxShape>(btVector3(0.4f, 0.3f, 0.2f)), 1.5f,
+                                         btVector3(0.1f, 0.05f, 1.3f));
+    alpha.setLinearFactor(btVector3(1, 0, 1));
+    alpha.setAngularFactor(btVector3(0, 0.5f, 1));
+    alpha.setDamping(0.1f, 0.3f);
+    alpha.setLinearVelocity(btVector3(0.5f, 0, -0.25f));
+    alpha.setAngularVelocity(btVector3(0, 0, 1.5f));
     source.add_body("crate", std::make_unique<btBoxShape>(btVector3(0.3f, 0.3f, 0.3f)), 0.5f,
                     btVector3(-0.1f, 0.2f, 2.0f));
     source.add_body("ground", std::make_unique<btBoxShape>(btVector3(10, 10, 0.5f)), 0.0f, btVector3(0, 0, -0.5f));
@@ -136,6 +168,10 @@ TEST(WorldRoundTrip, KeepsOrderNamesGravityAndSolverOfBulletsOwnFile) {
 
     ImportedDefaultWorld expected(data);
     ImportedDefaultWorld actual(written_data(scene));
+    expect_same_body_records(data, written_data(scene));
+    const BodyMotion& motion = scene.bodies.at("alpha").motion;
+    EXPECT_EQ(motion.angular_factor.y, 0.5);
+    EXPECT_EQ(motion.linear_damping, 0.1f);
     ASSERT_TRUE(expected.loaded());
     ASSERT_TRUE(actual.loaded());
     expect_same_vector(expected.world().getGravity(), actual.world().getGravity(), "gravity");

@@ -115,3 +115,28 @@ def test_physics_02_keeps_a_later_element_of_a_name_under_a_new_one():
     again, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
     assert again["bodies"] == document["bodies"] and list(again["bodies"]) == list(document["bodies"])
     assert list(again["constraints"]) == list(document["constraints"])
+
+
+MOTION = {"linear_velocity": [0.5, 0.0, -0.25], "angular_velocity": [0.0, 0.0, 1.5],
+          "linear_factor": [1.0, 0.0, 1.0], "angular_factor": [0.0, 0.5, 1.0],
+          "linear_damping": 0.10000000149011612, "angular_damping": 0.30000001192092896}
+
+
+def test_how_a_body_moves_round_trips_and_its_defaults_are_left_out():
+    document = physics_02(scene())
+    document["bodies"]["crate"].update(MOTION)
+    back, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"]["crate"] == document["bodies"]["crate"]
+    assert list(back["bodies"]["crate"])[-6:] == list(MOTION)
+    assert back["bodies"]["roller"] == scene()["bodies"]["roller"]
+    # physics-01 neither reads nor writes them.
+    assert module.convert_from_json(dict(scene(), bodies=document["bodies"])) == module.convert_from_json(scene())
+    assert "linear_factor" not in module.convert_to_json(morvex_bullet.to_bullet(document))["bodies"]["crate"]
+
+
+def test_a_body_key_of_physics_02_elsewhere_is_warned_about():
+    document = scene()
+    document["bodies"]["crate"]["linear_factor"] = [1.0, 0.0, 1.0]
+    assert check(document).warnings == ["/bodies/crate/linear_factor: a physics-02 key in a document without the "
+                                        "physics-02 $schema; it is ignored"]
+    assert check(physics_02(document)).warnings == []
