@@ -14,6 +14,7 @@
 #include "bullet_check/bullet_data_check.h"
 #include "bullet_check/record_length_repair.h"
 #include "bullet_reading/loader_blocks.h"
+#include "bullet_reading/record_members.h"
 #include "bullet_reading/scene_decoding.h"
 #include "bullet_reading/world_up_axis.h"
 #include "scene/axis_footer.h"
@@ -98,7 +99,7 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
     LoaderBlocks blocks;
     if (!collect_loader_blocks(*file, buffer.get(), std::move(plan.chunks), blocks)) return fail(error, UNPARSABLE);
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
-    return decode_scene(*file, blocks, coordinate_system, options, scene, report, error);
+    return decode_scene(*file, blocks, record_members(*file), coordinate_system, options, scene, report, error);
 }
 
 }  // namespace morvex

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "bullet_reading/loader_blocks.h"
-#include "scene/scene.h"
 
 namespace morvex {
 
@@ -21,7 +20,6 @@ struct DecodeContext {
     // rather than on damaged data: the kind of the report it is left out as.
     mutable const char* unsupported = nullptr;
     const BodyNames* body_names = nullptr;  // physics-02: the names constraints refer to bodies by
-    DocumentSchema schema = DocumentSchema::physics_01;  // physics-02 reads the whole record
 };
 
 }  // namespace morvex

@@ -6,12 +6,14 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "bullet_reading/body_state_decoding.h"
 #include "bullet_reading/serialized_transform.h"
 #include "bullet_reading/shape_decoding.h"
 #include "bullet_reading/world_record.h"
 #include "scene/entry_names.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
+#include "scene/gravity_axes.h"
 
 namespace morvex {
 namespace {
@@ -67,19 +69,8 @@ bool holds_constraint_head(const LoaderBlock* block) {
 }
 
 template <typename Record>
-void decode_motion(const Record& record, BodyMotion& motion) {
-    motion.linear_velocity = to_vec3(record.m_linearVelocity);
-    motion.angular_velocity = to_vec3(record.m_angularVelocity);
-    motion.linear_factor = to_vec3(record.m_linearFactor);
-    motion.angular_factor = to_vec3(record.m_angularFactor);
-    motion.linear_damping = record.m_linearDamping;
-    motion.angular_damping = record.m_angularDamping;
-}
-
-template <typename Record>
 bool decode_body_record(const DecodeContext& context, const Record& record, Body& body, std::string& error) {
     const auto& object = record.m_collisionObjectData;
-    if (context.schema == DocumentSchema::physics_02) decode_motion(record, body.motion);
     using Scalar = decltype(record.m_inverseMass);
     body.mass = record.m_inverseMass == Scalar(0) ? Scalar(0) : Scalar(1) / record.m_inverseMass;
     if (object.m_collisionFlags & btCollisionObject::CF_KINEMATIC_OBJECT)
@@ -162,6 +153,8 @@ struct SceneDecoding {
     std::set<std::string> left_out_bodies;
     BodyNames renamed_bodies;                           // physics-02
     std::unordered_set<const void*> left_out_records;  // physics-02
+    RecordMembers members;                              // physics-02
+    Vec3 world_gravity;                                 // physics-02: what the writer gives the world
 };
 
 bool keeps_order(const SceneDecoding& decoding) { return decoding.scene.schema == DocumentSchema::physics_02; }
@@ -195,13 +188,18 @@ bool decode_bodies(SceneDecoding& decoding) {
         if (!find_body(decoding.blocks, decoding.file.m_rigidBodies[i], record))
             return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, i, body_record_name(decoding.blocks, record)};
-        context.schema = decoding.scene.schema;
         Body body;
         if (!decode_body_of(context, record, body, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             decoding.left_out_bodies.insert(context.name);
             decoding.left_out_records.insert(record_address(record));
             continue;
+        }
+        if (keeps_order(decoding)) {
+            if (record.single)
+                decode_body_state(*record.single, decoding.members, decoding.world_gravity, body);
+            else
+                decode_body_state(*record.double_, decoding.members, decoding.world_gravity, body);
         }
         if (rename_if_used(decoding, decoding.scene.bodies, RENAMED_BODIES, context.name))
             decoding.renamed_bodies.emplace(record_address(record), context.name);
@@ -295,7 +293,7 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
     return decode_constraint_record(context, record, constraint, error);
 }
 
-bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
+bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks, const RecordMembers& members,
                   const CoordinateSystem& coordinate_system, const ReadingOptions& options, Scene& scene,
                   ReadingReport& report, std::string& error) {
     scene.coordinate_system = coordinate_system;
@@ -305,7 +303,8 @@ bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
         decode_world(world, coordinate_system, scene.world);
     count_left_out(report, LEFT_OUT_SOFT_BODIES, static_cast<std::size_t>(file.m_softBodies.size()));
     count_left_out(report, LEFT_OUT_MULTIBODIES, static_cast<std::size_t>(file.m_multiBodies.size()));
-    SceneDecoding decoding{file, blocks, options, scene, report, error, {}, {}, {}};
+    SceneDecoding decoding{file, blocks, options, scene, report, error, {}, {}, {}, members, {}};
+    decoding.world_gravity = scene.world.has_gravity ? scene.world.gravity : scene_gravity(coordinate_system);
     return decode_bodies(decoding) && decode_constraints(decoding);
 }
 

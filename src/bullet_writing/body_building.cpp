@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "bullet_writing/body_state.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
 
@@ -78,23 +79,6 @@ bool check_body(const std::string& name, const Body& body, std::string& error) {
     return true;
 }
 
-// What a physics-01 body has is Bullet's default and set by no call, so its
-// bytes stay those of physics-01.
-void apply_motion(const BodyMotion& motion, btRigidBody& rigid_body) {
-    const BodyMotion defaults;
-    if (!same_vector(motion.linear_factor, defaults.linear_factor))
-        rigid_body.setLinearFactor(to_bt_vector(motion.linear_factor));
-    if (!same_vector(motion.angular_factor, defaults.angular_factor))
-        rigid_body.setAngularFactor(to_bt_vector(motion.angular_factor));
-    if (!same_vector(motion.linear_velocity, defaults.linear_velocity))
-        rigid_body.setLinearVelocity(to_bt_vector(motion.linear_velocity));
-    if (!same_vector(motion.angular_velocity, defaults.angular_velocity))
-        rigid_body.setAngularVelocity(to_bt_vector(motion.angular_velocity));
-    if (motion.linear_damping != defaults.linear_damping || motion.angular_damping != defaults.angular_damping)
-        rigid_body.setDamping(static_cast<btScalar>(motion.linear_damping),
-                              static_cast<btScalar>(motion.angular_damping));
-}
-
 }  // namespace
 
 bool build_body(const std::string& name, const Body& body, BuiltBody& built, std::string& error) {
@@ -109,10 +93,10 @@ bool build_body(const std::string& name, const Body& body, BuiltBody& built, std
     built.rigid_body->setInterpolationWorldTransform(placement);
     built.rigid_body->setFriction(body.friction);
     built.rigid_body->setRestitution(body.restitution);
-    apply_motion(body.motion, *built.rigid_body);
     if (body.type == BodyType::kinematic)
         built.rigid_body->setCollisionFlags(built.rigid_body->getCollisionFlags() |
                                             btCollisionObject::CF_KINEMATIC_OBJECT);
+    apply_body_state(body, *built.rigid_body);
     return true;
 }
 

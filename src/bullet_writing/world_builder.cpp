@@ -1,5 +1,6 @@
 #include "bullet_writing/world_builder.h"
 
+#include "bullet_writing/body_state.h"
 #include "bullet_writing/constraint_building.h"
 #include "bullet_writing/world_detaching.h"
 
@@ -16,7 +17,7 @@ bool add_body(WorldBuilder& builder, const std::string& name, const Body& body, 
     builder.built_bodies.emplace_hint(builder.built_bodies.end(), name, std::move(built));
     builder.serializer->registerNameForPointer(shape, name.c_str());
     builder.serializer->registerNameForPointer(rigid_body, name.c_str());
-    builder.world->addRigidBody(rigid_body);
+    add_rigid_body(*builder.world, body, *rigid_body);
     return true;
 }
 

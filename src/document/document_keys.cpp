@@ -47,6 +47,21 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::angular_factor, key_names::angular_factor},
     {&DocumentKeys::linear_damping, key_names::linear_damping},
     {&DocumentKeys::angular_damping, key_names::angular_damping},
+    {&DocumentKeys::linear_sleeping_threshold, key_names::linear_sleeping_threshold},
+    {&DocumentKeys::angular_sleeping_threshold, key_names::angular_sleeping_threshold},
+    {&DocumentKeys::deactivation_time, key_names::deactivation_time},
+    {&DocumentKeys::rolling_friction, key_names::rolling_friction},
+    {&DocumentKeys::anisotropic_friction, key_names::anisotropic_friction},
+    {&DocumentKeys::anisotropic_friction_mode, key_names::anisotropic_friction_mode},
+    {&DocumentKeys::contact_stiffness, key_names::contact_stiffness},
+    {&DocumentKeys::contact_damping, key_names::contact_damping},
+    {&DocumentKeys::contact_processing_threshold, key_names::contact_processing_threshold},
+    {&DocumentKeys::ccd_motion_threshold, key_names::ccd_motion_threshold},
+    {&DocumentKeys::ccd_swept_sphere_radius, key_names::ccd_swept_sphere_radius},
+    {&DocumentKeys::collision_flags, key_names::collision_flags},
+    {&DocumentKeys::activation_state, key_names::activation_state},
+    {&DocumentKeys::collision_filter_group, key_names::collision_filter_group},
+    {&DocumentKeys::collision_filter_mask, key_names::collision_filter_mask},
 };
 
 // Every member has its text.

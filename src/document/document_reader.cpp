@@ -167,6 +167,35 @@ bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value) {
     return true;
 }
 
+bool read_named_value(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value) {
+    std::string_view text;
+    if (!read_text(reader, text)) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (text == table[i].name) {
+            value = table[i].value;
+            return true;
+        }
+    return fail(reader, PyExc_ValueError, unknown_enum_message(text));
+}
+
+bool read_named_bits(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& bits) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    bits = 0;
+    PyObject* list = reader.current;
+    for (Py_ssize_t index = 0; index < PyList_GET_SIZE(list); ++index) {
+        std::int32_t bit = 0;
+        reader.current = PyList_GET_ITEM(list, index);
+        const bool named = read_named_value(reader, table, count, bit);
+        reader.current = list;
+        if (!named) {
+            push_index(reader, index);
+            return false;
+        }
+        bits |= bit;
+    }
+    return true;
+}
+
 bool read_axis(DocumentReader& reader, Axis& value) { return read_enum(reader, value); }
 bool read_axis_direction(DocumentReader& reader, AxisDirection& value) { return read_enum(reader, value); }
 bool read_body_type(DocumentReader& reader, BodyType& value) { return read_enum(reader, value); }

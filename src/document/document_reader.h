@@ -17,6 +17,7 @@
 
 #include "document/document_keys.h"
 #include "document/py_ref.h"
+#include "scene/body_state_names.h"
 #include "scene/entry_names.h"
 #include "scene/reading_messages.h"
 #include "scene/scene.h"
@@ -135,6 +136,11 @@ bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]);
 bool read_float3_list(DocumentReader& reader, std::vector<Vec3>& values);
 bool read_index_list(DocumentReader& reader, std::vector<std::uint32_t>& indices);
 bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value);
+
+// A str naming an entry of the table, and a list of such strs whose values
+// are or-ed together.
+bool read_named_value(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value);
+bool read_named_bits(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& bits);
 
 // A str naming an entry of the enumeration's table.
 bool read_axis(DocumentReader& reader, Axis& value);

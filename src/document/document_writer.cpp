@@ -1,10 +1,14 @@
 #include "document/document_writer.h"
 
+#include <iterator>
+#include <type_traits>
 #include <variant>
 
+#include "document/body_state_keys.h"
 #include "document/collector_pause.h"
 #include "document/document_keys.h"
 #include "document/value_writing.h"
+#include "scene/body_state_rules.h"
 #include "scene/identity_placement.h"
 
 namespace morvex {
@@ -75,24 +79,54 @@ bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target)
     return std::visit(ParameterWriter{keys, target}, shape.parameters);
 }
 
-bool set_vector_unless(PyObject* target, const PyRef& key, const Vec3& value, const Vec3& default_value) {
-    return same_vector(value, default_value) || set_item(target, key, make_vec3(value));
-}
-
-bool set_float_unless(PyObject* target, const PyRef& key, double value, double default_value) {
-    return value == default_value || set_item(target, key, make_float(value));
+// Each member of the table that differs from its default, under its key.
+template <typename Owner, typename Value, std::size_t Count>
+bool set_members(const DocumentKeys& keys, const Owner& owner, const MemberKey<Owner, Value> (&table)[Count],
+                 PyObject* target) {
+    const Owner defaults;
+    for (const auto& [key, member] : table) {
+        if constexpr (std::is_same_v<Value, Vec3>) {
+            if (!same_vector(owner.*member, defaults.*member) && !set_item(target, keys.*key, make_vec3(owner.*member)))
+                return false;
+        } else if (owner.*member != defaults.*member && !set_item(target, keys.*key, make_float(owner.*member))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The keys of how the body moves that are not Bullet's defaults; the bodies
 // of a physics-01 scene have none.
 bool write_motion(const DocumentKeys& keys, const BodyMotion& motion, PyObject* target) {
-    const BodyMotion defaults;
-    return set_vector_unless(target, keys.linear_velocity, motion.linear_velocity, defaults.linear_velocity) &&
-           set_vector_unless(target, keys.angular_velocity, motion.angular_velocity, defaults.angular_velocity) &&
-           set_vector_unless(target, keys.linear_factor, motion.linear_factor, defaults.linear_factor) &&
-           set_vector_unless(target, keys.angular_factor, motion.angular_factor, defaults.angular_factor) &&
-           set_float_unless(target, keys.linear_damping, motion.linear_damping, defaults.linear_damping) &&
-           set_float_unless(target, keys.angular_damping, motion.angular_damping, defaults.angular_damping);
+    return set_members(keys, motion, MOTION_TRIPLE_KEYS, target) &&
+           set_members(keys, motion, MOTION_NUMBER_KEYS, target) &&
+           (!motion.has_gravity || set_item(target, keys.gravity, make_vec3(motion.gravity)));
+}
+
+// A name of the table under the key; a value without one is not written.
+template <std::size_t Count>
+bool set_name(PyObject* target, const PyRef& key, const NamedValue (&table)[Count], std::int32_t value) {
+    const char* name = name_of_value(table, value);
+    return !name || set_item(target, key, PyRef(PyUnicode_InternFromString(name)));
+}
+
+// The collision object's settings that are not what Bullet gives a body of
+// its type; the bodies of a physics-01 scene have none.
+bool write_collision(const DocumentKeys& keys, const BodyCollision& collision, PyObject* target) {
+    const Vec3& anisotropic = collision.anisotropic_friction;
+    return set_members(keys, collision, COLLISION_NUMBER_KEYS, target) &&
+           (is_unit_friction(anisotropic) || set_item(target, keys.anisotropic_friction, make_vec3(anisotropic))) &&
+           (collision.anisotropic_friction_mode == implied_anisotropic_mode(anisotropic) ||
+            set_name(target, keys.anisotropic_friction_mode, ANISOTROPIC_FRICTION_MODE_NAMES,
+                     collision.anisotropic_friction_mode)) &&
+           (!collision.has_collision_flags ||
+            set_item(target, keys.collision_flags,
+                     make_bit_names(COLLISION_FLAG_NAMES, std::size(COLLISION_FLAG_NAMES), collision.collision_flags))) &&
+           (collision.activation_state == 0 ||
+            set_name(target, keys.activation_state, ACTIVATION_STATE_NAMES, collision.activation_state)) &&
+           (!collision.has_collision_filter ||
+            (set_item(target, keys.collision_filter_group, make_integer(collision.collision_filter_group)) &&
+             set_item(target, keys.collision_filter_mask, make_integer(collision.collision_filter_mask))));
 }
 
 bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
@@ -101,7 +135,8 @@ bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
            set_item(target, keys.friction, make_float(body.friction)) &&
            set_item(target, keys.restitution, make_float(body.restitution)) &&
            set_element(keys, target, keys.transform, body.transform, write_transform) &&
-           set_element(keys, target, keys.shape, body.shape, write_shape) && write_motion(keys, body.motion, target);
+           set_element(keys, target, keys.shape, body.shape, write_shape) && write_motion(keys, body.motion, target) &&
+           write_collision(keys, body.collision, target);
 }
 
 bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {

@@ -1,9 +1,13 @@
 #include "document/scene_reading.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
+#include "document/body_state_keys.h"
+#include "scene/body_state_rules.h"
 #include "scene/document_key_names.h"
 
 namespace morvex {
@@ -45,6 +49,31 @@ bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryIn
     return true;
 }
 
+// A key whose presence the destination records.
+template <typename Value>
+bool read_present(DocumentReader& reader, const PyRef& key, ValueReader<Value> read, Value& destination,
+                  bool& present) {
+    PyObject* value = lookup(reader, key);
+    if (reader.error_type) return false;
+    present = value != nullptr;
+    return !value || read_element(reader, key, value, read, destination);
+}
+
+// Each member of the table under its key, its default when absent.
+template <typename Owner, typename Value, std::size_t Count>
+bool read_members(DocumentReader& reader, Owner& owner, const MemberKey<Owner, Value> (&table)[Count]) {
+    const Owner defaults;
+    for (const auto& [key, member] : table) {
+        ValueReader<Value> read = nullptr;
+        if constexpr (std::is_same_v<Value, Vec3>)
+            read = read_float3;
+        else
+            read = read_float;
+        if (!read_optional(reader, reader.keys.*key, read, owner.*member, defaults.*member)) return false;
+    }
+    return true;
+}
+
 // A document is physics-02 when its "$schema" names that schema; any other
 // value, or none, is physics-01's, which ignores the key.
 bool read_schema(DocumentReader& reader, DocumentSchema& schema) {
@@ -74,10 +103,7 @@ bool read_scene(DocumentReader& reader, Scene& scene) {
 }
 
 bool read_world(DocumentReader& reader, WorldSettings& world) {
-    PyObject* gravity = lookup(reader, reader.keys.gravity);
-    if (reader.error_type) return false;
-    world.has_gravity = gravity != nullptr;
-    return (!gravity || read_element(reader, reader.keys.gravity, gravity, read_float3, world.gravity)) &&
+    return read_present(reader, reader.keys.gravity, read_float3, world.gravity, world.has_gravity) &&
            read_optional(reader, reader.keys.solver, read_solver, world.solver, SolverSettings{});
 }
 
@@ -104,18 +130,52 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 }
 
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
-    const BodyMotion defaults;
-    return read_optional(reader, reader.keys.linear_velocity, read_float3, motion.linear_velocity,
-                         defaults.linear_velocity) &&
-           read_optional(reader, reader.keys.angular_velocity, read_float3, motion.angular_velocity,
-                         defaults.angular_velocity) &&
-           read_optional(reader, reader.keys.linear_factor, read_float3, motion.linear_factor, defaults.linear_factor) &&
-           read_optional(reader, reader.keys.angular_factor, read_float3, motion.angular_factor,
-                         defaults.angular_factor) &&
-           read_optional(reader, reader.keys.linear_damping, read_float, motion.linear_damping,
-                         defaults.linear_damping) &&
-           read_optional(reader, reader.keys.angular_damping, read_float, motion.angular_damping,
-                         defaults.angular_damping);
+    return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
+           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity);
+}
+
+namespace {
+
+bool read_collision_flags(DocumentReader& reader, std::int32_t& flags) {
+    return read_named_bits(reader, COLLISION_FLAG_NAMES, std::size(COLLISION_FLAG_NAMES), flags);
+}
+
+bool read_activation_state(DocumentReader& reader, std::int32_t& state) {
+    return read_named_value(reader, ACTIVATION_STATE_NAMES, std::size(ACTIVATION_STATE_NAMES), state);
+}
+
+bool read_anisotropic_friction_mode(DocumentReader& reader, std::int32_t& mode) {
+    return read_named_value(reader, ANISOTROPIC_FRICTION_MODE_NAMES, std::size(ANISOTROPIC_FRICTION_MODE_NAMES), mode);
+}
+
+}  // namespace
+
+bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision) {
+    if (!read_members(reader, collision, COLLISION_NUMBER_KEYS) ||
+        !read_optional(reader, reader.keys.anisotropic_friction, read_float3, collision.anisotropic_friction,
+                       BodyCollision{}.anisotropic_friction) ||
+        !read_optional(reader, reader.keys.anisotropic_friction_mode, read_anisotropic_friction_mode,
+                       collision.anisotropic_friction_mode, implied_anisotropic_mode(collision.anisotropic_friction)) ||
+        !read_present(reader, reader.keys.collision_flags, read_collision_flags, collision.collision_flags,
+                      collision.has_collision_flags) ||
+        !read_optional(reader, reader.keys.activation_state, read_activation_state, collision.activation_state,
+                       BodyCollision{}.activation_state))
+        return false;
+    // A filter key left out is what Bullet's world gives a body of its flags.
+    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    bool group = false;
+    bool mask = false;
+    collision.collision_filter_group = added_filter_group(flags);
+    collision.collision_filter_mask = added_filter_mask(flags);
+    if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
+        !read_present(reader, reader.keys.collision_filter_mask, read_int32, collision.collision_filter_mask, mask))
+        return false;
+    collision.has_collision_filter = group || mask;
+    return true;
+}
+
+bool read_body_state(DocumentReader& reader, Body& body) {
+    return read_body_motion(reader, body.motion) && read_body_collision(reader, body.type, body.collision);
 }
 
 bool read_body(DocumentReader& reader, Body& body) {
@@ -125,7 +185,7 @@ bool read_body(DocumentReader& reader, Body& body) {
            read_required(reader, reader.keys.restitution, read_float, body.restitution) &&
            read_required(reader, reader.keys.transform, read_transform, body.transform) &&
            read_required(reader, reader.keys.shape, read_shape, body.shape) &&
-           (reader.schema != DocumentSchema::physics_02 || read_body_motion(reader, body.motion));
+           (reader.schema != DocumentSchema::physics_02 || read_body_state(reader, body));
 }
 
 bool read_constraint(DocumentReader& reader, Constraint& constraint) {

@@ -95,6 +95,40 @@ struct BodyMotion {
     Vec3 angular_factor = {1.0, 1.0, 1.0};
     double linear_damping = 0.0;
     double angular_damping = 0.0;
+    double linear_sleeping_threshold = 0.8f;
+    double angular_sleeping_threshold = 1.0f;
+    // Without, what Bullet's world gives a body of its flags: the world's
+    // gravity when it is dynamic, none when static or kinematic.
+    bool has_gravity = false;
+    Vec3 gravity;
+};
+
+// Bullet's large value of single precision, the default of thresholds.
+constexpr double BULLET_LARGE_FLOAT = 1e18f;
+
+// What a physics-02 body's collision object record holds beyond physics-01;
+// Bullet's defaults where the document, or an older file's DNA, has nothing.
+struct BodyCollision {
+    double deactivation_time = 0.0;
+    double rolling_friction = 0.0;
+    Vec3 anisotropic_friction = {1.0, 1.0, 1.0};
+    // Bullet's CF_ANISOTROPIC_* mode: 0 none, 1 friction, 2 rolling friction.
+    std::int32_t anisotropic_friction_mode = 0;
+    double contact_stiffness = BULLET_LARGE_FLOAT;
+    double contact_damping = 0.1f;
+    double contact_processing_threshold = BULLET_LARGE_FLOAT;
+    double ccd_motion_threshold = 0.0;
+    double ccd_swept_sphere_radius = 0.0;
+    // Without, the flags of the body's type: static 1, dynamic 0, kinematic 3.
+    bool has_collision_flags = false;
+    std::int32_t collision_flags = 0;
+    // 0: what Bullet's world gives a body of its flags (sleeping when static,
+    // active otherwise); else Bullet's ACTIVE_TAG (1) to FIXED_BASE_MULTI_BODY (6).
+    std::int32_t activation_state = 0;
+    // Without, what Bullet's world gives a body of its flags.
+    bool has_collision_filter = false;
+    std::int32_t collision_filter_group = 0;
+    std::int32_t collision_filter_mask = 0;
 };
 
 struct Body {
@@ -105,6 +139,7 @@ struct Body {
     Transform transform;
     Shape shape;
     BodyMotion motion;
+    BodyCollision collision;
 };
 
 struct Limits {

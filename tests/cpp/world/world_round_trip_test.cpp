@@ -3,13 +3,18 @@
 // give the same world in the same order, and step alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <BulletFileLoader/btBulletFile.h>
 
 #include "bullet_reading/bullet_reader.h"
+#include "bullet_reading/record_members.h"
 #include "bullet_writing/bullet_writer.h"
 #include "scene/axis_footer.h"
 #include "simulated_world.h"
@@ -75,12 +80,14 @@ void expect_same_floats(const btVector3FloatData& expected, const btVector3Float
     for (int i = 0; i < 3; ++i) EXPECT_EQ(expected.m_floats[i], actual.m_floats[i]) << what << " [" << i << "]";
 }
 
-// The fields of the body records the importer does not apply, read back by Bullet's parser.
+// The fields of the body records the importer does not apply, read back by
+// Bullet's parser; of an older file only those its DNA holds.
 void expect_same_body_records(std::vector<char> expected_data, std::vector<char> actual_data) {
     bParse::btBulletFile expected(expected_data.data(), static_cast<int>(expected_data.size()));
     bParse::btBulletFile actual(actual_data.data(), static_cast<int>(actual_data.size()));
     expected.parse(false);
     actual.parse(false);
+    const RecordMembers members = record_members(expected);
     ASSERT_EQ(expected.m_rigidBodies.size(), actual.m_rigidBodies.size());
     for (int i = 0; i < expected.m_rigidBodies.size(); ++i) {
         const auto& a = *reinterpret_cast<const btRigidBodyFloatData*>(expected.m_rigidBodies[i]);
@@ -91,18 +98,52 @@ void expect_same_body_records(std::vector<char> expected_data, std::vector<char>
         expect_same_floats(a.m_angularFactor, b.m_angularFactor, "angular factor");
         EXPECT_EQ(a.m_linearDamping, b.m_linearDamping) << i;
         EXPECT_EQ(a.m_angularDamping, b.m_angularDamping) << i;
+        EXPECT_EQ(a.m_linearSleepingThreshold, b.m_linearSleepingThreshold) << i;
+        EXPECT_EQ(a.m_angularSleepingThreshold, b.m_angularSleepingThreshold) << i;
+        expect_same_floats(a.m_gravity, b.m_gravity, "gravity");
+        expect_same_floats(a.m_gravity_acceleration, b.m_gravity_acceleration, "gravity acceleration");
+        const btCollisionObjectFloatData& p = a.m_collisionObjectData;
+        const btCollisionObjectFloatData& q = b.m_collisionObjectData;
+        EXPECT_EQ(p.m_deactivationTime, q.m_deactivationTime) << i;
+        if (members.rolling_friction) EXPECT_EQ(p.m_rollingFriction, q.m_rollingFriction) << i;
+        expect_same_floats(p.m_anisotropicFriction, q.m_anisotropicFriction, "anisotropic friction");
+        EXPECT_EQ(p.m_hasAnisotropicFriction, q.m_hasAnisotropicFriction) << i;
+        if (members.contact_stiffness_damping) {
+            EXPECT_EQ(p.m_contactStiffness, q.m_contactStiffness) << i;
+            EXPECT_EQ(p.m_contactDamping, q.m_contactDamping) << i;
+        }
+        EXPECT_EQ(p.m_contactProcessingThreshold, q.m_contactProcessingThreshold) << i;
+        EXPECT_EQ(p.m_ccdMotionThreshold, q.m_ccdMotionThreshold) << i;
+        EXPECT_EQ(p.m_ccdSweptSphereRadius, q.m_ccdSweptSphereRadius) << i;
+        EXPECT_EQ(p.m_collisionFlags, q.m_collisionFlags) << i;
+        EXPECT_EQ(p.m_activationState1, q.m_activationState1) << i;
+        if (members.collision_filter) {
+            EXPECT_EQ(p.m_collisionFilterGroup, q.m_collisionFilterGroup) << i;
+            EXPECT_EQ(p.m_collisionFilterMask, q.m_collisionFilterMask) << i;
+        }
     }
 }
 
-void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
+// Bodies named in `apart` are those known to step apart.
+void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual,
+                       const std::vector<std::string>& apart = {}) {
     expected.step(2.0);
     actual.step(2.0);
     for (int i = 0; i < expected.importer().getNumRigidBodies(); ++i) {
         const btVector3 moved = expected.body(i).getWorldTransform().getOrigin();
-        const btVector3 apart = moved - actual.body(i).getWorldTransform().getOrigin();
-        EXPECT_LE(apart.length(), 1e-6) << expected.name(i);
-        EXPECT_GT((moved - btVector3(0, 0, 0)).length(), 0.0);
+        const btScalar distance = (moved - actual.body(i).getWorldTransform().getOrigin()).length();
+        if (std::find(apart.begin(), apart.end(), expected.name(i)) != apart.end())
+            EXPECT_GT(distance, 1e-6) << expected.name(i);
+        else
+            EXPECT_LE(distance, 1e-6) << expected.name(i);
     }
+}
+
+std::vector<char> bullet_version_file(const std::string& version, const std::string& scene) {
+    std::ifstream file(std::string(MORVEX_SOURCE_DIR) + "/tests/fixtures/bullet-versions/corpus/" + version +
+                           "/float-64/" + scene + ".bullet",
+                       std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Boxes dropped onto each other and a ball, added out of name order, two of
@@ -140,9 +181,25 @@ void fill_pile(SerializedWorld& source) {
     alpha.setDamping(0.1f, 0.3f);
     alpha.setLinearVelocity(btVector3(0.5f, 0, -0.25f));
     alpha.setAngularVelocity(btVector3(0, 0, 1.5f));
+    alpha.setSleepingThresholds(0.5f, 0.75f);
+    alpha.setDeactivationTime(1.25f);
+    alpha.setRollingFriction(0.05f);
+    alpha.setAnisotropicFriction(btVector3(1, 0.5f, 2), btCollisionObject::CF_ANISOTROPIC_ROLLING_FRICTION);
+    alpha.setContactStiffnessAndDamping(3000.0f, 0.2f);
+    alpha.setContactProcessingThreshold(0.05f);
+    alpha.setCcdMotionThreshold(0.1f);
+    alpha.setCcdSweptSphereRadius(0.15f);
+    alpha.setCollisionFlags(alpha.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     source.add_body("crate", std::make_unique<btBoxShape>(btVector3(0.3f, 0.3f, 0.3f)), 0.5f,
                     btVector3(-0.1f, 0.2f, 2.0f));
     source.add_body("ground", std::make_unique<btBoxShape>(btVector3(10, 10, 0.5f)), 0.0f, btVector3(0, 0, -0.5f));
+    // What adding to a world decides, changed after.
+    btRigidBody& zeta = *btRigidBody::upcast(source.world().getCollisionObjectArray()[0]);
+    zeta.setGravity(btVector3(0, 0, -2.5f));
+    zeta.forceActivationState(DISABLE_DEACTIVATION);
+    zeta.getBroadphaseHandle()->m_collisionFilterGroup = 4;
+    zeta.getBroadphaseHandle()->m_collisionFilterMask = 1 | 4;
+    zeta.setCollisionFlags(zeta.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
 }
 
 TEST(WorldRoundTrip, SolverDefaultsAreThoseOfBulletsSolverInfo) {
@@ -172,6 +229,12 @@ TEST(WorldRoundTrip, KeepsOrderNamesGravityAndSolverOfBulletsOwnFile) {
     const BodyMotion& motion = scene.bodies.at("alpha").motion;
     EXPECT_EQ(motion.angular_factor.y, 0.5);
     EXPECT_EQ(motion.linear_damping, 0.1f);
+    const BodyCollision& zeta = scene.bodies.at("zeta").collision;
+    EXPECT_TRUE(zeta.has_collision_filter);
+    EXPECT_EQ(zeta.collision_filter_mask, 5);
+    EXPECT_EQ(zeta.activation_state, DISABLE_DEACTIVATION);
+    EXPECT_FALSE(scene.bodies.at("crate").collision.has_collision_filter);
+    EXPECT_FALSE(scene.bodies.at("ground").motion.has_gravity);
     ASSERT_TRUE(expected.loaded());
     ASSERT_TRUE(actual.loaded());
     expect_same_vector(expected.world().getGravity(), actual.world().getGravity(), "gravity");
@@ -180,6 +243,25 @@ TEST(WorldRoundTrip, KeepsOrderNamesGravityAndSolverOfBulletsOwnFile) {
     EXPECT_EQ(actual.world().getSolverInfo().m_numIterations, 25);
     expect_same_bodies(expected, actual, {"zeta", "crate", "alpha", "crate#2", "ground"});
     expect_same_steps(expected, actual);
+}
+
+TEST(WorldRoundTrip, OlderFilesLackMembersOfTheCollisionObjectRecord) {
+    for (const auto& [version, filter, contact, rolling] :
+         {std::tuple{"2.80", false, false, false}, {"2.82", false, false, true}, {"2.89", true, true, true}}) {
+        std::vector<char> data = bullet_version_file(version, "supported");
+        bParse::btBulletFile file(data.data(), static_cast<int>(data.size()));
+        file.parse(false);
+        const RecordMembers members = record_members(file);
+        EXPECT_EQ(members.collision_filter, filter) << version;
+        EXPECT_EQ(members.contact_stiffness_damping, contact) << version;
+        EXPECT_EQ(members.rolling_friction, rolling) << version;
+    }
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(bullet_version_file("2.82", "supported"), report);
+    for (const auto& [name, body] : scene.bodies) {
+        EXPECT_FALSE(body.collision.has_collision_filter) << name;
+        EXPECT_EQ(body.collision.contact_stiffness, BULLET_LARGE_FLOAT) << name;
+    }
 }
 
 TEST(WorldRoundTrip, WritesTheSameBytesAsPhysics01ForAScenePhysics01Holds) {
@@ -195,6 +277,55 @@ TEST(WorldRoundTrip, WritesTheSameBytesAsPhysics01ForAScenePhysics01Holds) {
     const Scene physics_02 = read_as_physics_02(data, report);
     EXPECT_FALSE(physics_02.world.has_gravity);
     EXPECT_EQ(written_data(physics_01), written_data(physics_02));
+}
+
+
+struct VersionCase {
+    const char* version;
+    const char* scene;
+    std::vector<std::string> apart;  // bodies that still step apart
+};
+
+// The 6-dof constraint's frame in B is recomposed from frame A through world
+// space, which moves box and sphere; 2.82's capsules are rebuilt through
+// Bullet's constructor, whose implicit dimensions round differently from the
+// record's. Bullet's importer reads 2.85's bodies as static, so 2.85 has no
+// case here.
+const VersionCase VERSION_CASES[] = {
+    {"2.82", "supported", {"box", "sphere", "capsule_x", "capsule_y", "capsule_z"}},
+    {"2.82", "compound1", {}},
+    {"2.89", "supported", {"box", "sphere"}},
+    {"2.89", "compound1", {}},
+    {"3.09", "supported", {"box", "sphere"}},
+    {"3.09", "compound1", {}},
+    {"3.25", "supported", {"box", "sphere"}},
+    {"3.25", "compound1", {}},
+};
+
+// Files Bullet 2.82 to 3.25 wrote: the same world, body by body, stepping
+// alike but where a case says otherwise.
+TEST(WorldRoundTrip, RebuildsBulletVersionsFilesAsTheyWere) {
+    for (const VersionCase& version_case : VERSION_CASES) {
+        SCOPED_TRACE(std::string(version_case.version) + "/" + version_case.scene);
+        {
+            const std::vector<char> data = bullet_version_file(version_case.version, version_case.scene);
+            ASSERT_FALSE(data.empty());
+            ReadingReport report;
+            const Scene scene = read_as_physics_02(data, report);
+            EXPECT_TRUE(report.left_out.empty());
+            ImportedDefaultWorld expected(data);
+            ImportedDefaultWorld actual(written_data(scene));
+            ASSERT_TRUE(expected.loaded());
+            ASSERT_TRUE(actual.loaded());
+            std::vector<std::string> names;
+            for (int i = 0; i < expected.importer().getNumRigidBodies(); ++i) names.push_back(expected.name(i));
+            expect_same_vector(expected.world().getGravity(), actual.world().getGravity(), "gravity");
+            expect_same_solver(expected.world().getSolverInfo(), actual.world().getSolverInfo());
+            expect_same_bodies(expected, actual, names);
+            expect_same_body_records(data, written_data(scene));
+            expect_same_steps(expected, actual, version_case.apart);
+        }
+    }
 }
 
 }  // namespace

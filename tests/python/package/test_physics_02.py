@@ -140,3 +140,45 @@ def test_a_body_key_of_physics_02_elsewhere_is_warned_about():
     assert check(document).warnings == ["/bodies/crate/linear_factor: a physics-02 key in a document without the "
                                         "physics-02 $schema; it is ignored"]
     assert check(physics_02(document)).warnings == []
+
+
+COLLISION = {"linear_sleeping_threshold": 0.5, "angular_sleeping_threshold": 0.75, "gravity": [0.0, 0.0, -2.5],
+             "deactivation_time": 1.25, "rolling_friction": 0.05000000074505806,
+             "anisotropic_friction": [1.0, 0.5, 2.0], "anisotropic_friction_mode": "rolling_friction",
+             "contact_stiffness": 3000.0, "contact_damping": 0.20000000298023224,
+             "contact_processing_threshold": 0.05000000074505806, "ccd_motion_threshold": 0.10000000149011612,
+             "ccd_swept_sphere_radius": 0.15000000596046448,
+             "collision_flags": ["no_contact_response", "has_contact_stiffness_damping"],
+             "activation_state": "disable_deactivation", "collision_filter_group": 4, "collision_filter_mask": 5}
+
+
+def test_a_bodys_collision_object_settings_round_trip():
+    document = physics_02(scene())
+    document["bodies"]["crate"].update(COLLISION)
+    data = morvex_bullet.to_bullet(document)
+    back, _ = module.convert_to_json_with_report(data, schema="physics-02")
+    assert back["bodies"]["crate"] == document["bodies"]["crate"]
+    assert module.convert_from_json(back) == data
+
+
+@pytest.mark.parametrize("key, value, error, message", [
+    ("collision_flags", ["static", "sensor"], ValueError, "/bodies/crate/collision_flags/1: Unknown enum value 'sensor'"),
+    ("collision_flags", "static", TypeError, "/bodies/crate/collision_flags: Object of type list expected, but got str"),
+    ("activation_state", "asleep", ValueError, "/bodies/crate/activation_state: Unknown enum value 'asleep'"),
+    ("collision_filter_mask", 1.0, TypeError,
+     "/bodies/crate/collision_filter_mask: Object of type int expected, but got float"),
+])
+def test_a_faulty_body_setting_is_refused_with_its_path(key, value, error, message):
+    document = physics_02(scene())
+    document["bodies"]["crate"][key] = value
+    with pytest.raises(error) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_one_filter_key_leaves_the_other_to_bullets_default_for_the_body():
+    document = physics_02(scene())
+    document["bodies"]["ground"]["collision_filter_mask"] = 1
+    back, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert (back["bodies"]["ground"]["collision_filter_group"], back["bodies"]["ground"]["collision_filter_mask"]) \
+        == (2, 1)
