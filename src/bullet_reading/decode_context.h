@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "bullet_reading/loader_blocks.h"
+#include "scene/scene.h"
 
 namespace morvex {
 
@@ -20,6 +21,7 @@ struct DecodeContext {
     // rather than on damaged data: the kind of the report it is left out as.
     mutable const char* unsupported = nullptr;
     const BodyNames* body_names = nullptr;  // physics-02: the names constraints refer to bodies by
+    DocumentSchema schema = DocumentSchema::physics_01;  // physics-02 reads more kinds of shape
 };
 
 }  // namespace morvex

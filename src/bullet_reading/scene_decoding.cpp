@@ -188,6 +188,7 @@ bool decode_bodies(SceneDecoding& decoding) {
         if (!find_body(decoding.blocks, decoding.file.m_rigidBodies[i], record))
             return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, i, body_record_name(decoding.blocks, record)};
+        context.schema = decoding.scene.schema;
         Body body;
         if (!decode_body_of(context, record, body, decoding.error)) {
             if (!leave_out(decoding, context)) return false;

@@ -74,6 +74,11 @@ bool check_body(const std::string& name, const Body& body, std::string& error) {
     if (mesh && body.type != BodyType::static_)
         return fail(error, format_text("Rigid body %s has mesh collision shape, but is not static", text));
     if (mesh) return check_mesh(text, *mesh, error);
+    if (shape_type(body.shape) == ShapeType::plane && body.type != BodyType::static_)
+        return fail(error, format_text("Rigid body %s has plane collision shape, but is not static", text));
+    const auto* spheres = std::get_if<MultiSphereParameters>(&body.shape.parameters);
+    if (spheres && spheres->centers.empty())
+        return fail(error, format_text("Rigid body %s has multi-sphere collision shape without spheres", text));
     if (shape_type(body.shape) == ShapeType::none)
         return fail(error, format_text("Rigid body %s has no collision shape", text));
     return true;

@@ -199,6 +199,11 @@ bool read_named_bits(DocumentReader& reader, const NamedValue* table, std::size_
 bool read_axis(DocumentReader& reader, Axis& value) { return read_enum(reader, value); }
 bool read_axis_direction(DocumentReader& reader, AxisDirection& value) { return read_enum(reader, value); }
 bool read_body_type(DocumentReader& reader, BodyType& value) { return read_enum(reader, value); }
-bool read_shape_type(DocumentReader& reader, ShapeType& value) { return read_enum(reader, value); }
+// physics-01 knows no shape kind after mesh.
+bool read_shape_type(DocumentReader& reader, ShapeType& value) {
+    if (!read_enum(reader, value)) return false;
+    if (reader.schema == DocumentSchema::physics_02 || value <= LAST_PHYSICS_01_SHAPE) return true;
+    return fail(reader, PyExc_ValueError, unknown_enum_message(to_name(value)));
+}
 
 }  // namespace morvex

@@ -69,6 +69,21 @@ struct ParameterWriter {
         return set_item(target, keys.indices, make_index_list(mesh.indices)) &&
                set_item(target, keys.vertices, make_vec3_list(mesh.vertices));
     }
+    bool operator()(const MultiSphereParameters& spheres) const {
+        PyRef list(PyList_New(static_cast<Py_ssize_t>(spheres.centers.size())));
+        for (std::size_t i = 0; list && i < spheres.centers.size(); ++i) {
+            PyRef sphere(PyDict_New());
+            if (!sphere || !set_item(sphere.get(), keys.center, make_vec3(spheres.centers[i])) ||
+                !set_item(sphere.get(), keys.radius, make_float(spheres.radii[i])))
+                return false;
+            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), sphere.release());
+        }
+        return set_item(target, keys.spheres, std::move(list));
+    }
+    bool operator()(const PlaneParameters& plane) const {
+        return set_item(target, keys.normal, make_vec3(plane.normal)) &&
+               set_item(target, keys.constant, make_float(plane.constant));
+    }
 };
 
 bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target) {

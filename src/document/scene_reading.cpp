@@ -229,11 +229,48 @@ bool read_shape(DocumentReader& reader, Shape& shape) {
         return read_required(reader, reader.keys.indices, read_index_list, mesh.indices) &&
                read_required(reader, reader.keys.vertices, read_float3_list, mesh.vertices);
     }
+    case ShapeType::cone:
+        return read_axial_shape(reader, shape.parameters.emplace<ConeParameters>());
+    case ShapeType::multi_sphere:
+        return read_required(reader, reader.keys.spheres, read_spheres, shape.parameters.emplace<MultiSphereParameters>());
+    case ShapeType::plane: {
+        PlaneParameters& plane = shape.parameters.emplace<PlaneParameters>();
+        return read_required(reader, reader.keys.normal, read_float3, plane.normal) &&
+               read_required(reader, reader.keys.constant, read_float, plane.constant);
+    }
     case ShapeType::none:
         break;
     }
     // No name reads as none.
     return true;
+}
+
+// Reading a sphere's dict may run Python code that changes the list: the
+// length is looked at anew before each item.
+bool read_spheres(DocumentReader& reader, MultiSphereParameters& spheres) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    PyObject* list = reader.current;
+    for (Py_ssize_t index = 0; index < PyList_GET_SIZE(list); ++index) {
+        Vec3 center;
+        double radius = 0.0;
+        const bool read = read_value(reader, PyList_GET_ITEM(list, index), read_sphere_center, center) &&
+                          read_value(reader, PyList_GET_ITEM(list, index), read_sphere_radius, radius);
+        if (!read) {
+            push_index(reader, index);
+            return false;
+        }
+        spheres.centers.push_back(center);
+        spheres.radii.push_back(radius);
+    }
+    return true;
+}
+
+bool read_sphere_center(DocumentReader& reader, Vec3& center) {
+    return read_required(reader, reader.keys.center, read_float3, center);
+}
+
+bool read_sphere_radius(DocumentReader& reader, double& radius) {
+    return read_required(reader, reader.keys.radius, read_float, radius);
 }
 
 bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters) {

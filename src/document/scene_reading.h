@@ -31,7 +31,12 @@ bool read_transform(DocumentReader& reader, Transform& transform);
 bool read_limits(DocumentReader& reader, Limits& limits);
 bool read_shape(DocumentReader& reader, Shape& shape);
 
-// The keys of cylinders and capsules.
+// A multi-sphere's list of spheres, each a dict of "center" and "radius".
+bool read_spheres(DocumentReader& reader, MultiSphereParameters& spheres);
+bool read_sphere_center(DocumentReader& reader, Vec3& center);
+bool read_sphere_radius(DocumentReader& reader, double& radius);
+
+// The keys of cylinders, capsules and cones.
 bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters);
 
 }  // namespace morvex

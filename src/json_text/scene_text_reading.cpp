@@ -69,15 +69,25 @@ bool read_parameters(TextReader& reader, ShapeType type, ShapeParameters& parame
         return read_required(reader, keys::points, read_float3_list, parameters.emplace<HullParameters>().points);
     case ShapeType::mesh:
         return read_mesh(reader, parameters.emplace<MeshParameters>());
+    case ShapeType::cone:
+    case ShapeType::multi_sphere:
+    case ShapeType::plane:
     case ShapeType::none:
         break;
     }
     return true;
 }
 
+// The text is physics-01's, which knows no shape kind after mesh.
+bool read_shape_type(TextReader& reader, ShapeType& type) {
+    if (!read_enum(reader, type)) return false;
+    if (type <= LAST_PHYSICS_01_SHAPE) return true;
+    return fail(reader, FaultType::value_error, unknown_enum_message(to_name(type)));
+}
+
 bool read_shape(TextReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
-    return read_required(reader, keys::type, read_enum, type) &&
+    return read_required(reader, keys::type, read_shape_type, type) &&
            read_optional(reader, keys::transform, read_transform, shape.transform, Transform{}) &&
            read_parameters(reader, type, shape.parameters);
 }

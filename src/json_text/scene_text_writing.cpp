@@ -104,6 +104,22 @@ struct ParameterWriter {
         write_index_list(writer, keys::indices, mesh.indices);
         write_vec3_list(writer, keys::vertices, mesh.vertices);
     }
+    void operator()(const MultiSphereParameters& spheres) const {
+        begin_member(writer, keys::spheres);
+        open_container(writer, '[');
+        for (std::size_t i = 0; i < spheres.centers.size(); ++i) {
+            begin_item(writer);
+            open_container(writer, '{');
+            write_vec3(writer, keys::center, spheres.centers[i]);
+            write_number(writer, keys::radius, spheres.radii[i]);
+            close_container(writer, '}');
+        }
+        close_container(writer, ']');
+    }
+    void operator()(const PlaneParameters& plane) const {
+        write_vec3(writer, keys::normal, plane.normal);
+        write_number(writer, keys::constant, plane.constant);
+    }
 };
 
 void write_shape(TextWriter& writer, const Shape& shape) {

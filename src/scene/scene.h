@@ -36,7 +36,20 @@ enum class BodyType : std::int32_t { static_ = 0, dynamic = 1, kinematic = 2 };
 // physics-02 documents hold what physics-01 ones do and more, in their own
 // order; physics-01 is the schema of the module's two first functions.
 enum class DocumentSchema : std::int32_t { physics_01 = 0, physics_02 = 1 };
-enum class ShapeType : std::int32_t { none = 0, box = 1, sphere = 2, cylinder = 3, capsule = 4, hull = 5, mesh = 6 };
+// Kinds after mesh are physics-02's.
+enum class ShapeType : std::int32_t {
+    none = 0,
+    box = 1,
+    sphere = 2,
+    cylinder = 3,
+    capsule = 4,
+    hull = 5,
+    mesh = 6,
+    cone = 7,
+    multi_sphere = 8,
+    plane = 9,
+};
+constexpr ShapeType LAST_PHYSICS_01_SHAPE = ShapeType::mesh;
 
 struct CoordinateSystem {
     AxisDirection x;
@@ -76,8 +89,21 @@ struct MeshParameters {
     std::vector<Vec3> vertices;
 };
 
+// radius: of the base; length: the height along the axis.
+struct ConeParameters : AxialParameters {};
+struct MultiSphereParameters {
+    std::vector<Vec3> centers;
+    std::vector<double> radii;  // one per centre
+};
+// The points p of the plane normal . p = constant; static bodies only.
+struct PlaneParameters {
+    Vec3 normal;
+    double constant = 0.0;
+};
+
 using ShapeParameters = std::variant<NoShape, BoxParameters, SphereParameters, CylinderParameters,
-                                     CapsuleParameters, HullParameters, MeshParameters>;
+                                     CapsuleParameters, HullParameters, MeshParameters, ConeParameters,
+                                     MultiSphereParameters, PlaneParameters>;
 
 struct Shape {
     Transform transform;  // placement in the body's local frame

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include <BulletFileLoader/btBulletFile.h>
@@ -200,6 +201,59 @@ void fill_pile(SerializedWorld& source) {
     zeta.getBroadphaseHandle()->m_collisionFilterGroup = 4;
     zeta.getBroadphaseHandle()->m_collisionFilterMask = 1 | 4;
     zeta.setCollisionFlags(zeta.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+// The shapes physics-01 has no form for: a ground plane, cones along each
+// axis and a body of several spheres falling onto it.
+TEST(WorldRoundTrip, KeepsPlanesConesAndMultiSpheres) {
+    SerializedWorld source;
+    source.world().setGravity(btVector3(0, -9.81f, 0));
+    source.add_body("ground", std::make_unique<btStaticPlaneShape>(btVector3(0.1f, 1, 0).normalized(), -0.5f), 0.0f,
+                    btVector3(0, 0, 0));
+    source.add_body("cone", std::make_unique<btConeShape>(0.5f, 1.5f), 1.0f, btVector3(0, 2, 0));
+    source.add_body("cone_x", std::make_unique<btConeShapeX>(0.3f, 0.7f), 1.0f, btVector3(2, 2, 0));
+    source.add_body("cone_z", std::make_unique<btConeShapeZ>(0.4f, 0.9f), 1.0f, btVector3(-2, 2, 0));
+    const btVector3 centers[] = {btVector3(0, 0.5f, 0), btVector3(0.25f, -0.5f, 0.1f)};
+    const btScalar radii[] = {0.3f, 0.45f};
+    source.add_body("pair", std::make_unique<btMultiSphereShape>(centers, radii, 2), 2.0f, btVector3(0, 4, 1));
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    EXPECT_TRUE(report.left_out.empty());
+    const auto& cone_x = std::get<ConeParameters>(scene.bodies.at("cone_x").shape.parameters);
+    EXPECT_EQ(cone_x.axis, Axis::x);
+    EXPECT_EQ(cone_x.radius, 0.3f);
+    EXPECT_EQ(cone_x.length, 0.7f);
+    EXPECT_EQ(std::get<MultiSphereParameters>(scene.bodies.at("pair").shape.parameters).radii[1], 0.45f);
+
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    expect_same_bodies(expected, actual, {"ground", "cone", "cone_x", "cone_z", "pair"});
+    const auto& plane = static_cast<const btStaticPlaneShape&>(*actual.body(0).getCollisionShape());
+    const auto& original = static_cast<const btStaticPlaneShape&>(*expected.body(0).getCollisionShape());
+    expect_same_vector(original.getPlaneNormal(), plane.getPlaneNormal(), "plane normal");
+    EXPECT_EQ(original.getPlaneConstant(), plane.getPlaneConstant());
+    for (int i = 1; i <= 3; ++i) {
+        const auto& a = static_cast<const btConeShape&>(*expected.body(i).getCollisionShape());
+        const auto& b = static_cast<const btConeShape&>(*actual.body(i).getCollisionShape());
+        EXPECT_EQ(a.getRadius(), b.getRadius());
+        EXPECT_EQ(a.getHeight(), b.getHeight());
+        EXPECT_EQ(a.getConeUpIndex(), b.getConeUpIndex());
+    }
+    const auto& a = static_cast<const btMultiSphereShape&>(*expected.body(4).getCollisionShape());
+    const auto& b = static_cast<const btMultiSphereShape&>(*actual.body(4).getCollisionShape());
+    ASSERT_EQ(a.getSphereCount(), b.getSphereCount());
+    for (int i = 0; i < a.getSphereCount(); ++i) {
+        expect_same_vector(a.getSpherePosition(i), b.getSpherePosition(i), "sphere");
+        EXPECT_EQ(a.getSphereRadius(i), b.getSphereRadius(i));
+    }
+    expect_same_body_records(data, written_data(scene));
+    expect_same_steps(expected, actual);
+    // They did fall onto the plane and stay above it.
+    EXPECT_GT(actual.body(4).getWorldTransform().getOrigin().y(), -1.0f);
+    EXPECT_LT(actual.body(4).getWorldTransform().getOrigin().y(), 3.0f);
 }
 
 TEST(WorldRoundTrip, SolverDefaultsAreThoseOfBulletsSolverInfo) {

@@ -1,6 +1,7 @@
 """physics-02 documents: read as such only when "$schema" names physics-02, built in the
 document's order with the world record's gravity and solver settings, checked against their own
 schema; a physics-02 key in another document is warned about and ignored."""
+import copy
 import json
 
 import pytest
@@ -182,3 +183,60 @@ def test_one_filter_key_leaves_the_other_to_bullets_default_for_the_body():
     back, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
     assert (back["bodies"]["ground"]["collision_filter_group"], back["bodies"]["ground"]["collision_filter_mask"]) \
         == (2, 1)
+
+
+SHAPES = {
+    "ground": {"type": "plane", "normal": [0.0, 1.0, 0.0], "constant": -1.0},
+    "cone": {"type": "cone", "axis": "z", "radius": 0.5, "length": 2.0},
+    "pair": {"type": "multi_sphere", "spheres": [{"center": [0.0, 0.5, 0.0], "radius": 0.25},
+                                                 {"center": [0.0, -0.5, 0.0], "radius": 0.5}]},
+}
+
+
+def shapes_scene():
+    document = physics_02(scene())
+    for name, shape in SHAPES.items():
+        static = shape["type"] == "plane"
+        document["bodies"][name] = dict(document["bodies"]["crate"], shape=copy.deepcopy(shape),
+                                        type="static" if static else "dynamic", mass=0.0 if static else 1.0)
+    return document
+
+
+def test_planes_cones_and_multi_spheres_round_trip():
+    document = shapes_scene()
+    data = morvex_bullet.to_bullet(document)
+    back, report = module.convert_to_json_with_report(data, schema="physics-02")
+    assert report == {}
+    assert back["bodies"] == document["bodies"]
+    assert morvex_bullet.validate(document) == []
+    # physics-01 has no form for them.
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == "Unknown type 0x1c for shape ground (#1)"
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(dict(document, **{"$schema": "http://morvex.example/schemas/physics-01.json"}))
+    assert str(raised.value) == "/bodies/ground/shape/type: Unknown enum value 'plane'"
+
+
+@pytest.mark.parametrize("edit, message", [
+    (lambda bodies: bodies["ground"].update(type="dynamic", mass=1.0),
+     "Rigid body ground has plane collision shape, but is not static"),
+    (lambda bodies: bodies["pair"]["shape"].update(spheres=[]),
+     "Rigid body pair has multi-sphere collision shape without spheres"),
+    (lambda bodies: bodies["pair"]["shape"]["spheres"][1].pop("radius"),
+     "/bodies/pair/shape/spheres/1: Required element 'radius' not found"),
+])
+def test_a_shape_bullet_cannot_hold_is_refused(edit, message):
+    document = shapes_scene()
+    edit(document["bodies"])
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_gltf_says_which_shape_it_cannot_write_yet():
+    document = shapes_scene()
+    del document["bodies"]["ground"]
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_gltf(document)
+    assert str(raised.value) == "Body 'cone': a cone shape cannot be written to glTF yet"
