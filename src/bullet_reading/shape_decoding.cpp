@@ -220,6 +220,63 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
     }
 }
 
+// Compounds of physics-02, children in the record's order. Work stays linear
+// in the data: a compound may appear once in a body's tree, where leaves may
+// be shared.
+struct CompoundDecoding {
+    const DecodeContext& context;
+    std::string& error;
+    std::unordered_set<const btCollisionShapeData*> compounds;
+};
+
+bool decode_tree(CompoundDecoding& decoding, const btCollisionShapeData& record, Shape& shape, int depth);
+
+bool decode_compound(CompoundDecoding& decoding, const btCompoundShapeData& record, Shape& shape, int depth) {
+    const DecodeContext& context = decoding.context;
+    const char* name = context.name.c_str();
+    if (depth > MAX_COMPOUND_DEPTH)
+        return fail(decoding.error, format_text("Body %s (#%d) compound shapes nested deeper than %d are not supported",
+                                                name, context.index, MAX_COMPOUND_DEPTH));
+    if (!decoding.compounds.insert(&record.m_collisionShapeData).second)
+        return fail(decoding.error,
+                    format_text("Body %s (#%d) compound shape holds one compound twice", name, context.index));
+    const std::size_t count = non_negative(record.m_numChildShapes);
+    const auto* children = count == 0 ? nullptr
+                                      : find_records<btCompoundShapeChildData>(context.blocks, record.m_childShapePtr,
+                                                                               "btCompoundShapeChildData", count);
+    if (count != 0 && !children)
+        return fail(decoding.error, format_text("Body %s (#%d) compound shape has more children than its array holds",
+                                                name, context.index));
+    shape.parameters.emplace<CompoundParameters>();
+    shape.children.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!is_shape_record(context.blocks, children[i].m_childShape))
+            return fail(decoding.error,
+                        format_text("Body %s (#%d) compound shape has no child shape", name, context.index));
+        shape.children[i].transform = to_scene_transform(read_bt_transform(children[i].m_transform));
+        if (!decode_tree(decoding, *children[i].m_childShape, shape.children[i].shape, depth)) return false;
+    }
+    return true;
+}
+
+bool decode_tree(CompoundDecoding& decoding, const btCollisionShapeData& record, Shape& shape, int depth) {
+    if (record.m_shapeType != COMPOUND_SHAPE_PROXYTYPE)
+        return decode_parameters(decoding.context, record, shape.parameters, decoding.error);
+    return decode_compound(decoding, reinterpret_cast<const btCompoundShapeData&>(record), shape, depth + 1);
+}
+
+// A compound of one child that is no compound is a shape with a transform,
+// as physics-01 has it.
+bool is_placed_shape(const DecodeContext& context, const btCollisionShapeData* record) {
+    if (record->m_shapeType != COMPOUND_SHAPE_PROXYTYPE) return true;
+    const auto& compound = *reinterpret_cast<const btCompoundShapeData*>(record);
+    if (compound.m_numChildShapes != 1) return false;
+    const auto* child =
+        find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr, "btCompoundShapeChildData", 1);
+    return child && is_shape_record(context.blocks, child->m_childShape) &&
+           child->m_childShape->m_shapeType != COMPOUND_SHAPE_PROXYTYPE;
+}
+
 }  // namespace
 
 bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* record) {
@@ -231,6 +288,10 @@ bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* rec
 }
 
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error) {
+    if (context.schema == DocumentSchema::physics_02 && !is_placed_shape(context, record)) {
+        CompoundDecoding decoding{context, error, {}};
+        return decode_tree(decoding, *record, shape, 0);
+    }
     btTransform placement = btTransform::getIdentity();
     if (!unwrap_compounds(context, record, placement, error)) return false;
     shape.transform = to_scene_transform(placement);

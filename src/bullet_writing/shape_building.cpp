@@ -97,6 +97,17 @@ void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
         built.collision_shape = make_full_precision_mesh_shape(built);
 }
 
+// Each child built as a body's shape is, placed in the compound.
+void make_compound(const std::vector<CompoundChild>& children, BuiltShape& built) {
+    auto shape = std::make_unique<btCompoundShape>(true, static_cast<int>(children.size()));
+    built.compound_children.reserve(children.size());
+    for (const CompoundChild& child : children) {
+        built.compound_children.push_back(build_shape(child.shape));
+        shape->addChildShape(to_bt_transform(child.transform), built.compound_children.back().collision_shape.get());
+    }
+    built.collision_shape = std::move(shape);
+}
+
 void make_collision_shape(const Shape& shape, BuiltShape& built) {
     const ShapeParameters& parameters = shape.parameters;
     if (auto box = std::get_if<BoxParameters>(&parameters)) {
@@ -118,6 +129,8 @@ void make_collision_shape(const Shape& shape, BuiltShape& built) {
     } else if (auto plane = std::get_if<PlaneParameters>(&parameters)) {
         built.collision_shape =
             std::make_unique<ExactPlaneShape>(to_bt_vector(plane->normal), static_cast<btScalar>(plane->constant));
+    } else if (std::holds_alternative<CompoundParameters>(parameters)) {
+        make_compound(shape.children, built);
     }
 }
 

@@ -42,6 +42,7 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::gravity, key_names::gravity},
     {&DocumentKeys::solver, key_names::solver},
     {&DocumentKeys::spheres, key_names::spheres},
+    {&DocumentKeys::children, key_names::children},
     {&DocumentKeys::center, key_names::center},
     {&DocumentKeys::normal, key_names::normal},
     {&DocumentKeys::constant, key_names::constant},

@@ -36,6 +36,7 @@ struct DocumentReader {
     // the reader ran (error_type is its type); it is raised as it is.
     bool exception_set = false;
     DocumentSchema schema = DocumentSchema::physics_01;  // of the document, once its "$schema" is read
+    int compound_depth = 0;                               // of the shape under reading
 };
 
 // Reads the value under reader.current into the destination.

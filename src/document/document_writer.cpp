@@ -47,6 +47,13 @@ bool write_limits(const DocumentKeys& keys, const Limits& limits, PyObject* targ
            set_item(target, keys.lower, make_vec3(limits.lower));
 }
 
+bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target);
+
+bool write_compound_child(const DocumentKeys& keys, const CompoundChild& child, PyObject* target) {
+    return set_element(keys, target, keys.transform, child.transform, write_transform) &&
+           set_element(keys, target, keys.shape, child.shape, write_shape);
+}
+
 // The keys of each kind of shape, after "type" and "transform".
 struct ParameterWriter {
     const DocumentKeys& keys;
@@ -84,14 +91,27 @@ struct ParameterWriter {
         return set_item(target, keys.normal, make_vec3(plane.normal)) &&
                set_item(target, keys.constant, make_float(plane.constant));
     }
+    // The children are the Shape's: write_shape writes them.
+    bool operator()(const CompoundParameters&) const { return true; }
 };
+
+bool write_children(const DocumentKeys& keys, const std::vector<CompoundChild>& children, PyObject* target) {
+    PyRef list(PyList_New(static_cast<Py_ssize_t>(children.size())));
+    for (std::size_t i = 0; list && i < children.size(); ++i) {
+        PyRef child(PyDict_New());
+        if (!child || !write_compound_child(keys, children[i], child.get())) return false;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), child.release());
+    }
+    return set_item(target, keys.children, std::move(list));
+}
 
 bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target) {
     if (!set_item(target, keys.type, make_enum_name(shape_type(shape)))) return false;
     if (!is_near_identity(shape.transform) &&
         !set_element(keys, target, keys.transform, shape.transform, write_transform))
         return false;
-    return std::visit(ParameterWriter{keys, target}, shape.parameters);
+    if (!std::visit(ParameterWriter{keys, target}, shape.parameters)) return false;
+    return shape_type(shape) != ShapeType::compound || write_children(keys, shape.children, target);
 }
 
 // Each member of the table that differs from its default, under its key.

@@ -238,11 +238,38 @@ bool read_shape(DocumentReader& reader, Shape& shape) {
         return read_required(reader, reader.keys.normal, read_float3, plane.normal) &&
                read_required(reader, reader.keys.constant, read_float, plane.constant);
     }
+    case ShapeType::compound:
+        shape.parameters.emplace<CompoundParameters>();
+        return read_required(reader, reader.keys.children, read_children, shape.children);
     case ShapeType::none:
         break;
     }
     // No name reads as none.
     return true;
+}
+
+// Reading a child's dict may run Python code that changes the list: the
+// length is looked at anew before each item.
+bool read_children(DocumentReader& reader, std::vector<CompoundChild>& children) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    if (reader.compound_depth == MAX_COMPOUND_DEPTH) return fail(reader, PyExc_ValueError, compound_depth_message());
+    PyObject* list = reader.current;
+    ++reader.compound_depth;
+    for (Py_ssize_t index = 0; index < PyList_GET_SIZE(list); ++index) {
+        CompoundChild child;
+        if (!read_value(reader, PyList_GET_ITEM(list, index), read_compound_child, child)) {
+            push_index(reader, index);
+            return false;
+        }
+        children.push_back(std::move(child));
+    }
+    --reader.compound_depth;
+    return true;
+}
+
+bool read_compound_child(DocumentReader& reader, CompoundChild& child) {
+    return read_required(reader, reader.keys.transform, read_transform, child.transform) &&
+           read_required(reader, reader.keys.shape, read_shape, child.shape);
 }
 
 // Reading a sphere's dict may run Python code that changes the list: the

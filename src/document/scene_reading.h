@@ -36,6 +36,10 @@ bool read_spheres(DocumentReader& reader, MultiSphereParameters& spheres);
 bool read_sphere_center(DocumentReader& reader, Vec3& center);
 bool read_sphere_radius(DocumentReader& reader, double& radius);
 
+// A compound's list of children, each a dict of "transform" and "shape".
+bool read_children(DocumentReader& reader, std::vector<CompoundChild>& children);
+bool read_compound_child(DocumentReader& reader, CompoundChild& child);
+
 // The keys of cylinders, capsules and cones.
 bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters);
 

@@ -72,6 +72,7 @@ bool read_parameters(TextReader& reader, ShapeType type, ShapeParameters& parame
     case ShapeType::cone:
     case ShapeType::multi_sphere:
     case ShapeType::plane:
+    case ShapeType::compound:
     case ShapeType::none:
         break;
     }

@@ -43,6 +43,13 @@ def unknown_key_line(unknown: UnknownKey) -> str:
 
 
 class _Compiler(SchemaCompiler[Walk]):
+    def forward(self, compiled: Callable[[], Optional[Walk]]) -> Walk:
+        def walk(value: Any, path: str, lines: List[UnknownKey]) -> None:
+            found = compiled()
+            if found is not None:
+                found(value, path, lines)
+        return walk
+
     def compile_new(self, schema: Schema) -> Optional[Walk]:
         """The walk of a schema, None when no object can sit below it."""
         kind = schema.get("type")

@@ -34,6 +34,7 @@ constexpr const char upper[] = "upper";
 constexpr const char lower[] = "lower";
 constexpr const char world[] = "world";
 constexpr const char spheres[] = "spheres";
+constexpr const char children[] = "children";
 constexpr const char center[] = "center";
 constexpr const char normal[] = "normal";
 constexpr const char constant[] = "constant";

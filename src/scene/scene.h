@@ -48,6 +48,7 @@ enum class ShapeType : std::int32_t {
     cone = 7,
     multi_sphere = 8,
     plane = 9,
+    compound = 10,
 };
 constexpr ShapeType LAST_PHYSICS_01_SHAPE = ShapeType::mesh;
 
@@ -101,13 +102,28 @@ struct PlaneParameters {
     double constant = 0.0;
 };
 
+// Its children, any number, compounds among them, are the Shape's own. (A
+// physics-01 shape with a transform is Bullet's compound of that one child.)
+struct CompoundParameters {};
+
+// Compounds nest at most this deep, in documents and in files.
+constexpr int MAX_COMPOUND_DEPTH = 64;
+
 using ShapeParameters = std::variant<NoShape, BoxParameters, SphereParameters, CylinderParameters,
                                      CapsuleParameters, HullParameters, MeshParameters, ConeParameters,
-                                     MultiSphereParameters, PlaneParameters>;
+                                     MultiSphereParameters, PlaneParameters, CompoundParameters>;
+
+struct CompoundChild;
 
 struct Shape {
     Transform transform;  // placement in the body's local frame
     ShapeParameters parameters;
+    std::vector<CompoundChild> children;  // of a compound
+};
+
+struct CompoundChild {
+    Transform transform;  // placement in the compound's frame
+    Shape shape;
 };
 
 inline ShapeType shape_type(const Shape& shape) { return static_cast<ShapeType>(shape.parameters.index()); }

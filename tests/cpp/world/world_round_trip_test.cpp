@@ -106,7 +106,9 @@ void expect_same_body_records(std::vector<char> expected_data, std::vector<char>
         const btCollisionObjectFloatData& p = a.m_collisionObjectData;
         const btCollisionObjectFloatData& q = b.m_collisionObjectData;
         EXPECT_EQ(p.m_deactivationTime, q.m_deactivationTime) << i;
-        if (members.rolling_friction) EXPECT_EQ(p.m_rollingFriction, q.m_rollingFriction) << i;
+        if (members.rolling_friction) {
+            EXPECT_EQ(p.m_rollingFriction, q.m_rollingFriction) << i;
+        }
         expect_same_floats(p.m_anisotropicFriction, q.m_anisotropicFriction, "anisotropic friction");
         EXPECT_EQ(p.m_hasAnisotropicFriction, q.m_hasAnisotropicFriction) << i;
         if (members.contact_stiffness_damping) {
@@ -254,6 +256,95 @@ TEST(WorldRoundTrip, KeepsPlanesConesAndMultiSpheres) {
     // They did fall onto the plane and stay above it.
     EXPECT_GT(actual.body(4).getWorldTransform().getOrigin().y(), -1.0f);
     EXPECT_LT(actual.body(4).getWorldTransform().getOrigin().y(), 3.0f);
+}
+
+void expect_same_compound(const btCompoundShape& expected, const btCompoundShape& actual) {
+    ASSERT_EQ(expected.getNumChildShapes(), actual.getNumChildShapes());
+    for (int i = 0; i < expected.getNumChildShapes(); ++i) {
+        const btTransform& a = expected.getChildTransform(i);
+        const btTransform& b = actual.getChildTransform(i);
+        expect_same_vector(a.getOrigin(), b.getOrigin(), "child origin");
+        for (int row = 0; row < 3; ++row) expect_same_vector(a.getBasis()[row], b.getBasis()[row], "child basis");
+        const btCollisionShape& p = *expected.getChildShape(i);
+        const btCollisionShape& q = *actual.getChildShape(i);
+        ASSERT_EQ(p.getShapeType(), q.getShapeType());
+        if (p.getShapeType() == COMPOUND_SHAPE_PROXYTYPE)
+            expect_same_compound(static_cast<const btCompoundShape&>(p), static_cast<const btCompoundShape&>(q));
+    }
+}
+
+// A compound of several children, one of them a compound again, one shape
+// shared by two children, dropped onto the ground.
+TEST(WorldRoundTrip, KeepsCompoundsOfSeveralAndNestedChildren) {
+    // The world's bodies go before the shapes they use.
+    btBoxShape shared(btVector3(0.2f, 0.2f, 0.2f));
+    btSphereShape ball(0.3f);
+    btCompoundShape inner;
+    SerializedWorld source;
+    source.world().setGravity(btVector3(0, 0, -10));
+    inner.addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), 0.3f), btVector3(0.5f, 0, 0)), &shared);
+    inner.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(-0.5f, 0, 0)), &ball);
+    auto outer = std::make_unique<btCompoundShape>();
+    outer->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 0.25f)), &shared);
+    outer->addChildShape(btTransform(btQuaternion(btVector3(1, 0, 0), 0.7f), btVector3(0, 0.6f, 0)), &inner);
+    outer->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.1f, -0.6f, 0)), &shared);
+    source.add_body("ground", std::make_unique<btBoxShape>(btVector3(10, 10, 0.5f)), 0.0f, btVector3(0, 0, -0.5f));
+    source.add_body("cluster", std::move(outer), 3.0f, btVector3(0, 0, 2));
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    EXPECT_TRUE(report.left_out.empty());
+    const Shape& compound = scene.bodies.at("cluster").shape;
+    EXPECT_EQ(shape_type(compound), ShapeType::compound);
+    ASSERT_EQ(compound.children.size(), 3u);
+    EXPECT_EQ(compound.children[1].shape.children.size(), 2u);
+
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    expect_same_bodies(expected, actual, {"ground", "cluster"});
+    expect_same_compound(static_cast<const btCompoundShape&>(*expected.body(1).getCollisionShape()),
+                         static_cast<const btCompoundShape&>(*actual.body(1).getCollisionShape()));
+    expect_same_body_records(data, written_data(scene));
+    expect_same_steps(expected, actual);
+    EXPECT_LT(actual.body(1).getWorldTransform().getOrigin().z(), 1.5f);
+}
+
+// The message of reading a body whose compound is `outer`.
+std::string compound_reading_error(std::unique_ptr<btCompoundShape> outer) {
+    SerializedWorld source;
+    source.add_body("cluster", std::move(outer), 0.0f, btVector3(0, 0, 0));
+    const std::vector<char> data = source.serialized();
+    ReadingOptions options;
+    options.schema = DocumentSchema::physics_02;
+    Scene scene;
+    ReadingReport report;
+    std::string error;
+    EXPECT_FALSE(read_bullet(reinterpret_cast<const unsigned char*>(data.data()), data.size(), options, scene, report,
+                             error));
+    return error;
+}
+
+TEST(WorldRoundTrip, RefusesCompoundsTooDeepOrHoldingOneCompoundTwice) {
+    btSphereShape ball(0.5f);
+    std::vector<std::unique_ptr<btCompoundShape>> levels;
+    btCollisionShape* inner = &ball;
+    for (int i = 0; i < MAX_COMPOUND_DEPTH; ++i) {
+        levels.push_back(std::make_unique<btCompoundShape>());
+        levels.back()->addChildShape(btTransform::getIdentity(), inner);
+        levels.back()->addChildShape(btTransform::getIdentity(), &ball);
+        inner = levels.back().get();
+    }
+    auto too_deep = std::make_unique<btCompoundShape>();
+    too_deep->addChildShape(btTransform::getIdentity(), inner);
+    too_deep->addChildShape(btTransform::getIdentity(), &ball);
+    EXPECT_EQ(compound_reading_error(std::move(too_deep)),
+              "Body cluster (#0) compound shapes nested deeper than 64 are not supported");
+    auto twice = std::make_unique<btCompoundShape>();
+    twice->addChildShape(btTransform::getIdentity(), levels[0].get());
+    twice->addChildShape(btTransform::getIdentity(), levels[0].get());
+    EXPECT_EQ(compound_reading_error(std::move(twice)), "Body cluster (#0) compound shape holds one compound twice");
 }
 
 TEST(WorldRoundTrip, SolverDefaultsAreThoseOfBulletsSolverInfo) {

@@ -240,3 +240,60 @@ def test_gltf_says_which_shape_it_cannot_write_yet():
     with pytest.raises(ValueError) as raised:
         morvex_bullet.to_gltf(document)
     assert str(raised.value) == "Body 'cone': a cone shape cannot be written to glTF yet"
+
+
+def child(shape, x):
+    return {"transform": {"translation": [x, 0.0, 0.0], "basis": [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]},
+            "shape": shape}
+
+
+def compound(*children):
+    return {"type": "compound", "children": list(children)}
+
+
+def compound_scene(shape):
+    document = physics_02(scene())
+    document["bodies"]["crate"]["shape"] = shape
+    return document
+
+
+def test_compounds_of_several_and_nested_children_round_trip():
+    shape = compound(child({"type": "box", "extents": [1.0, 1.0, 1.0]}, 0.5),
+                     child(compound(child({"type": "sphere", "radius": 0.5}, -1.0),
+                                    child({"type": "cone", "radius": 0.25, "length": 1.0}, 1.0)), 2.0))
+    document = compound_scene(shape)
+    data = morvex_bullet.to_bullet(document)
+    back, _ = module.convert_to_json_with_report(data, schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == shape
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == "Body crate (#0) compound shape with 2 elements (!= 1) is not supported"
+
+
+def test_a_compound_of_one_shape_is_a_shape_with_a_transform():
+    document = compound_scene(compound(child({"type": "sphere", "radius": 0.5}, 1.0)))
+    back, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == {"type": "sphere", "transform": child(None, 1.0)["transform"],
+                                                "radius": 0.5}
+
+
+def test_compounds_are_held_to_the_bodys_rules_and_nest_64_deep():
+    mesh = {"type": "mesh", "indices": [0, 1, 2], "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]]}
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(compound_scene(compound(child(mesh, 0.0))))
+    assert str(raised.value) == "Rigid body crate has mesh collision shape, but is not static"
+    shape = {"type": "sphere", "radius": 0.5}
+    for _ in range(64):
+        shape = compound(child(shape, 0.0))
+    back, _ = module.convert_to_json_with_report(module.convert_from_json(compound_scene(shape)), schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == shape
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(compound_scene(compound(child(shape, 0.0))))
+    assert str(raised.value) == "/bodies/crate/shape" + "/children/0/shape" * 64 + \
+        "/children: Compound shapes nested deeper than 64 are not supported"
+
+
+def test_validate_knows_the_new_shapes():
+    document = compound_scene(compound(child({"type": "cone", "radius": 0.5}, 0.0)))
+    assert morvex_bullet.validate(document) == ["/bodies/crate/shape/children/0/shape: 'length' is a required property"]
+    assert check(shapes_scene()).warnings == []
