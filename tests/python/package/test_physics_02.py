@@ -2,13 +2,16 @@
 document's order with the world record's gravity and solver settings, checked against their own
 schema; a physics-02 key in another document is warned about and ignored."""
 import copy
+import glob
 import json
+import os
 
 import pytest
 
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet.validation import check
+from scene_files import EXAMPLES, FIXTURE_DIR
 from test_schema import scene
 
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
@@ -297,3 +300,28 @@ def test_validate_knows_the_new_shapes():
     document = compound_scene(compound(child({"type": "cone", "radius": 0.5}, 0.0)))
     assert morvex_bullet.validate(document) == ["/bodies/crate/shape/children/0/shape: 'length' is a required property"]
     assert check(shapes_scene()).warnings == []
+
+
+def in_name_order(document):
+    for group in ("bodies", "constraints"):
+        document[group] = dict(sorted(document[group].items(), key=lambda entry: entry[0].encode()))
+    return document
+
+
+@pytest.mark.parametrize("path", EXAMPLES)
+def test_an_example_in_name_order_gives_its_physics_01_bytes_under_physics_02(path):
+    document = morvex_bullet.load(path)
+    assert module.convert_from_json(physics_02(in_name_order(document))) == module.convert_from_json(document)
+
+
+def test_a_fixture_whose_document_holds_nothing_new_gives_its_physics_01_bytes():
+    for path in sorted(glob.glob(os.path.join(FIXTURE_DIR, "*.bullet"))):
+        with open(path, "rb") as source:
+            data = source.read()
+        try:
+            plain = module.convert_to_json(data)
+        except ValueError:
+            continue
+        whole, _ = module.convert_to_json_with_report(data, schema="physics-02")
+        if list(whole.items())[:-1] == list(plain.items())[:-1] and list(whole["bodies"]) == list(plain["bodies"]):
+            assert module.convert_from_json(whole) == module.convert_from_json(plain), path
