@@ -14,6 +14,7 @@
 #include "bullet_check/bullet_data_check.h"
 #include "bullet_check/record_length_repair.h"
 #include "bullet_reading/loader_blocks.h"
+#include "bullet_reading/record_members.h"
 #include "bullet_reading/scene_decoding.h"
 #include "bullet_reading/world_up_axis.h"
 #include "scene/axis_footer.h"
@@ -106,7 +107,8 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
         return fail(error, UNPARSABLE);
     }
     if (!footer) coordinate_system = coordinate_system_without_footer(*file, blocks);
-    if (!decode_scene(*file, blocks, coordinate_system, options, scene, report, error)) return false;
+    if (!decode_scene(*file, blocks, record_members(*file), coordinate_system, options, scene, report, error))
+        return false;
     find_non_finite(scene, Precision::as_held, REPORTED_NAMES, report.non_finite);
     return true;
 }

@@ -2,13 +2,18 @@
 
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "bullet_reading/body_state_decoding.h"
 #include "bullet_reading/serialized_transform.h"
 #include "bullet_reading/shape_decoding.h"
+#include "bullet_reading/world_record.h"
+#include "scene/entry_names.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
+#include "scene/gravity_axes.h"
 
 namespace morvex {
 namespace {
@@ -99,6 +104,19 @@ std::string body_record_name(const LoaderBlocks& blocks, const BodyRecord& body)
     return body.single ? record_name(blocks, *body.single) : record_name(blocks, *body.double_);
 }
 
+const void* record_address(const BodyRecord& body) {
+    return body.single ? static_cast<const void*>(body.single) : static_cast<const void*>(body.double_);
+}
+
+// The name the body has in the Scene.
+std::string body_name(const DecodeContext& context, const BodyRecord& body) {
+    if (context.body_names) {
+        const auto renamed = context.body_names->find(record_address(body));
+        if (renamed != context.body_names->end()) return renamed->second;
+    }
+    return body_record_name(context.blocks, body);
+}
+
 template <typename Frame>
 Transform joint_frame(const BodyRecord& body, const Frame& frame) {
     return body.single ? compose(body.single->m_collisionObjectData.m_worldTransform, frame)
@@ -116,8 +134,8 @@ bool decode_constraint_record(const DecodeContext& context, const Record& record
     if (!find_body(context.blocks, head.m_rbB, body_b))
         return fail(error, format_text("Constraint %s (#%d) does not have body B specified", name, context.index));
     constraint.transform = joint_frame(body_a, record.m_rbAFrame);
-    constraint.body_a_name = body_record_name(context.blocks, body_a);
-    constraint.body_b_name = body_record_name(context.blocks, body_b);
+    constraint.body_a_name = body_name(context, body_a);
+    constraint.body_b_name = body_name(context, body_b);
     constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
     const bool in_doubles = body_a.double_ || body_b.double_;
     constraint.angular_limits = {to_degrees(record.m_angularUpperLimit, in_doubles),
@@ -133,7 +151,22 @@ struct SceneDecoding {
     ReadingReport& report;
     std::string& error;
     std::set<std::string> left_out_bodies;
+    BodyNames renamed_bodies;                           // physics-02
+    std::unordered_set<const void*> left_out_records;  // physics-02
+    RecordMembers members;                              // physics-02
+    Vec3 world_gravity;                                 // physics-02: what the writer gives the world
 };
+
+bool keeps_order(const SceneDecoding& decoding) { return decoding.scene.schema == DocumentSchema::physics_02; }
+
+// physics-02 keeps a later element of a name used before under a new name.
+template <typename Map>
+bool rename_if_used(SceneDecoding& decoding, const Map& elements, const char* kind, std::string& name) {
+    if (!keeps_order(decoding) || !elements.count(name)) return false;
+    name = unused_name(elements, name);
+    add_left_out(decoding.report, kind, name);
+    return true;
+}
 
 // A failure on content the Scene cannot hold leaves the element out, when so
 // asked; any other failure stands.
@@ -155,12 +188,22 @@ bool decode_bodies(SceneDecoding& decoding) {
         if (!find_body(decoding.blocks, decoding.file.m_rigidBodies[i], record))
             return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, i, body_record_name(decoding.blocks, record)};
+        context.schema = decoding.scene.schema;
         Body body;
         if (!decode_body_of(context, record, body, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             decoding.left_out_bodies.insert(context.name);
+            decoding.left_out_records.insert(record_address(record));
             continue;
         }
+        if (keeps_order(decoding)) {
+            if (record.single)
+                decode_body_state(*record.single, decoding.members, decoding.world_gravity, body);
+            else
+                decode_body_state(*record.double_, decoding.members, decoding.world_gravity, body);
+        }
+        if (rename_if_used(decoding, decoding.scene.bodies, RENAMED_BODIES, context.name))
+            decoding.renamed_bodies.emplace(record_address(record), context.name);
         const std::string name = context.name;
         if (!insert_body(decoding.scene, std::move(context.name), std::move(body)))
             add_left_out(decoding.report, LEFT_OUT_BODY_NAMES, name);
@@ -212,8 +255,12 @@ bool decode_any_constraint(const DecodeContext& context, const void* pointer, co
                                    constraint_class(head->m_objectType).c_str()));
 }
 
-// Left out with a body it joins, unless a body of that name is there.
-bool joins_left_out_body(const SceneDecoding& decoding, const Constraint& constraint) {
+// Left out with a body it joins, unless (physics-01) a body of that name is there.
+bool joins_left_out_body(const SceneDecoding& decoding, const void* pointer, const Constraint& constraint) {
+    if (keeps_order(decoding)) {
+        const auto* head = static_cast<const btTypedConstraintData*>(pointer);
+        return decoding.left_out_records.count(head->m_rbA) || decoding.left_out_records.count(head->m_rbB);
+    }
     for (const std::string* name : {&constraint.body_a_name, &constraint.body_b_name})
         if (decoding.left_out_bodies.count(*name) && !decoding.scene.bodies.count(*name)) return true;
     return false;
@@ -226,15 +273,17 @@ bool decode_constraints(SceneDecoding& decoding) {
         if (!holds_constraint_head(block)) return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, i,
                               record_name(decoding.blocks, *static_cast<const btTypedConstraintData*>(pointer))};
+        if (keeps_order(decoding)) context.body_names = &decoding.renamed_bodies;
         Constraint constraint;
         if (!decode_any_constraint(context, pointer, block, constraint, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             continue;
         }
-        if (joins_left_out_body(decoding, constraint)) {
+        if (joins_left_out_body(decoding, pointer, constraint)) {
             add_left_out(decoding.report, LEFT_OUT_JOINED, context.name);
             continue;
         }
+        rename_if_used(decoding, decoding.scene.constraints, RENAMED_CONSTRAINTS, context.name);
         const std::string name = context.name;
         if (!insert_constraint(decoding.scene, std::move(context.name), std::move(constraint)))
             add_left_out(decoding.report, LEFT_OUT_CONSTRAINT_NAMES, name);
@@ -274,13 +323,18 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
     return decode_constraint_record(context, record, constraint, error);
 }
 
-bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
+bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks, const RecordMembers& members,
                   const CoordinateSystem& coordinate_system, const ReadingOptions& options, Scene& scene,
                   ReadingReport& report, std::string& error) {
     scene.coordinate_system = coordinate_system;
+    scene.schema = options.schema;
+    WorldRecord world;
+    if (scene.schema == DocumentSchema::physics_02 && find_world_record(file, blocks, world))
+        decode_world(world, coordinate_system, scene.world);
     count_left_out(report, LEFT_OUT_SOFT_BODIES, static_cast<std::size_t>(file.m_softBodies.size()));
     count_left_out(report, LEFT_OUT_MULTIBODIES, static_cast<std::size_t>(file.m_multiBodies.size()));
-    SceneDecoding decoding{file, blocks, options, scene, report, error, {}};
+    SceneDecoding decoding{file, blocks, options, scene, report, error, {}, {}, {}, members, {}};
+    decoding.world_gravity = scene.world.has_gravity ? scene.world.gravity : scene_gravity(coordinate_system);
     return decode_bodies(decoding) && decode_constraints(decoding);
 }
 

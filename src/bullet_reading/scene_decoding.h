@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/decode_context.h"
+#include "bullet_reading/record_members.h"
 #include "scene/reading_report.h"
 #include "scene/scene.h"
 
@@ -38,8 +39,10 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
                        Constraint& constraint, std::string& error);
 
 // Every rigid body in file order, then every constraint; the first element of
-// a name wins. What is left out is counted in `report`.
-bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks,
+// a name wins (physics-01) or a later one is renamed (physics-02). What is
+// left out is counted in `report`. `members` tells the record members the
+// file's DNA holds.
+bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks, const RecordMembers& members,
                   const CoordinateSystem& coordinate_system, const ReadingOptions& options, Scene& scene,
                   ReadingReport& report, std::string& error);
 

@@ -28,6 +28,9 @@ constexpr ShapeRecord SHAPE_RECORDS[] = {
     {CONVEX_HULL_SHAPE_PROXYTYPE, "btConvexHullShapeData", sizeof(btConvexHullShapeData)},
     {TRIANGLE_MESH_SHAPE_PROXYTYPE, "btTriangleMeshShapeData", sizeof(btTriangleMeshShapeData)},
     {COMPOUND_SHAPE_PROXYTYPE, "btCompoundShapeData", sizeof(btCompoundShapeData)},
+    {CONE_SHAPE_PROXYTYPE, "btConeShapeData", sizeof(btConeShapeData)},
+    {MULTI_SPHERE_SHAPE_PROXYTYPE, "btMultiSphereShapeData", sizeof(btMultiSphereShapeData)},
+    {STATIC_PLANE_PROXYTYPE, "btStaticPlaneShapeData", sizeof(btStaticPlaneShapeData)},
 };
 
 // Follows compounds of one child down to the shape they hold, multiplying
@@ -115,6 +118,62 @@ bool append_indices(const LoaderBlocks& blocks, const btMeshPartData& part, std:
     return true;
 }
 
+bool unknown_shape_kind(const DecodeContext& context, const btCollisionShapeData& record, std::string& error) {
+    context.unsupported = LEFT_OUT_SHAPE_KINDS;
+    return fail(error, format_text("Unknown type 0x%x for shape %s (#%d)", static_cast<unsigned>(record.m_shapeType),
+                                   context.name.c_str(), context.index));
+}
+
+// A cone's radius and height, its implicit dimensions, as Bullet's importer
+// takes them: the radius along x (along y for a cone along x).
+bool decode_cone(const DecodeContext& context, const btConeShapeData& record, ConeParameters& cone,
+                 std::string& error) {
+    const int up = record.m_upIndex;
+    if (up < 0 || up > 2)
+        return fail(error, format_text("Unknown cone shape axis for body %s (#%d)", context.name.c_str(), context.index));
+    const float* dimensions = record.m_convexInternalShapeData.m_implicitShapeDimensions.m_floats;
+    cone.axis = static_cast<Axis>(up);
+    cone.radius = dimensions[up == 0 ? 1 : 0];
+    cone.length = dimensions[up];
+    return true;
+}
+
+bool decode_multi_sphere(const DecodeContext& context, const btMultiSphereShapeData& record,
+                         MultiSphereParameters& spheres, std::string& error) {
+    const std::size_t count = non_negative(record.m_localPositionArraySize);
+    const auto* array = count == 0 ? nullptr
+                                   : find_records<btPositionAndRadius>(context.blocks, record.m_localPositionArrayPtr,
+                                                                       "btPositionAndRadius", count);
+    if (!array)
+        return fail(error, format_text("Multi-sphere shape %s (#%d) has more spheres than its array holds",
+                                       context.name.c_str(), context.index));
+    for (std::size_t i = 0; i < count; ++i) {
+        spheres.centers.push_back(to_vec3(array[i].m_pos));
+        spheres.radii.push_back(array[i].m_radius);
+    }
+    return true;
+}
+
+// The kinds physics-02 adds.
+bool decode_physics_02_parameters(const DecodeContext& context, const btCollisionShapeData& record,
+                                  ShapeParameters& parameters, std::string& error) {
+    switch (record.m_shapeType) {
+        case CONE_SHAPE_PROXYTYPE:
+            return decode_cone(context, reinterpret_cast<const btConeShapeData&>(record),
+                               parameters.emplace<ConeParameters>(), error);
+        case MULTI_SPHERE_SHAPE_PROXYTYPE:
+            return decode_multi_sphere(context, reinterpret_cast<const btMultiSphereShapeData&>(record),
+                                       parameters.emplace<MultiSphereParameters>(), error);
+        case STATIC_PLANE_PROXYTYPE: {
+            const auto& plane = reinterpret_cast<const btStaticPlaneShapeData&>(record);
+            parameters = PlaneParameters{to_vec3(plane.m_planeNormal), plane.m_planeConstant};
+            return true;
+        }
+        default:
+            return unknown_shape_kind(context, record, error);
+    }
+}
+
 bool decode_parameters(const DecodeContext& context, const btCollisionShapeData& record, ShapeParameters& parameters,
                        std::string& error) {
     const auto& convex = reinterpret_cast<const btConvexInternalShapeData&>(record);
@@ -155,11 +214,67 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
             return true;
         }
         default:
-            context.unsupported = LEFT_OUT_SHAPE_KINDS;
-            return fail(error,
-                        format_text("Unknown type 0x%x for shape %s (#%d)", static_cast<unsigned>(record.m_shapeType),
-                                    context.name.c_str(), context.index));
+            if (context.schema == DocumentSchema::physics_02)
+                return decode_physics_02_parameters(context, record, parameters, error);
+            return unknown_shape_kind(context, record, error);
     }
+}
+
+// Compounds of physics-02, children in the record's order. Work stays linear
+// in the data: a compound may appear once in a body's tree, where leaves may
+// be shared.
+struct CompoundDecoding {
+    const DecodeContext& context;
+    std::string& error;
+    std::unordered_set<const btCollisionShapeData*> compounds;
+};
+
+bool decode_tree(CompoundDecoding& decoding, const btCollisionShapeData& record, Shape& shape, int depth);
+
+bool decode_compound(CompoundDecoding& decoding, const btCompoundShapeData& record, Shape& shape, int depth) {
+    const DecodeContext& context = decoding.context;
+    const char* name = context.name.c_str();
+    if (depth > MAX_COMPOUND_DEPTH)
+        return fail(decoding.error, format_text("Body %s (#%d) compound shapes nested deeper than %d are not supported",
+                                                name, context.index, MAX_COMPOUND_DEPTH));
+    if (!decoding.compounds.insert(&record.m_collisionShapeData).second)
+        return fail(decoding.error,
+                    format_text("Body %s (#%d) compound shape holds one compound twice", name, context.index));
+    const std::size_t count = non_negative(record.m_numChildShapes);
+    const auto* children = count == 0 ? nullptr
+                                      : find_records<btCompoundShapeChildData>(context.blocks, record.m_childShapePtr,
+                                                                               "btCompoundShapeChildData", count);
+    if (count != 0 && !children)
+        return fail(decoding.error, format_text("Body %s (#%d) compound shape has more children than its array holds",
+                                                name, context.index));
+    shape.parameters.emplace<CompoundParameters>();
+    shape.children.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!is_shape_record(context.blocks, children[i].m_childShape))
+            return fail(decoding.error,
+                        format_text("Body %s (#%d) compound shape has no child shape", name, context.index));
+        shape.children[i].transform = to_scene_transform(read_bt_transform(children[i].m_transform));
+        if (!decode_tree(decoding, *children[i].m_childShape, shape.children[i].shape, depth)) return false;
+    }
+    return true;
+}
+
+bool decode_tree(CompoundDecoding& decoding, const btCollisionShapeData& record, Shape& shape, int depth) {
+    if (record.m_shapeType != COMPOUND_SHAPE_PROXYTYPE)
+        return decode_parameters(decoding.context, record, shape.parameters, decoding.error);
+    return decode_compound(decoding, reinterpret_cast<const btCompoundShapeData&>(record), shape, depth + 1);
+}
+
+// A compound of one child that is no compound is a shape with a transform,
+// as physics-01 has it.
+bool is_placed_shape(const DecodeContext& context, const btCollisionShapeData* record) {
+    if (record->m_shapeType != COMPOUND_SHAPE_PROXYTYPE) return true;
+    const auto& compound = *reinterpret_cast<const btCompoundShapeData*>(record);
+    if (compound.m_numChildShapes != 1) return false;
+    const auto* child =
+        find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr, "btCompoundShapeChildData", 1);
+    return child && is_shape_record(context.blocks, child->m_childShape) &&
+           child->m_childShape->m_shapeType != COMPOUND_SHAPE_PROXYTYPE;
 }
 
 }  // namespace
@@ -173,6 +288,10 @@ bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* rec
 }
 
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error) {
+    if (context.schema == DocumentSchema::physics_02 && !is_placed_shape(context, record)) {
+        CompoundDecoding decoding{context, error, {}};
+        return decode_tree(decoding, *record, shape, 0);
+    }
     btTransform placement = btTransform::getIdentity();
     if (!unwrap_compounds(context, record, placement, error)) return false;
     shape.transform = to_scene_transform(placement);

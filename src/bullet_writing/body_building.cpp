@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "bullet_writing/body_state.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
 
@@ -60,6 +61,24 @@ bool check_mesh(const char* name, const MeshParameters& mesh, std::string& error
     return true;
 }
 
+// A compound's children are held to the rules of the body's own shape.
+bool check_shape(const char* text, BodyType type, const Shape& shape, std::string& error) {
+    const auto* mesh = std::get_if<MeshParameters>(&shape.parameters);
+    if (mesh && type != BodyType::static_)
+        return fail(error, format_text("Rigid body %s has mesh collision shape, but is not static", text));
+    if (mesh) return check_mesh(text, *mesh, error);
+    if (shape_type(shape) == ShapeType::plane && type != BodyType::static_)
+        return fail(error, format_text("Rigid body %s has plane collision shape, but is not static", text));
+    const auto* spheres = std::get_if<MultiSphereParameters>(&shape.parameters);
+    if (spheres && spheres->centers.empty())
+        return fail(error, format_text("Rigid body %s has multi-sphere collision shape without spheres", text));
+    if (shape_type(shape) == ShapeType::none)
+        return fail(error, format_text("Rigid body %s has no collision shape", text));
+    for (const CompoundChild& child : shape.children)
+        if (!check_shape(text, type, child.shape, error)) return false;
+    return true;
+}
+
 bool check_body(const std::string& name, const Body& body, std::string& error) {
     // Bullet's serializer stores a name pointer but no text for an empty name.
     if (name.empty()) return fail(error, "Rigid body with an empty name is not supported");
@@ -73,13 +92,7 @@ bool check_body(const std::string& name, const Body& body, std::string& error) {
     if (body.type == BodyType::dynamic && body.mass < 0.0f)
         return fail(error, format_text("Rigid body %s is dynamic, but has negative mass %f", text,
                                        static_cast<double>(body.mass)));
-    const auto* mesh = std::get_if<MeshParameters>(&body.shape.parameters);
-    if (mesh && body.type != BodyType::static_)
-        return fail(error, format_text("Rigid body %s has mesh collision shape, but is not static", text));
-    if (mesh) return check_mesh(text, *mesh, error);
-    if (shape_type(body.shape) == ShapeType::none)
-        return fail(error, format_text("Rigid body %s has no collision shape", text));
-    return true;
+    return check_shape(text, body.type, body.shape, error);
 }
 
 }  // namespace
@@ -99,6 +112,7 @@ bool build_body(const std::string& name, const Body& body, BuiltBody& built, std
     if (body.type == BodyType::kinematic)
         built.rigid_body->setCollisionFlags(built.rigid_body->getCollisionFlags() |
                                             btCollisionObject::CF_KINEMATIC_OBJECT);
+    apply_body_state(body, *built.rigid_body);
     return true;
 }
 

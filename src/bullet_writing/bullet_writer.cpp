@@ -1,11 +1,10 @@
 #include "bullet_writing/bullet_writer.h"
 
 #include "allocation/bullet_allocations.h"
-#include "bullet_writing/shape_building.h"
 #include "bullet_writing/world_builder.h"
 #include "bullet_writing/world_objects.h"
+#include "bullet_writing/world_settings.h"
 #include "scene/axis_footer.h"
-#include "scene/gravity_axes.h"
 #include "scene/non_finite_numbers.h"
 
 namespace morvex {
@@ -27,8 +26,7 @@ bool write_bullet(const Scene& scene, ByteDestination& destination, std::string&
     BulletAllocations allocations;
     WorldObjects objects;
     create_world_objects(objects);
-    // The world record's gravity is what Bullet's importer gives the world it loads into.
-    objects.world->setGravity(to_bt_vector(scene_gravity(scene.coordinate_system)));
+    apply_world_settings(scene, *objects.world);
     if (!serialize_scene(objects, scene, error)) return false;
     delete_world(objects);
     const std::size_t size = objects.serializer->file_size();

@@ -1,5 +1,6 @@
 #include "bullet_writing/shape_building.h"
 
+#include "bullet_writing/exact_plane_shape.h"
 #include "bullet_writing/full_precision_bvh.h"
 
 #include <cmath>
@@ -35,6 +36,21 @@ std::unique_ptr<btCollisionShape> make_capsule(const CapsuleParameters& capsule)
     if (capsule.axis == Axis::x) return std::make_unique<btCapsuleShapeX>(capsule.radius, capsule.length);
     if (capsule.axis == Axis::z) return std::make_unique<btCapsuleShapeZ>(capsule.radius, capsule.length);
     return std::make_unique<btCapsuleShape>(capsule.radius, capsule.length);
+}
+
+std::unique_ptr<btCollisionShape> make_cone(const ConeParameters& cone) {
+    if (cone.axis == Axis::x) return std::make_unique<btConeShapeX>(cone.radius, cone.length);
+    if (cone.axis == Axis::z) return std::make_unique<btConeShapeZ>(cone.radius, cone.length);
+    return std::make_unique<btConeShape>(cone.radius, cone.length);
+}
+
+// btMultiSphereShape copies the centres and radii.
+std::unique_ptr<btCollisionShape> make_multi_sphere(const MultiSphereParameters& spheres) {
+    std::vector<btVector3> centers;
+    std::vector<btScalar> radii;
+    for (const Vec3& center : spheres.centers) centers.push_back(to_bt_vector(center));
+    for (double radius : spheres.radii) radii.push_back(static_cast<btScalar>(radius));
+    return std::make_unique<btMultiSphereShape>(centers.data(), radii.data(), static_cast<int>(centers.size()));
 }
 
 void store_points(const std::vector<Vec3>& points, std::vector<btVector3>& storage) {
@@ -82,6 +98,17 @@ void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
         built.collision_shape = make_full_precision_mesh_shape(built);
 }
 
+// Each child built as a body's shape is, placed in the compound.
+void make_compound(const std::vector<CompoundChild>& children, BuiltShape& built) {
+    auto shape = std::make_unique<btCompoundShape>(true, static_cast<int>(children.size()));
+    built.compound_children.reserve(children.size());
+    for (const CompoundChild& child : children) {
+        built.compound_children.push_back(build_shape(child.shape));
+        shape->addChildShape(to_bt_transform(child.transform), built.compound_children.back().collision_shape.get());
+    }
+    built.collision_shape = std::move(shape);
+}
+
 void make_collision_shape(const Shape& shape, BuiltShape& built) {
     const ShapeParameters& parameters = shape.parameters;
     if (auto box = std::get_if<BoxParameters>(&parameters)) {
@@ -96,6 +123,15 @@ void make_collision_shape(const Shape& shape, BuiltShape& built) {
         make_hull(*hull, built);
     } else if (auto mesh = std::get_if<MeshParameters>(&parameters)) {
         make_mesh(*mesh, built);
+    } else if (auto cone = std::get_if<ConeParameters>(&parameters)) {
+        built.collision_shape = make_cone(*cone);
+    } else if (auto spheres = std::get_if<MultiSphereParameters>(&parameters)) {
+        built.collision_shape = make_multi_sphere(*spheres);
+    } else if (auto plane = std::get_if<PlaneParameters>(&parameters)) {
+        built.collision_shape =
+            std::make_unique<ExactPlaneShape>(to_bt_vector(plane->normal), static_cast<btScalar>(plane->constant));
+    } else if (std::holds_alternative<CompoundParameters>(parameters)) {
+        make_compound(shape.children, built);
     }
 }
 

@@ -19,6 +19,7 @@ struct BuiltShape {
     std::vector<btVector3> vertex_storage;  // hull points or mesh vertices, 16 bytes each
     std::unique_ptr<btTriangleIndexVertexArray> mesh_interface;
     std::unique_ptr<btOptimizedBvh> full_precision_bvh;  // a mesh's BVH beyond the quantized one's reach
+    std::vector<BuiltShape> compound_children;          // what a compound of physics-02 holds
     std::unique_ptr<btCollisionShape> collision_shape;  // the shape itself, or the compound that offsets it
     std::unique_ptr<btCollisionShape> child_shape;      // the shape inside the compound, if any
 };

@@ -1,5 +1,5 @@
 // Fills a dynamics world from a Scene: every body, then every constraint, in
-// name order, each named in the serializer.
+// the scene's order, each named in the serializer.
 #pragma once
 
 #include <memory>

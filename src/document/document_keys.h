@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document/py_ref.h"
+#include "scene/solver_settings.h"
 
 namespace morvex {
 
@@ -14,6 +15,15 @@ struct DocumentKeys {
     PyRef translation, basis;
     PyRef extents, radius, axis, length, points, indices, vertices;
     PyRef body_a_name, body_b_name, linear_limits, angular_limits, upper, lower;
+    PyRef schema, world, gravity, solver, spheres, center, normal, constant, children;
+    PyRef linear_velocity, angular_velocity, linear_factor, angular_factor, linear_damping, angular_damping;
+    PyRef linear_sleeping_threshold, angular_sleeping_threshold, deactivation_time, rolling_friction;
+    PyRef anisotropic_friction, anisotropic_friction_mode, contact_stiffness, contact_damping;
+    PyRef contact_processing_threshold, ccd_motion_threshold, ccd_swept_sphere_radius, collision_flags;
+    PyRef activation_state, collision_filter_group, collision_filter_mask;
+    // In the order of SOLVER_NUMBER_KEYS and SOLVER_INTEGER_KEYS.
+    PyRef solver_numbers[SOLVER_NUMBER_COUNT];
+    PyRef solver_integers[SOLVER_INTEGER_COUNT];
 };
 
 // On failure returns false with a Python exception set.

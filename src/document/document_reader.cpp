@@ -118,6 +118,17 @@ bool read_float(DocumentReader& reader, double& value) {
     return true;
 }
 
+bool read_int32(DocumentReader& reader, std::int32_t& value) {
+    if (!check_type(reader, &PyLong_Type)) return false;
+    int overflow = 0;
+    const long number = PyLong_AsLongAndOverflow(reader.current, &overflow);
+    if (number == -1 && PyErr_Occurred()) return fail_with_exception(reader);
+    if (overflow != 0 || number < INT32_MIN || number > INT32_MAX)
+        return fail(reader, PyExc_ValueError, integer_range_message());
+    value = static_cast<std::int32_t>(number);
+    return true;
+}
+
 bool read_string(DocumentReader& reader, std::string& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;
@@ -156,9 +167,43 @@ bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value) {
     return true;
 }
 
+bool read_named_value(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value) {
+    std::string_view text;
+    if (!read_text(reader, text)) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (text == table[i].name) {
+            value = table[i].value;
+            return true;
+        }
+    return fail(reader, PyExc_ValueError, unknown_enum_message(text));
+}
+
+bool read_named_bits(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& bits) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    bits = 0;
+    PyObject* list = reader.current;
+    for (Py_ssize_t index = 0; index < PyList_GET_SIZE(list); ++index) {
+        std::int32_t bit = 0;
+        reader.current = PyList_GET_ITEM(list, index);
+        const bool named = read_named_value(reader, table, count, bit);
+        reader.current = list;
+        if (!named) {
+            push_index(reader, index);
+            return false;
+        }
+        bits |= bit;
+    }
+    return true;
+}
+
 bool read_axis(DocumentReader& reader, Axis& value) { return read_enum(reader, value); }
 bool read_axis_direction(DocumentReader& reader, AxisDirection& value) { return read_enum(reader, value); }
 bool read_body_type(DocumentReader& reader, BodyType& value) { return read_enum(reader, value); }
-bool read_shape_type(DocumentReader& reader, ShapeType& value) { return read_enum(reader, value); }
+// physics-01 knows no shape kind after mesh.
+bool read_shape_type(DocumentReader& reader, ShapeType& value) {
+    if (!read_enum(reader, value)) return false;
+    if (reader.schema == DocumentSchema::physics_02 || value <= LAST_PHYSICS_01_SHAPE) return true;
+    return fail(reader, PyExc_ValueError, unknown_enum_message(to_name(value)));
+}
 
 }  // namespace morvex

@@ -17,6 +17,7 @@
 
 #include "document/document_keys.h"
 #include "document/py_ref.h"
+#include "scene/body_state_names.h"
 #include "scene/entry_names.h"
 #include "scene/reading_messages.h"
 #include "scene/scene.h"
@@ -34,6 +35,8 @@ struct DocumentReader {
     // The failure is the Python exception already set, raised by Python code
     // the reader ran (error_type is its type); it is raised as it is.
     bool exception_set = false;
+    DocumentSchema schema = DocumentSchema::physics_01;  // of the document, once its "$schema" is read
+    int compound_depth = 0;                               // of the shape under reading
 };
 
 // Reads the value under reader.current into the destination.
@@ -127,12 +130,18 @@ bool read_items(DocumentReader& reader, ValueReader<Item> read, Item* items) {
 }
 
 bool read_float(DocumentReader& reader, double& value);
+bool read_int32(DocumentReader& reader, std::int32_t& value);
 bool read_string(DocumentReader& reader, std::string& value);
 bool read_float3(DocumentReader& reader, Vec3& value);
 bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]);
 bool read_float3_list(DocumentReader& reader, std::vector<Vec3>& values);
 bool read_index_list(DocumentReader& reader, std::vector<std::uint32_t>& indices);
 bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value);
+
+// A str naming an entry of the table, and a list of such strs whose values
+// are or-ed together.
+bool read_named_value(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value);
+bool read_named_bits(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& bits);
 
 // A str naming an entry of the enumeration's table.
 bool read_axis(DocumentReader& reader, Axis& value);

@@ -1,10 +1,14 @@
 #include "document/document_writer.h"
 
+#include <iterator>
+#include <type_traits>
 #include <variant>
 
+#include "document/body_state_keys.h"
 #include "document/collector_pause.h"
 #include "document/document_keys.h"
 #include "document/value_writing.h"
+#include "scene/body_state_rules.h"
 #include "scene/identity_placement.h"
 
 namespace morvex {
@@ -19,17 +23,18 @@ bool set_element(const DocumentKeys& keys, PyObject* parent, const PyRef& key, c
     return set_item(parent, key, std::move(child));
 }
 
-// One entry per element, under its name, in name order.
+// One entry per element, under its name, in the scene's order.
 template <typename Element>
-PyRef make_entries(const DocumentKeys& keys, const std::map<std::string, Element>& elements,
+PyRef make_entries(const DocumentKeys& keys, const Scene& scene, const std::map<std::string, Element>& elements,
+                   const std::vector<typename std::map<std::string, Element>::const_iterator>& order,
                    bool (*write_element)(const DocumentKeys&, const Element&, PyObject*)) {
     PyRef entries(PyDict_New());
     if (!entries) return entries;
-    for (const auto& entry : elements) {
+    const bool written = visit_in_order(scene, elements, order, [&](const auto& entry) {
         PyRef name = make_text(entry.first);
-        if (!name || !set_element(keys, entries.get(), name, entry.second, write_element)) return PyRef();
-    }
-    return entries;
+        return name && set_element(keys, entries.get(), name, entry.second, write_element);
+    });
+    return written ? std::move(entries) : PyRef();
 }
 
 bool write_transform(const DocumentKeys& keys, const Transform& transform, PyObject* target) {
@@ -40,6 +45,13 @@ bool write_transform(const DocumentKeys& keys, const Transform& transform, PyObj
 bool write_limits(const DocumentKeys& keys, const Limits& limits, PyObject* target) {
     return set_item(target, keys.upper, make_vec3(limits.upper)) &&
            set_item(target, keys.lower, make_vec3(limits.lower));
+}
+
+bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target);
+
+bool write_compound_child(const DocumentKeys& keys, const CompoundChild& child, PyObject* target) {
+    return set_element(keys, target, keys.transform, child.transform, write_transform) &&
+           set_element(keys, target, keys.shape, child.shape, write_shape);
 }
 
 // The keys of each kind of shape, after "type" and "transform".
@@ -64,14 +76,92 @@ struct ParameterWriter {
         return set_item(target, keys.indices, make_index_list(mesh.indices)) &&
                set_item(target, keys.vertices, make_vec3_list(mesh.vertices));
     }
+    bool operator()(const MultiSphereParameters& spheres) const {
+        PyRef list(PyList_New(static_cast<Py_ssize_t>(spheres.centers.size())));
+        for (std::size_t i = 0; list && i < spheres.centers.size(); ++i) {
+            PyRef sphere(PyDict_New());
+            if (!sphere || !set_item(sphere.get(), keys.center, make_vec3(spheres.centers[i])) ||
+                !set_item(sphere.get(), keys.radius, make_float(spheres.radii[i])))
+                return false;
+            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), sphere.release());
+        }
+        return set_item(target, keys.spheres, std::move(list));
+    }
+    bool operator()(const PlaneParameters& plane) const {
+        return set_item(target, keys.normal, make_vec3(plane.normal)) &&
+               set_item(target, keys.constant, make_float(plane.constant));
+    }
+    // The children are the Shape's: write_shape writes them.
+    bool operator()(const CompoundParameters&) const { return true; }
 };
+
+bool write_children(const DocumentKeys& keys, const std::vector<CompoundChild>& children, PyObject* target) {
+    PyRef list(PyList_New(static_cast<Py_ssize_t>(children.size())));
+    for (std::size_t i = 0; list && i < children.size(); ++i) {
+        PyRef child(PyDict_New());
+        if (!child || !write_compound_child(keys, children[i], child.get())) return false;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), child.release());
+    }
+    return set_item(target, keys.children, std::move(list));
+}
 
 bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target) {
     if (!set_item(target, keys.type, make_enum_name(shape_type(shape)))) return false;
     if (!is_near_identity(shape.transform) &&
         !set_element(keys, target, keys.transform, shape.transform, write_transform))
         return false;
-    return std::visit(ParameterWriter{keys, target}, shape.parameters);
+    if (!std::visit(ParameterWriter{keys, target}, shape.parameters)) return false;
+    return shape_type(shape) != ShapeType::compound || write_children(keys, shape.children, target);
+}
+
+// Each member of the table that differs from its default, under its key.
+template <typename Owner, typename Value, std::size_t Count>
+bool set_members(const DocumentKeys& keys, const Owner& owner, const MemberKey<Owner, Value> (&table)[Count],
+                 PyObject* target) {
+    const Owner defaults;
+    for (const auto& [key, member] : table) {
+        if constexpr (std::is_same_v<Value, Vec3>) {
+            if (!same_vector(owner.*member, defaults.*member) && !set_item(target, keys.*key, make_vec3(owner.*member)))
+                return false;
+        } else if (owner.*member != defaults.*member && !set_item(target, keys.*key, make_float(owner.*member))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The keys of how the body moves that are not Bullet's defaults; the bodies
+// of a physics-01 scene have none.
+bool write_motion(const DocumentKeys& keys, const BodyMotion& motion, PyObject* target) {
+    return set_members(keys, motion, MOTION_TRIPLE_KEYS, target) &&
+           set_members(keys, motion, MOTION_NUMBER_KEYS, target) &&
+           (!motion.has_gravity || set_item(target, keys.gravity, make_vec3(motion.gravity)));
+}
+
+// A name of the table under the key; a value without one is not written.
+template <std::size_t Count>
+bool set_name(PyObject* target, const PyRef& key, const NamedValue (&table)[Count], std::int32_t value) {
+    const char* name = name_of_value(table, value);
+    return !name || set_item(target, key, PyRef(PyUnicode_InternFromString(name)));
+}
+
+// The collision object's settings that are not what Bullet gives a body of
+// its type; the bodies of a physics-01 scene have none.
+bool write_collision(const DocumentKeys& keys, const BodyCollision& collision, PyObject* target) {
+    const Vec3& anisotropic = collision.anisotropic_friction;
+    return set_members(keys, collision, COLLISION_NUMBER_KEYS, target) &&
+           (is_unit_friction(anisotropic) || set_item(target, keys.anisotropic_friction, make_vec3(anisotropic))) &&
+           (collision.anisotropic_friction_mode == implied_anisotropic_mode(anisotropic) ||
+            set_name(target, keys.anisotropic_friction_mode, ANISOTROPIC_FRICTION_MODE_NAMES,
+                     collision.anisotropic_friction_mode)) &&
+           (!collision.has_collision_flags ||
+            set_item(target, keys.collision_flags,
+                     make_bit_names(COLLISION_FLAG_NAMES, std::size(COLLISION_FLAG_NAMES), collision.collision_flags))) &&
+           (collision.activation_state == 0 ||
+            set_name(target, keys.activation_state, ACTIVATION_STATE_NAMES, collision.activation_state)) &&
+           (!collision.has_collision_filter ||
+            (set_item(target, keys.collision_filter_group, make_integer(collision.collision_filter_group)) &&
+             set_item(target, keys.collision_filter_mask, make_integer(collision.collision_filter_mask))));
 }
 
 bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
@@ -80,7 +170,8 @@ bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
            set_item(target, keys.friction, make_float(body.friction)) &&
            set_item(target, keys.restitution, make_float(body.restitution)) &&
            set_element(keys, target, keys.transform, body.transform, write_transform) &&
-           set_element(keys, target, keys.shape, body.shape, write_shape);
+           set_element(keys, target, keys.shape, body.shape, write_shape) && write_motion(keys, body.motion, target) &&
+           write_collision(keys, body.collision, target);
 }
 
 bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {
@@ -89,6 +180,35 @@ bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, Py
            set_element(keys, target, keys.transform, constraint.transform, write_transform) &&
            set_element(keys, target, keys.linear_limits, constraint.linear_limits, write_limits) &&
            set_element(keys, target, keys.angular_limits, constraint.angular_limits, write_limits);
+}
+
+// The settings that are not Bullet's defaults, in the keys' order.
+bool write_solver(const DocumentKeys& keys, const SolverSettings& solver, PyObject* target) {
+    const SolverSettings defaults;
+    for (std::size_t i = 0; i < SOLVER_NUMBER_COUNT; ++i) {
+        double SolverSettings::*const member = SOLVER_NUMBER_KEYS[i].member;
+        if (solver.*member != defaults.*member && !set_item(target, keys.solver_numbers[i], make_float(solver.*member)))
+            return false;
+    }
+    for (std::size_t i = 0; i < SOLVER_INTEGER_COUNT; ++i) {
+        std::int32_t SolverSettings::*const member = SOLVER_INTEGER_KEYS[i].member;
+        if (solver.*member != defaults.*member &&
+            !set_item(target, keys.solver_integers[i], make_integer(solver.*member)))
+            return false;
+    }
+    return true;
+}
+
+// The world's own gravity and its solver settings, each left out where it is
+// the default, and the whole key where both are.
+bool write_world(const DocumentKeys& keys, const WorldSettings& world, PyObject* document) {
+    PyRef target(PyDict_New());
+    if (!target) return false;
+    if (world.has_gravity && !set_item(target.get(), keys.gravity, make_vec3(world.gravity))) return false;
+    PyRef solver(PyDict_New());
+    if (!solver || !write_solver(keys, world.solver, solver.get())) return false;
+    if (PyDict_Size(solver.get()) != 0 && !set_item(target.get(), keys.solver, std::move(solver))) return false;
+    return PyDict_Size(target.get()) == 0 || set_item(document, keys.world, std::move(target));
 }
 
 }  // namespace
@@ -100,8 +220,10 @@ bool write_document(const Scene& scene, PyObject* document) {
     if (scene.coordinate_system != DEFAULT_COORDINATE_SYSTEM &&
         !set_item(document, keys.coordinate_system, make_coordinate_system(scene.coordinate_system)))
         return false;
-    return set_item(document, keys.bodies, make_entries(keys, scene.bodies, write_body)) &&
-           set_item(document, keys.constraints, make_entries(keys, scene.constraints, write_constraint));
+    if (scene.schema == DocumentSchema::physics_02 && !write_world(keys, scene.world, document)) return false;
+    return set_item(document, keys.bodies, make_entries(keys, scene, scene.bodies, scene.body_order, write_body)) &&
+           set_item(document, keys.constraints,
+                    make_entries(keys, scene, scene.constraints, scene.constraint_order, write_constraint));
 }
 
 }  // namespace morvex

@@ -7,8 +7,8 @@
 
 namespace morvex {
 
-// Adds "coordinate_system" (unless default), "bodies" and "constraints" to an
-// empty dict. On failure returns false with a Python exception set; the dict
+// Adds "coordinate_system" (unless default), for physics-02 "world" (unless
+// all default), "bodies" and "constraints" to an empty dict. On failure returns false with a Python exception set; the dict
 // may then hold a partial document, which the caller discards.
 bool write_document(const Scene& scene, PyObject* document);
 

@@ -1,8 +1,14 @@
 #include "document/scene_reading.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+
+#include "document/body_state_keys.h"
+#include "scene/body_state_rules.h"
+#include "scene/document_key_names.h"
 
 namespace morvex {
 namespace {
@@ -43,14 +49,78 @@ bool read_entries(DocumentReader& reader, ValueReader<Entry> read_entry, EntryIn
     return true;
 }
 
+// A key whose presence the destination records.
+template <typename Value>
+bool read_present(DocumentReader& reader, const PyRef& key, ValueReader<Value> read, Value& destination,
+                  bool& present) {
+    PyObject* value = lookup(reader, key);
+    if (reader.error_type) return false;
+    present = value != nullptr;
+    return !value || read_element(reader, key, value, read, destination);
+}
+
+// Each member of the table under its key, its default when absent.
+template <typename Owner, typename Value, std::size_t Count>
+bool read_members(DocumentReader& reader, Owner& owner, const MemberKey<Owner, Value> (&table)[Count]) {
+    const Owner defaults;
+    for (const auto& [key, member] : table) {
+        ValueReader<Value> read = nullptr;
+        if constexpr (std::is_same_v<Value, Vec3>)
+            read = read_float3;
+        else
+            read = read_float;
+        if (!read_optional(reader, reader.keys.*key, read, owner.*member, defaults.*member)) return false;
+    }
+    return true;
+}
+
+// A document is physics-02 when its "$schema" names that schema; any other
+// value, or none, is physics-01's, which ignores the key.
+bool read_schema(DocumentReader& reader, DocumentSchema& schema) {
+    PyObject* value = lookup(reader, reader.keys.schema);
+    if (!value) return !reader.error_type;
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(value) ? PyUnicode_AsUTF8AndSize(value, &size) : nullptr;
+    if (!text) {
+        PyErr_Clear();
+        return true;
+    }
+    if (std::string_view(text, static_cast<std::size_t>(size)) == SCHEMA_02_URL) schema = DocumentSchema::physics_02;
+    return true;
+}
+
 }  // namespace
 
 bool read_scene(DocumentReader& reader, Scene& scene) {
-    return check_type(reader, &PyDict_Type) &&
-           read_optional(reader, reader.keys.coordinate_system, read_coordinate_system, scene.coordinate_system,
+    if (!check_type(reader, &PyDict_Type) || !read_schema(reader, scene.schema)) return false;
+    reader.schema = scene.schema;
+    return read_optional(reader, reader.keys.coordinate_system, read_coordinate_system, scene.coordinate_system,
                          DEFAULT_COORDINATE_SYSTEM) &&
+           (scene.schema != DocumentSchema::physics_02 ||
+            read_optional(reader, reader.keys.world, read_world, scene.world, WorldSettings{})) &&
            read_required(reader, reader.keys.bodies, read_bodies, scene) &&
            read_required(reader, reader.keys.constraints, read_constraints, scene);
+}
+
+bool read_world(DocumentReader& reader, WorldSettings& world) {
+    return read_present(reader, reader.keys.gravity, read_float3, world.gravity, world.has_gravity) &&
+           read_optional(reader, reader.keys.solver, read_solver, world.solver, SolverSettings{});
+}
+
+bool read_solver(DocumentReader& reader, SolverSettings& solver) {
+    if (!check_type(reader, &PyDict_Type)) return false;
+    const SolverSettings defaults;
+    for (std::size_t i = 0; i < SOLVER_NUMBER_COUNT; ++i) {
+        double SolverSettings::*const member = SOLVER_NUMBER_KEYS[i].member;
+        if (!read_optional(reader, reader.keys.solver_numbers[i], read_float, solver.*member, defaults.*member))
+            return false;
+    }
+    for (std::size_t i = 0; i < SOLVER_INTEGER_COUNT; ++i) {
+        std::int32_t SolverSettings::*const member = SOLVER_INTEGER_KEYS[i].member;
+        if (!read_optional(reader, reader.keys.solver_integers[i], read_int32, solver.*member, defaults.*member))
+            return false;
+    }
+    return true;
 }
 
 bool read_bodies(DocumentReader& reader, Scene& scene) { return read_entries(reader, read_body, insert_body, scene); }
@@ -59,13 +129,63 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
     return read_entries(reader, read_constraint, insert_constraint, scene);
 }
 
+bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
+    return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
+           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity);
+}
+
+namespace {
+
+bool read_collision_flags(DocumentReader& reader, std::int32_t& flags) {
+    return read_named_bits(reader, COLLISION_FLAG_NAMES, std::size(COLLISION_FLAG_NAMES), flags);
+}
+
+bool read_activation_state(DocumentReader& reader, std::int32_t& state) {
+    return read_named_value(reader, ACTIVATION_STATE_NAMES, std::size(ACTIVATION_STATE_NAMES), state);
+}
+
+bool read_anisotropic_friction_mode(DocumentReader& reader, std::int32_t& mode) {
+    return read_named_value(reader, ANISOTROPIC_FRICTION_MODE_NAMES, std::size(ANISOTROPIC_FRICTION_MODE_NAMES), mode);
+}
+
+}  // namespace
+
+bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision) {
+    if (!read_members(reader, collision, COLLISION_NUMBER_KEYS) ||
+        !read_optional(reader, reader.keys.anisotropic_friction, read_float3, collision.anisotropic_friction,
+                       BodyCollision{}.anisotropic_friction) ||
+        !read_optional(reader, reader.keys.anisotropic_friction_mode, read_anisotropic_friction_mode,
+                       collision.anisotropic_friction_mode, implied_anisotropic_mode(collision.anisotropic_friction)) ||
+        !read_present(reader, reader.keys.collision_flags, read_collision_flags, collision.collision_flags,
+                      collision.has_collision_flags) ||
+        !read_optional(reader, reader.keys.activation_state, read_activation_state, collision.activation_state,
+                       BodyCollision{}.activation_state))
+        return false;
+    // A filter key left out is what Bullet's world gives a body of its flags.
+    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    bool group = false;
+    bool mask = false;
+    collision.collision_filter_group = added_filter_group(flags);
+    collision.collision_filter_mask = added_filter_mask(flags);
+    if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
+        !read_present(reader, reader.keys.collision_filter_mask, read_int32, collision.collision_filter_mask, mask))
+        return false;
+    collision.has_collision_filter = group || mask;
+    return true;
+}
+
+bool read_body_state(DocumentReader& reader, Body& body) {
+    return read_body_motion(reader, body.motion) && read_body_collision(reader, body.type, body.collision);
+}
+
 bool read_body(DocumentReader& reader, Body& body) {
     return read_required(reader, reader.keys.type, read_body_type, body.type) &&
            read_required(reader, reader.keys.mass, read_float, body.mass) &&
            read_required(reader, reader.keys.friction, read_float, body.friction) &&
            read_required(reader, reader.keys.restitution, read_float, body.restitution) &&
            read_required(reader, reader.keys.transform, read_transform, body.transform) &&
-           read_required(reader, reader.keys.shape, read_shape, body.shape);
+           read_required(reader, reader.keys.shape, read_shape, body.shape) &&
+           (reader.schema != DocumentSchema::physics_02 || read_body_state(reader, body));
 }
 
 bool read_constraint(DocumentReader& reader, Constraint& constraint) {
@@ -109,11 +229,75 @@ bool read_shape(DocumentReader& reader, Shape& shape) {
         return read_required(reader, reader.keys.indices, read_index_list, mesh.indices) &&
                read_required(reader, reader.keys.vertices, read_float3_list, mesh.vertices);
     }
+    case ShapeType::cone:
+        return read_axial_shape(reader, shape.parameters.emplace<ConeParameters>());
+    case ShapeType::multi_sphere:
+        return read_required(reader, reader.keys.spheres, read_spheres, shape.parameters.emplace<MultiSphereParameters>());
+    case ShapeType::plane: {
+        PlaneParameters& plane = shape.parameters.emplace<PlaneParameters>();
+        return read_required(reader, reader.keys.normal, read_float3, plane.normal) &&
+               read_required(reader, reader.keys.constant, read_float, plane.constant);
+    }
+    case ShapeType::compound:
+        shape.parameters.emplace<CompoundParameters>();
+        return read_required(reader, reader.keys.children, read_children, shape.children);
     case ShapeType::none:
         break;
     }
     // No name reads as none.
     return true;
+}
+
+// Reading a child's dict may run Python code that changes the list: the
+// length is looked at anew before each item.
+bool read_children(DocumentReader& reader, std::vector<CompoundChild>& children) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    if (reader.compound_depth == MAX_COMPOUND_DEPTH) return fail(reader, PyExc_ValueError, compound_depth_message());
+    PyObject* list = reader.current;
+    ++reader.compound_depth;
+    for (Py_ssize_t index = 0; index < PyList_GET_SIZE(list); ++index) {
+        CompoundChild child;
+        if (!read_value(reader, PyList_GET_ITEM(list, index), read_compound_child, child)) {
+            push_index(reader, index);
+            return false;
+        }
+        children.push_back(std::move(child));
+    }
+    --reader.compound_depth;
+    return true;
+}
+
+bool read_compound_child(DocumentReader& reader, CompoundChild& child) {
+    return read_required(reader, reader.keys.transform, read_transform, child.transform) &&
+           read_required(reader, reader.keys.shape, read_shape, child.shape);
+}
+
+// Reading a sphere's dict may run Python code that changes the list: the
+// length is looked at anew before each item.
+bool read_spheres(DocumentReader& reader, MultiSphereParameters& spheres) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    PyObject* list = reader.current;
+    for (Py_ssize_t index = 0; index < PyList_GET_SIZE(list); ++index) {
+        Vec3 center;
+        double radius = 0.0;
+        const bool read = read_value(reader, PyList_GET_ITEM(list, index), read_sphere_center, center) &&
+                          read_value(reader, PyList_GET_ITEM(list, index), read_sphere_radius, radius);
+        if (!read) {
+            push_index(reader, index);
+            return false;
+        }
+        spheres.centers.push_back(center);
+        spheres.radii.push_back(radius);
+    }
+    return true;
+}
+
+bool read_sphere_center(DocumentReader& reader, Vec3& center) {
+    return read_required(reader, reader.keys.center, read_float3, center);
+}
+
+bool read_sphere_radius(DocumentReader& reader, double& radius) {
+    return read_required(reader, reader.keys.radius, read_float, radius);
 }
 
 bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters) {

@@ -16,13 +16,31 @@ bool read_scene(DocumentReader& reader, Scene& scene);
 bool read_bodies(DocumentReader& reader, Scene& scene);
 bool read_constraints(DocumentReader& reader, Scene& scene);
 
+// physics-02's "world" and its "solver".
+bool read_world(DocumentReader& reader, WorldSettings& world);
+bool read_solver(DocumentReader& reader, SolverSettings& solver);
+
 bool read_body(DocumentReader& reader, Body& body);
+// physics-02's keys of a body beyond physics-01's: how it moves, and its
+// collision object's settings (after its type, which decides their defaults).
+bool read_body_state(DocumentReader& reader, Body& body);
+bool read_body_motion(DocumentReader& reader, BodyMotion& motion);
+bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision);
 bool read_constraint(DocumentReader& reader, Constraint& constraint);
 bool read_transform(DocumentReader& reader, Transform& transform);
 bool read_limits(DocumentReader& reader, Limits& limits);
 bool read_shape(DocumentReader& reader, Shape& shape);
 
-// The keys of cylinders and capsules.
+// A multi-sphere's list of spheres, each a dict of "center" and "radius".
+bool read_spheres(DocumentReader& reader, MultiSphereParameters& spheres);
+bool read_sphere_center(DocumentReader& reader, Vec3& center);
+bool read_sphere_radius(DocumentReader& reader, double& radius);
+
+// A compound's list of children, each a dict of "transform" and "shape".
+bool read_children(DocumentReader& reader, std::vector<CompoundChild>& children);
+bool read_compound_child(DocumentReader& reader, CompoundChild& child);
+
+// The keys of cylinders, capsules and cones.
 bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters);
 
 }  // namespace morvex

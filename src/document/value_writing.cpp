@@ -43,6 +43,18 @@ PyObject* new_direction(AxisDirection value) { return make_enum_name(value).rele
 
 PyRef make_float(double value) { return PyRef(new_float(value)); }
 
+PyRef make_integer(std::int32_t value) { return PyRef(PyLong_FromLong(value)); }
+
+PyRef make_bit_names(const NamedValue* table, std::size_t count, std::int32_t bits) {
+    PyRef names(PyList_New(0));
+    for (std::size_t i = 0; names && i < count; ++i) {
+        if (!(bits & table[i].value)) continue;
+        PyRef name(PyUnicode_InternFromString(table[i].name));
+        if (!name || PyList_Append(names.get(), name.get()) < 0) return PyRef();
+    }
+    return names;
+}
+
 PyRef make_vec3(const Vec3& value) { return PyRef(new_vec3(value)); }
 
 PyRef make_basis(const Vec3 (&basis)[3]) { return make_list(basis, 3, new_vec3); }

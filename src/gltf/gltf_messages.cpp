@@ -1,5 +1,6 @@
 #include "gltf/gltf_messages.h"
 
+#include "scene/enum_names.h"
 #include "scene/format_text.h"
 
 namespace morvex {
@@ -24,6 +25,10 @@ std::string empty_shape_message(const std::string& body, const char* shape, cons
 
 std::string shapeless_body_message(const std::string& body) {
     return format_text("Body '%s' has no shape, which glTF cannot write", body.c_str());
+}
+
+std::string unwritten_shape_message(const std::string& body, ShapeType kind) {
+    return format_text("Body '%s': a %s shape cannot be written to glTF yet", body.c_str(), to_name(kind));
 }
 
 std::string joint_without_body_message(const std::string& constraint) {

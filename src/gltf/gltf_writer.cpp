@@ -327,6 +327,12 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             if (body.type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
             return true;
         }
+        case ShapeType::cone:
+        case ShapeType::multi_sphere:
+        case ShapeType::plane:
+        case ShapeType::compound:
+            error = unwritten_shape_message(name, shape_type(body.shape));
+            return false;
         case ShapeType::none:
             break;
     }

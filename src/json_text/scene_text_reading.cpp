@@ -74,15 +74,26 @@ bool read_parameters(TextReader& reader, ShapeType type, ShapeParameters& parame
         return read_required(reader, keys::points, read_float3_list, parameters.emplace<HullParameters>().points);
     case ShapeType::mesh:
         return read_mesh(reader, parameters.emplace<MeshParameters>());
+    case ShapeType::cone:
+    case ShapeType::multi_sphere:
+    case ShapeType::plane:
+    case ShapeType::compound:
     case ShapeType::none:
         break;
     }
     return true;
 }
 
+// The text is physics-01's, which knows no shape kind after mesh.
+bool read_shape_type(TextReader& reader, ShapeType& type) {
+    if (!read_enum(reader, type)) return false;
+    if (type <= LAST_PHYSICS_01_SHAPE) return true;
+    return fail(reader, FaultType::value_error, unknown_enum_message(to_name(type)));
+}
+
 bool read_shape(TextReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
-    return read_required(reader, keys::type, read_enum, type) &&
+    return read_required(reader, keys::type, read_shape_type, type) &&
            read_optional(reader, keys::transform, read_transform, shape.transform, Transform{}) &&
            read_parameters(reader, type, shape.parameters);
 }
@@ -127,6 +138,18 @@ bool read_scene(TextReader& reader, Scene& scene) {
            read_required(reader, keys::constraints, read_constraints, scene);
 }
 
+// physics-02 documents are read through the document for now.
+bool names_physics_02(simdjson::dom::element document) {
+    simdjson::dom::object object;
+    if (document.get_object().get(object) != simdjson::SUCCESS) return false;
+    for (const simdjson::dom::key_value_pair& field : distinct_fields(object)) {
+        std::string_view text;
+        if (field.key == keys::schema && field.value.get_string().get(text) == simdjson::SUCCESS)
+            return text == SCHEMA_02_URL;
+    }
+    return false;
+}
+
 }  // namespace
 
 TextReading read_json_text(const char* text, std::size_t length, Scene& scene, TextReadingFault& fault,
@@ -139,6 +162,7 @@ TextReading read_json_text(const char* text, std::size_t length, Scene& scene, T
         fault = {FaultType::value_error, simdjson::error_message(parsed)};
         return TextReading::refused;
     }
+    if (names_physics_02(reader.current)) return TextReading::refused;
     if (read_scene(reader, scene)) {
         if (warnings) find_unknown_keys(reader.current, warnings->unknown_keys);
         return TextReading::read;

@@ -85,6 +85,8 @@ void write_limits(TextWriter& writer, const char* key, const Limits& limits) {
     close_container(writer, '}');
 }
 
+void write_shape(TextWriter& writer, const Shape& shape);
+
 // The keys of each kind of shape, after "type" and "transform".
 struct ParameterWriter {
     TextWriter& writer;
@@ -104,7 +106,38 @@ struct ParameterWriter {
         write_index_list(writer, keys::indices, mesh.indices);
         write_vec3_list(writer, keys::vertices, mesh.vertices);
     }
+    void operator()(const MultiSphereParameters& spheres) const {
+        begin_member(writer, keys::spheres);
+        open_container(writer, '[');
+        for (std::size_t i = 0; i < spheres.centers.size(); ++i) {
+            begin_item(writer);
+            open_container(writer, '{');
+            write_vec3(writer, keys::center, spheres.centers[i]);
+            write_number(writer, keys::radius, spheres.radii[i]);
+            close_container(writer, '}');
+        }
+        close_container(writer, ']');
+    }
+    void operator()(const PlaneParameters& plane) const {
+        write_vec3(writer, keys::normal, plane.normal);
+        write_number(writer, keys::constant, plane.constant);
+    }
+    // The children are the Shape's: write_shape writes them.
+    void operator()(const CompoundParameters&) const {}
 };
+
+void write_children(TextWriter& writer, const std::vector<CompoundChild>& children) {
+    begin_member(writer, keys::children);
+    open_container(writer, '[');
+    for (const CompoundChild& child : children) {
+        begin_item(writer);
+        open_container(writer, '{');
+        write_transform(writer, keys::transform, child.transform);
+        write_shape(writer, child.shape);
+        close_container(writer, '}');
+    }
+    close_container(writer, ']');
+}
 
 void write_shape(TextWriter& writer, const Shape& shape) {
     begin_member(writer, keys::shape);
@@ -112,6 +145,7 @@ void write_shape(TextWriter& writer, const Shape& shape) {
     write_enum(writer, keys::type, shape_type(shape));
     if (!is_near_identity(shape.transform)) write_transform(writer, keys::transform, shape.transform);
     std::visit(ParameterWriter{writer}, shape.parameters);
+    if (shape_type(shape) == ShapeType::compound) write_children(writer, shape.children);
     close_container(writer, '}');
 }
 

@@ -19,11 +19,12 @@ PyObject* convert_to_json(PyObject* data) {
     }
 }
 
-PyObject* convert_to_json_with_report(PyObject* data, bool skip_unsupported) {
+PyObject* convert_to_json_with_report(PyObject* data, bool skip_unsupported, DocumentSchema schema) {
     make_exception_state();
     try {
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;
+        options.schema = schema;
         Scene scene;
         ReadingReport report;
         if (!read_bullet_argument(data, options, scene, report)) return nullptr;

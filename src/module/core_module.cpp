@@ -11,16 +11,32 @@
 #include "document/py_ref.h"
 #include "module/module_api_version.h"
 
+#include <string_view>
+
 namespace {
 
+// The schema a document is written in, by its name.
+bool parse_schema(const char* name, morvex::DocumentSchema& schema) {
+    const std::string_view text(name);
+    if (text == "physics-01" || text == "physics-02") {
+        schema = text == "physics-02" ? morvex::DocumentSchema::physics_02 : morvex::DocumentSchema::physics_01;
+        return true;
+    }
+    PyErr_Format(PyExc_ValueError, "schema must be 'physics-01' or 'physics-02', not '%s'", name);
+    return false;
+}
+
 PyObject* convert_to_json_with_report_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* names[] = {"data", "skip_unsupported", nullptr};
+    static const char* names[] = {"data", "skip_unsupported", "schema", nullptr};
     PyObject* data = nullptr;
     int skip_unsupported = 0;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_json_with_report",
-                                     const_cast<char**>(names), &data, &skip_unsupported))
+    const char* schema_name = "physics-01";
+    morvex::DocumentSchema schema = morvex::DocumentSchema::physics_01;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|ps:convert_to_json_with_report",
+                                     const_cast<char**>(names), &data, &skip_unsupported, &schema_name) ||
+        !parse_schema(schema_name, schema))
         return nullptr;
-    return morvex::convert_to_json_with_report(data, skip_unsupported != 0);
+    return morvex::convert_to_json_with_report(data, skip_unsupported != 0, schema);
 }
 
 PyObject* convert_text_to_bullet_entry(PyObject*, PyObject* text) { return morvex::convert_text_to_bullet(text); }
@@ -67,7 +83,8 @@ PyMethodDef MODULE_METHODS[] = {
      METH_VARARGS | METH_KEYWORDS,
      "Convert bullet binary to json representation, with a report of what the document leaves out: "
      "(document, {kind: {'count': n, 'names': [...]}}); skip_unsupported leaves out bodies and constraints "
-     "the document has no form for instead of failing"},
+     "the document has no form for instead of failing; schema 'physics-02' gives the whole world in the file's "
+     "order"},
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
      "(bullet binary, body count, unknown keys as (path, key, known keys), doubtful values) from JSON text "
      "(str or UTF-8 bytes); None for text to read with json.loads"},

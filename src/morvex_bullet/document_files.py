@@ -14,7 +14,7 @@ import _morvex_bullet_api
 from . import _core, json_text
 from .gltf_files import asset_directory, gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
-from .schema import read_schema
+from .schema import schema_name_of, shared_schema
 from .number_types import Converter, number_converter
 from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
@@ -39,7 +39,7 @@ PROCESS_DESCRIPTORS = "/proc/self/fd"
 # How much of the target's name, in characters, its temporary file's name repeats.
 TEMPORARY_NAME_PREFIX = 24
 
-_typed_numbers: Optional[Converter] = None
+_typed_numbers: Dict[str, Converter] = {}
 
 
 def is_bullet(data: bytes) -> bool:
@@ -53,11 +53,12 @@ def document_from_text(text: Union[str, bytes]) -> Any:
 
 def typed_numbers(value: Any) -> Any:
     """The value, changed in place, its numbers of the type their place in the document needs:
-    floats for whole numbers at float positions, ints for whole floats among mesh indices."""
-    global _typed_numbers
-    if _typed_numbers is None:
-        _typed_numbers = number_converter(read_schema())
-    return _typed_numbers(value)
+    floats for whole numbers at float positions, ints for whole floats among mesh indices, as the
+    schema its "$schema" names places them."""
+    name = schema_name_of(value)
+    if name not in _typed_numbers:
+        _typed_numbers[name] = number_converter(shared_schema(name))
+    return _typed_numbers[name](value)
 
 
 def document_from_data(data: bytes, directory: Optional[str] = None) -> Any:

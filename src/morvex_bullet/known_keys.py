@@ -46,6 +46,20 @@ def key_tree(schemas: List[Schema]) -> Optional[KeyNode]:
 
 
 class _Compiler(SchemaCompiler[KeyNode]):
+    def compile(self, schema: Schema) -> Optional[KeyNode]:
+        """A schema below itself (a compound's child shape is a shape) is one node of the tree,
+        which the nodes below it point back to: it is made empty, then filled."""
+        schema = self.resolved(schema)
+        key = id(schema)
+        if key not in self.compiled:
+            node = self.compiled[key] = KeyNode(OBJECT)
+            filled = self.compile_new(schema)
+            if filled is None:
+                self.compiled[key] = None
+            else:
+                node.__dict__.update(filled.__dict__)
+        return self.compiled[key]
+
     def compile_new(self, schema: Schema) -> Optional[KeyNode]:
         kind = schema.get("type")
         if kind == "object" and "additionalProperties" in schema:

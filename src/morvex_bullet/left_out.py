@@ -20,19 +20,28 @@ class NonFiniteWarning(UserWarning):
     the document refuses it."""
 
 
+# The kinds of a report that are kept under a new name rather than left out.
+RENAMED = " renamed"
+
+
 def left_out_text(report: Report) -> str:
-    """One line: "left out: soft bodies 1; constraints of other kinds 2 (hinge, slider)"."""
-    parts = []
-    for kind, left_out in report.items():
-        if kind == KEPT_NON_FINITE:
-            continue
-        names = left_out["names"]
-        shown = ""
-        if names:
-            more = ", ..." if left_out["count"] > len(names) else ""
-            shown = " (%s%s)" % (", ".join(names), more)
-        parts.append("%s %d%s" % (kind, left_out["count"], shown))
-    return "left out: " + "; ".join(parts)
+    """One line: "left out: soft bodies 1; constraints of other kinds 2 (hinge, slider)", and
+    what physics-02 keeps under a new name: "renamed: bodies 1 (crate#2)"."""
+    kinds = [(kind, entry) for kind, entry in report.items() if kind != KEPT_NON_FINITE]
+    left_out = [_kind_text(kind, entry) for kind, entry in kinds if not kind.endswith(RENAMED)]
+    renamed = [_kind_text(kind[:-len(RENAMED)], entry) for kind, entry in kinds if kind.endswith(RENAMED)]
+    parts = (["left out: " + "; ".join(left_out)] if left_out else []) + \
+        (["renamed: " + "; ".join(renamed)] if renamed else [])
+    return "; ".join(parts)
+
+
+def _kind_text(kind: str, entry: Dict[str, Any]) -> str:
+    names = entry["names"]
+    shown = ""
+    if names:
+        more = ", ..." if entry["count"] > len(names) else ""
+        shown = " (%s%s)" % (", ".join(names), more)
+    return "%s %d%s" % (kind, entry["count"], shown)
 
 
 def non_finite_lines(report: Report) -> List[str]:

@@ -22,6 +22,12 @@ def number_converter(schema: Schema) -> Converter:
 
 
 class _Compiler(SchemaCompiler[Converter]):
+    def forward(self, compiled: Callable[[], Optional[Converter]]) -> Converter:
+        def convert(value: Any) -> Any:
+            converter = compiled()
+            return value if converter is None else converter(value)
+        return convert
+
     def compile_new(self, schema: Schema) -> Optional[Converter]:
         """The converter of a schema, None when no number can sit below it."""
         kind = schema.get("type")

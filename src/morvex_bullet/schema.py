@@ -1,14 +1,21 @@
 """The JSON Schema of the scene document, shipped beside this file, and checks against it."""
+import functools
 import json
 import os
 from typing import Any, Dict, List, Tuple
 
 SCHEMA_DIRECTORY = os.path.dirname(os.path.abspath(__file__))
-SCHEMA_FILE = os.path.join(SCHEMA_DIRECTORY, "physics-01.json")
+
+# The schema of the module's convert_from_json and convert_to_json, and the superset that holds
+# the whole world of a Bullet file in its order.
+PHYSICS_01 = "physics-01"
+PHYSICS_02 = "physics-02"
+SCHEMA_NAMES = (PHYSICS_01, PHYSICS_02)
+PHYSICS_02_URL = "http://morvex.example/schemas/physics-02.json"
 
 
-def read_schema(path: str = SCHEMA_FILE) -> Dict[str, Any]:
-    with open(path, encoding="utf-8") as source:
+def read_schema(name: str = PHYSICS_01) -> Dict[str, Any]:
+    with open(os.path.join(SCHEMA_DIRECTORY, name + ".json"), encoding="utf-8") as source:
         schema: Dict[str, Any] = json.load(source)
     return schema
 
@@ -18,7 +25,20 @@ def read_schemas() -> List[Dict[str, Any]]:
     order: the keys any of them knows are known keys."""
     names = sorted(name for name in os.listdir(SCHEMA_DIRECTORY) if name.startswith("physics-")
                    and name.endswith(".json"))
-    return [read_schema(os.path.join(SCHEMA_DIRECTORY, name)) for name in names]
+    return [read_schema(name[:-len(".json")]) for name in names]
+
+
+@functools.lru_cache(maxsize=None)
+def shared_schema(name: str) -> Dict[str, Any]:
+    """The schema of that name, read once; not to be changed."""
+    return read_schema(name)
+
+
+def schema_name_of(document: Any) -> str:
+    """The schema a document is read by: physics-02 when its "$schema" names it, physics-01 for
+    any other document."""
+    named = document.get("$schema") if isinstance(document, dict) else None
+    return PHYSICS_02 if named == PHYSICS_02_URL else PHYSICS_01
 
 
 def schema_errors(document: Any, schema: Dict[str, Any]) -> List[Tuple[str, str]]:

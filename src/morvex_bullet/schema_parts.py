@@ -1,6 +1,6 @@
 """The parts of the document's schema that walks of a document follow: $ref into $defs, and the
 if/then branches that pick an object's keys by the value of one of them (a shape's "type")."""
-from typing import Any, Dict, Generic, List, Optional, Tuple, TypeVar
+from typing import Any, Callable, Dict, Generic, List, Optional, Tuple, TypeVar
 
 Schema = Dict[str, Any]
 Compiled = TypeVar("Compiled")
@@ -18,12 +18,22 @@ class SchemaCompiler(Generic[Compiled]):
         return resolved(self.root, schema)
 
     def compile(self, schema: Schema) -> Optional[Compiled]:
+        """A schema below itself (a compound's child shape is a shape) gets, while it compiles, a
+        function that calls what it compiles into once that is done."""
         schema = self.resolved(schema)
-        if id(schema) not in self.compiled:
-            self.compiled[id(schema)] = self.compile_new(schema)
-        return self.compiled[id(schema)]
+        key = id(schema)
+        if key not in self.compiled:
+            done: List[Optional[Compiled]] = []
+            self.compiled[key] = self.forward(lambda: done[0])
+            done.append(self.compile_new(schema))
+            self.compiled[key] = done[0]
+        return self.compiled[key]
 
     def compile_new(self, schema: Schema) -> Optional[Compiled]:
+        raise NotImplementedError
+
+    def forward(self, compiled: Callable[[], Optional[Compiled]]) -> Compiled:
+        """What calls compiled() when it is called, doing nothing where that is None."""
         raise NotImplementedError
 
 

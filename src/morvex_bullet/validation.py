@@ -18,7 +18,7 @@ from .check_reasons import check_reason
 from .document_files import document_from_data, typed_numbers
 from .findings import Findings, bounded, finding_line
 from .gltf_files import asset_directory
-from .schema import read_schema, schema_errors, shortened
+from .schema import schema_errors, schema_name_of, shared_schema, shortened
 from .doubtful_values import doubtful_value_lines, scene_doubt_lines
 from .unknown_keys import unknown_key_lines
 
@@ -26,7 +26,6 @@ from .unknown_keys import unknown_key_lines
 # no path: (the entries' key in the document, how the messages begin).
 ENTRY_KINDS = (("bodies", "Rigid body"), ("constraints", "Constraint"))
 
-_schema: Optional[Dict[str, Any]] = None
 
 
 class FileReport(NamedTuple):
@@ -51,7 +50,7 @@ def document_errors(document: Any, schema_report: bool = False) -> List[str]:
     if _refusal(document) is None and not schema_report and not _booleans_among_mesh_indices(document):
         return []
     typed = _typed_copy(document)
-    found = schema_errors(typed, _read_schema())
+    found = schema_errors(typed, shared_schema(schema_name_of(typed)))
     lines = [finding_line(path, message) for path, message in found]
     refusal = _refusal(typed)
     if refusal is not None and not any(str(refusal).startswith(path + ": ") for path, _ in found):
@@ -60,7 +59,8 @@ def document_errors(document: Any, schema_report: bool = False) -> List[str]:
 
 
 def document_warnings(document: Any) -> List[str]:
-    """Keys no schema knows, with the closest known one, then doubtful values."""
+    """Keys the document's schema does not know, with the closest known one, then doubtful
+    values."""
     return unknown_key_lines(document) + doubtful_value_lines(document) + scene_doubt_lines(document)
 
 
@@ -118,13 +118,6 @@ def validate_files(paths: Sequence[str], executor: concurrent.futures.Executor,
 def _unfinished(path: str, error: Exception) -> FileReport:
     """The report of a file whose check the executor did not carry out (a dead worker)."""
     return FileReport(path, ["validation did not finish: %s" % (error_message(error) or type(error).__name__)], [], 0)
-
-
-def _read_schema() -> Dict[str, Any]:
-    global _schema
-    if _schema is None:
-        _schema = read_schema()
-    return _schema
 
 
 def _refusal(document: Any) -> Optional[Exception]:

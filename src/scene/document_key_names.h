@@ -4,6 +4,7 @@
 namespace morvex {
 
 constexpr const char SCHEMA_URL[] = "http://morvex.example/schemas/physics-01.json";
+constexpr const char SCHEMA_02_URL[] = "http://morvex.example/schemas/physics-02.json";
 
 namespace key_names {
 constexpr const char schema[] = "$schema";
@@ -31,6 +32,35 @@ constexpr const char linear_limits[] = "linear_limits";
 constexpr const char angular_limits[] = "angular_limits";
 constexpr const char upper[] = "upper";
 constexpr const char lower[] = "lower";
+constexpr const char world[] = "world";
+constexpr const char spheres[] = "spheres";
+constexpr const char children[] = "children";
+constexpr const char center[] = "center";
+constexpr const char normal[] = "normal";
+constexpr const char constant[] = "constant";
+constexpr const char linear_velocity[] = "linear_velocity";
+constexpr const char angular_velocity[] = "angular_velocity";
+constexpr const char linear_factor[] = "linear_factor";
+constexpr const char angular_factor[] = "angular_factor";
+constexpr const char linear_damping[] = "linear_damping";
+constexpr const char angular_damping[] = "angular_damping";
+constexpr const char linear_sleeping_threshold[] = "linear_sleeping_threshold";
+constexpr const char angular_sleeping_threshold[] = "angular_sleeping_threshold";
+constexpr const char deactivation_time[] = "deactivation_time";
+constexpr const char rolling_friction[] = "rolling_friction";
+constexpr const char anisotropic_friction[] = "anisotropic_friction";
+constexpr const char anisotropic_friction_mode[] = "anisotropic_friction_mode";
+constexpr const char contact_stiffness[] = "contact_stiffness";
+constexpr const char contact_damping[] = "contact_damping";
+constexpr const char contact_processing_threshold[] = "contact_processing_threshold";
+constexpr const char ccd_motion_threshold[] = "ccd_motion_threshold";
+constexpr const char ccd_swept_sphere_radius[] = "ccd_swept_sphere_radius";
+constexpr const char collision_flags[] = "collision_flags";
+constexpr const char activation_state[] = "activation_state";
+constexpr const char collision_filter_group[] = "collision_filter_group";
+constexpr const char collision_filter_mask[] = "collision_filter_mask";
+constexpr const char gravity[] = "gravity";
+constexpr const char solver[] = "solver";
 }  // namespace key_names
 
 }  // namespace morvex

@@ -24,6 +24,8 @@ constexpr NameEntry<BodyType> BODY_TYPE_NAMES[] = {
 constexpr NameEntry<ShapeType> SHAPE_TYPE_NAMES[] = {
     {"box", ShapeType::box},         {"sphere", ShapeType::sphere}, {"cylinder", ShapeType::cylinder},
     {"capsule", ShapeType::capsule}, {"hull", ShapeType::hull},     {"mesh", ShapeType::mesh},
+    {"cone", ShapeType::cone},       {"multi_sphere", ShapeType::multi_sphere}, {"plane", ShapeType::plane},
+    {"compound", ShapeType::compound},
 };
 
 template <typename Enum, std::size_t N>

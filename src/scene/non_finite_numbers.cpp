@@ -7,30 +7,30 @@
 namespace morvex {
 namespace {
 
-constexpr std::size_t MAX_KEYS = 3;
 constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
 // Doubles of this magnitude and above round to an infinity as float32 (the
 // halfway point above FLT_MAX rounds to even, which is the infinity).
 constexpr double FLOAT32_OVERFLOW = 0x1.ffffffp+127;
 
-// Where the numbers being checked are: the element and the keys below it.
-// Plain pointers, so that checking a finite number builds nothing.
+// Where the numbers being checked are: a key or an index below the place
+// above, up to the element's section and name (or a section alone, as the
+// world is). Made on the stack, so that checking a finite number builds
+// nothing.
 struct Place {
-    const char* section;
-    const std::string* name;
-    const char* keys[MAX_KEYS] = {};
-    std::size_t key_count = 0;
+    const Place* above = nullptr;
+    const char* key = nullptr;
+    std::size_t index = NO_INDEX;
+    const std::string* name = nullptr;  // of the element, at the top
 
-    Place below(const char* key) const {
-        Place place = *this;
-        place.keys[place.key_count++] = key;
-        return place;
-    }
+    Place below(const char* below_key) const { return Place{this, below_key}; }
+    Place at(std::size_t below_index) const { return Place{this, nullptr, below_index}; }
 
-    std::string text(std::size_t index, std::size_t inner_index) const {
-        std::string path = std::string("/") + section + "/" + *name;
-        for (std::size_t i = 0; i < key_count; ++i) path += std::string("/") + keys[i];
-        for (std::size_t item : {index, inner_index}) {
+    std::string text(std::size_t index_below, std::size_t inner_index) const {
+        std::string path = above ? above->text(NO_INDEX, NO_INDEX) : std::string();
+        if (key) path += std::string("/") + key;
+        if (index != NO_INDEX) path += "/" + std::to_string(index);
+        if (name) path += "/" + *name;
+        for (std::size_t item : {index_below, inner_index}) {
             if (item != NO_INDEX) path += "/" + std::to_string(item);
         }
         return path;
@@ -78,9 +78,16 @@ class Finder {
     void shape(const Shape& shape, const Place& place) {
         transform(shape.transform, place.below(key_names::transform));
         std::visit([&](const auto& parameters) { this->parameters(parameters, place); }, shape.parameters);
+        const Place children = place.below(key_names::children);
+        for (std::size_t i = 0; i < shape.children.size(); ++i) {
+            const Place child = children.at(i);
+            transform(shape.children[i].transform, child.below(key_names::transform));
+            this->shape(shape.children[i].shape, child.below(key_names::shape));
+        }
     }
 
     void parameters(const NoShape&, const Place&) {}
+    void parameters(const CompoundParameters&, const Place&) {}
     void parameters(const BoxParameters& box, const Place& place) { triple(box.extents, place.below(key_names::extents)); }
     void parameters(const SphereParameters& sphere, const Place& place) {
         number(sphere.radius, place.below(key_names::radius));
@@ -93,21 +100,67 @@ class Finder {
     void parameters(const MeshParameters& mesh, const Place& place) {
         triples(mesh.vertices, place.below(key_names::vertices));
     }
+    void parameters(const MultiSphereParameters& spheres, const Place& place) {
+        const Place list = place.below(key_names::spheres);
+        for (std::size_t i = 0; i < spheres.centers.size(); ++i) {
+            const Place sphere = list.at(i);
+            triple(spheres.centers[i], sphere.below(key_names::center));
+            if (i < spheres.radii.size()) number(spheres.radii[i], sphere.below(key_names::radius));
+        }
+    }
+    void parameters(const PlaneParameters& plane, const Place& place) {
+        triple(plane.normal, place.below(key_names::normal));
+        number(plane.constant, place.below(key_names::constant));
+    }
+
+    void motion(const BodyMotion& motion, const Place& place) {
+        triple(motion.linear_velocity, place.below(key_names::linear_velocity));
+        triple(motion.angular_velocity, place.below(key_names::angular_velocity));
+        triple(motion.linear_factor, place.below(key_names::linear_factor));
+        triple(motion.angular_factor, place.below(key_names::angular_factor));
+        number(motion.linear_damping, place.below(key_names::linear_damping));
+        number(motion.angular_damping, place.below(key_names::angular_damping));
+        number(motion.linear_sleeping_threshold, place.below(key_names::linear_sleeping_threshold));
+        number(motion.angular_sleeping_threshold, place.below(key_names::angular_sleeping_threshold));
+        triple(motion.gravity, place.below(key_names::gravity));
+    }
+
+    void collision(const BodyCollision& collision, const Place& place) {
+        number(collision.deactivation_time, place.below(key_names::deactivation_time));
+        number(collision.rolling_friction, place.below(key_names::rolling_friction));
+        triple(collision.anisotropic_friction, place.below(key_names::anisotropic_friction));
+        number(collision.contact_stiffness, place.below(key_names::contact_stiffness));
+        number(collision.contact_damping, place.below(key_names::contact_damping));
+        number(collision.contact_processing_threshold, place.below(key_names::contact_processing_threshold));
+        number(collision.ccd_motion_threshold, place.below(key_names::ccd_motion_threshold));
+        number(collision.ccd_swept_sphere_radius, place.below(key_names::ccd_swept_sphere_radius));
+    }
 
     void body(const std::string& name, const Body& body) {
-        const Place place{key_names::bodies, &name};
+        const Place section{nullptr, key_names::bodies};
+        const Place place{&section, nullptr, NO_INDEX, &name};
         number(body.mass, place.below(key_names::mass));
         number(body.friction, place.below(key_names::friction));
         number(body.restitution, place.below(key_names::restitution));
         transform(body.transform, place.below(key_names::transform));
         shape(body.shape, place.below(key_names::shape));
+        motion(body.motion, place);
+        collision(body.collision, place);
     }
 
     void constraint(const std::string& name, const Constraint& constraint) {
-        const Place place{key_names::constraints, &name};
+        const Place section{nullptr, key_names::constraints};
+        const Place place{&section, nullptr, NO_INDEX, &name};
         transform(constraint.transform, place.below(key_names::transform));
         limits(constraint.linear_limits, place.below(key_names::linear_limits));
         limits(constraint.angular_limits, place.below(key_names::angular_limits));
+    }
+
+    void world(const WorldSettings& world) {
+        const Place place{nullptr, key_names::world};
+        triple(world.gravity, place.below(key_names::gravity));
+        const Place solver = place.below(key_names::solver);
+        for (const SolverNumberKey& key : SOLVER_NUMBER_KEYS) number(world.solver.*key.member, solver.below(key.key));
     }
 
   private:
@@ -121,6 +174,7 @@ class Finder {
 bool find_non_finite(const Scene& scene, Precision precision, std::size_t kept_paths, NonFiniteNumbers& found) {
     const std::size_t before = found.count;
     Finder finder(precision, kept_paths, found);
+    finder.world(scene.world);
     for (const auto& [name, body] : scene.bodies) finder.body(name, body);
     for (const auto& [name, constraint] : scene.constraints) finder.constraint(name, constraint);
     return found.count == before;

@@ -1,6 +1,7 @@
 #include "scene/reading_messages.h"
 
 #include "scene/format_text.h"
+#include "scene/scene.h"
 
 namespace morvex {
 
@@ -16,6 +17,12 @@ std::string triple_length_message() {
 
 std::string index_range_message() {
     return format_text("Index out of range 0..%lu", static_cast<unsigned long>(MAX_INDEX));
+}
+
+std::string integer_range_message() { return "Integer out of range -2147483648..2147483647"; }
+
+std::string compound_depth_message() {
+    return format_text("Compound shapes nested deeper than %d are not supported", MAX_COMPOUND_DEPTH);
 }
 
 // Concatenated rather than formatted: a NUL would end a formatted text.

@@ -21,6 +21,8 @@ std::string type_expected_message(const char* expected_type, const char* found_t
 std::string required_element_message(const char* key);
 std::string triple_length_message();
 std::string index_range_message();
+std::string integer_range_message();
+std::string compound_depth_message();
 // The text is quoted whole, NULs included.
 std::string unknown_enum_message(std::string_view text);
 constexpr const char INVALID_UTF8_MESSAGE[] = "String is not valid UTF-8";

@@ -1,5 +1,6 @@
-// What a reading of Bullet data left out of the Scene: counts per kind, with
-// the first few names, so the caller can say what the document lacks.
+// What a reading of Bullet data left out of the Scene, or kept under a new
+// name: counts per kind, with the first few names, so the caller can say
+// what the document lacks.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "scene/non_finite_numbers.h"
+#include "scene/scene.h"
 
 namespace morvex {
 
@@ -20,6 +22,9 @@ constexpr const char* LEFT_OUT_CONSTRAINT_KINDS = "constraints of other kinds";
 constexpr const char* LEFT_OUT_COMPOUNDS = "bodies with compounds of other than one shape";
 constexpr const char* LEFT_OUT_SHAPE_KINDS = "bodies with shapes of other kinds";
 constexpr const char* LEFT_OUT_JOINED = "constraints on bodies left out";
+// Not left out: physics-02 keeps a later element of a name under a new one.
+constexpr const char* RENAMED_BODIES = "bodies renamed";
+constexpr const char* RENAMED_CONSTRAINTS = "constraints renamed";
 
 constexpr std::size_t REPORTED_NAMES = 5;
 
@@ -48,6 +53,9 @@ struct ReadingOptions {
     bool skip_unsupported = false;
     // A glTF file without physics is an empty scene rather than an error.
     bool allow_empty = false;
+    // physics-02 keeps the file's order and world record, and renames rather
+    // than leaves out a later element of a name.
+    DocumentSchema schema = DocumentSchema::physics_01;
 };
 
 }  // namespace morvex

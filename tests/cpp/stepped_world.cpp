@@ -17,17 +17,11 @@
 #include <BulletWorldImporter/btBulletWorldImporter.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "world/simulated_world.h"
+
 namespace {
 
 constexpr btScalar STEP = btScalar(1) / 60;
-
-struct DefaultWorld {
-    btDbvtBroadphase broadphase;
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-};
 
 void print_vectors(const char* name, const btVector3& first, const btVector3& second) {
     std::printf("%s %.9g %.9g %.9g %.9g %.9g %.9g\n", name, first.x(), first.y(), first.z(), second.x(), second.y(),
@@ -53,7 +47,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE SECONDS [poses]\n", argv[0]);
         return 2;
     }
-    DefaultWorld objects;
+    morvex::DefaultWorld objects;
     btBulletWorldImporter importer(&objects.world);
     if (!importer.loadFile(argv[1])) {
         std::fprintf(stderr, "%s: not loaded\n", argv[1]);

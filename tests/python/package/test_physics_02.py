@@ -1,0 +1,352 @@
+"""physics-02 documents: read as such only when "$schema" names physics-02, built in the
+document's order with the world record's gravity and solver settings, checked against their own
+schema; a physics-02 key in another document is warned about and ignored."""
+import copy
+import glob
+import json
+import os
+
+import pytest
+
+import _morvex_bullet_api as module
+from morvex_bullet import _core
+import morvex_bullet
+from morvex_bullet.validation import check
+from scene_files import EXAMPLES, FIXTURE_DIR
+from test_schema import scene
+
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
+
+
+def physics_02(document, **world):
+    document = dict(document, **{"$schema": PHYSICS_02})
+    if world:
+        document["world"] = world
+    return document
+
+
+def out_of_name_order(document):
+    """The document with its bodies in reverse name order."""
+    document["bodies"] = dict(sorted(document["bodies"].items(), reverse=True))
+    return document
+
+
+def test_a_document_in_name_order_gives_the_physics_01_bytes_under_physics_02():
+    document = scene()
+    assert module.convert_from_json(physics_02(document)) == module.convert_from_json(document)
+
+
+def test_bodies_are_written_in_the_documents_order_and_read_back_in_it():
+    document = physics_02(out_of_name_order(scene()))
+    data = morvex_bullet.to_bullet(document)
+    back, report = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert list(back["bodies"]) == ["roller", "ground", "crate"]
+    assert back["$schema"] == PHYSICS_02
+    assert report == {}
+    # physics-01 reads the same data in name order, as it always has.
+    assert list(module.convert_to_json(data)["bodies"]) == ["crate", "ground", "roller"]
+
+
+def test_the_world_record_round_trips_and_its_defaults_are_left_out():
+    world = {"gravity": [0.0, 0.0, -9.8100004196167],
+             "solver": {"time_step": 0.008333333767950535, "erp": 0.5, "iterations": 20, "split_impulse": 0}}
+    data = morvex_bullet.to_bullet(physics_02(scene(), **world))
+    back, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert back["world"] == world
+    assert list(back["world"]["solver"]) == ["time_step", "erp", "iterations", "split_impulse"]
+    plain, _ = _core.convert_to_json_with_report(module.convert_from_json(physics_02(scene())), schema="physics-02")
+    assert "world" not in plain
+
+
+def test_json_text_of_physics_02_reads_as_the_document_does():
+    document = physics_02(out_of_name_order(scene()), solver={"iterations": 7})
+    assert _core.convert_text_to_bullet(json.dumps(document)) is None
+    assert morvex_bullet.to_bullet(json.dumps(document)) == morvex_bullet.to_bullet(document)
+    typed = morvex_bullet.to_bullet(json.dumps(physics_02(scene(), gravity=[0, 0, -9])))
+    assert typed == morvex_bullet.to_bullet(physics_02(scene(), gravity=[0.0, 0.0, -9.0]))
+
+
+@pytest.mark.parametrize("world, error, message", [
+    ([], TypeError, "/world: Object of type dict expected, but got list"),
+    ({"gravity": [0.0, 1.0]}, TypeError, "/world/gravity: Expected list of exactly 3 floats"),
+    ({"solver": {"iterations": 2.0}}, TypeError, "/world/solver/iterations: Object of type int expected, but got float"),
+    ({"solver": {"iterations": 2 ** 31}}, ValueError,
+     "/world/solver/iterations: Integer out of range -2147483648..2147483647"),
+    ({"solver": {"erp": 1}}, TypeError, "/world/solver/erp: Object of type float expected, but got int"),
+])
+def test_a_faulty_world_is_refused_with_its_path(world, error, message):
+    document = physics_02(scene())
+    document["world"] = world
+    with pytest.raises(error) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_a_physics_02_key_elsewhere_is_ignored_with_a_warning():
+    document = dict(scene(), world={"gravity": [0.0, 0.0, -1.0]})
+    assert module.convert_from_json(document) == module.convert_from_json(scene())
+    assert check(document).warnings == [
+        "/world: a physics-02 key in a document without the physics-02 $schema; it is ignored"]
+    misspelt = dict(document, wrold={})
+    assert check(misspelt).warnings[1] == "/wrold: unknown key"
+
+
+def test_validate_checks_against_the_schema_the_document_names():
+    document = physics_02(scene(), solver={"iterations": 2.5, "tau": "high"})
+    assert morvex_bullet.validate(document) == [
+        "/world/solver/iterations: 2.5 is not of type 'integer'",
+        "/world/solver/tau: 'high' is not of type 'number'",
+    ]
+    assert morvex_bullet.validate(physics_02(scene(), solver={"iterations": 20})) == []
+    assert check(physics_02(scene(), solver={"iteratoins": 20})).warnings == [
+        "/world/solver/iteratoins: unknown key (did you mean 'iterations'?)"]
+
+
+def test_an_unknown_schema_name_is_refused():
+    with pytest.raises(ValueError) as raised:
+        _core.convert_to_json_with_report(morvex_bullet.to_bullet(scene()), schema="physics-03")
+    assert str(raised.value) == "schema must be 'physics-01' or 'physics-02', not 'physics-03'"
+
+
+def test_physics_02_keeps_a_later_element_of_a_name_under_a_new_one():
+    from morvex_bullet.left_out import left_out_text
+    from scene_files import fixture_path
+    with open(fixture_path("duplicate_names"), "rb") as source:
+        data = source.read()
+    document, report = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert [name for name in document["bodies"] if name.startswith("twin")] == ["twin", "twin#2"]
+    assert "link#2" in document["constraints"]
+    assert left_out_text(report) == "renamed: bodies 1 (twin#2); constraints 1 (link#2)"
+    again, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert again["bodies"] == document["bodies"] and list(again["bodies"]) == list(document["bodies"])
+    assert list(again["constraints"]) == list(document["constraints"])
+
+
+MOTION = {"linear_velocity": [0.5, 0.0, -0.25], "angular_velocity": [0.0, 0.0, 1.5],
+          "linear_factor": [1.0, 0.0, 1.0], "angular_factor": [0.0, 0.5, 1.0],
+          "linear_damping": 0.10000000149011612, "angular_damping": 0.30000001192092896}
+
+
+def test_how_a_body_moves_round_trips_and_its_defaults_are_left_out():
+    document = physics_02(scene())
+    document["bodies"]["crate"].update(MOTION)
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"]["crate"] == document["bodies"]["crate"]
+    assert list(back["bodies"]["crate"])[-6:] == list(MOTION)
+    assert back["bodies"]["roller"] == scene()["bodies"]["roller"]
+    # physics-01 neither reads nor writes them.
+    assert module.convert_from_json(dict(scene(), bodies=document["bodies"])) == module.convert_from_json(scene())
+    assert "linear_factor" not in module.convert_to_json(morvex_bullet.to_bullet(document))["bodies"]["crate"]
+
+
+def test_a_body_key_of_physics_02_elsewhere_is_warned_about():
+    document = scene()
+    document["bodies"]["crate"]["linear_factor"] = [1.0, 0.0, 1.0]
+    assert check(document).warnings == ["/bodies/crate/linear_factor: a physics-02 key in a document without the "
+                                        "physics-02 $schema; it is ignored"]
+    assert check(physics_02(document)).warnings == []
+
+
+COLLISION = {"linear_sleeping_threshold": 0.5, "angular_sleeping_threshold": 0.75, "gravity": [0.0, 0.0, -2.5],
+             "deactivation_time": 1.25, "rolling_friction": 0.05000000074505806,
+             "anisotropic_friction": [1.0, 0.5, 2.0], "anisotropic_friction_mode": "rolling_friction",
+             "contact_stiffness": 3000.0, "contact_damping": 0.20000000298023224,
+             "contact_processing_threshold": 0.05000000074505806, "ccd_motion_threshold": 0.10000000149011612,
+             "ccd_swept_sphere_radius": 0.15000000596046448,
+             "collision_flags": ["no_contact_response", "has_contact_stiffness_damping"],
+             "activation_state": "disable_deactivation", "collision_filter_group": 4, "collision_filter_mask": 5}
+
+
+def test_a_bodys_collision_object_settings_round_trip():
+    document = physics_02(scene())
+    document["bodies"]["crate"].update(COLLISION)
+    data = morvex_bullet.to_bullet(document)
+    back, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert back["bodies"]["crate"] == document["bodies"]["crate"]
+    assert module.convert_from_json(back) == data
+
+
+@pytest.mark.parametrize("key, value, error, message", [
+    ("collision_flags", ["static", "sensor"], ValueError, "/bodies/crate/collision_flags/1: Unknown enum value 'sensor'"),
+    ("collision_flags", "static", TypeError, "/bodies/crate/collision_flags: Object of type list expected, but got str"),
+    ("activation_state", "asleep", ValueError, "/bodies/crate/activation_state: Unknown enum value 'asleep'"),
+    ("collision_filter_mask", 1.0, TypeError,
+     "/bodies/crate/collision_filter_mask: Object of type int expected, but got float"),
+])
+def test_a_faulty_body_setting_is_refused_with_its_path(key, value, error, message):
+    document = physics_02(scene())
+    document["bodies"]["crate"][key] = value
+    with pytest.raises(error) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_one_filter_key_leaves_the_other_to_bullets_default_for_the_body():
+    document = physics_02(scene())
+    document["bodies"]["ground"]["collision_filter_mask"] = 1
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert (back["bodies"]["ground"]["collision_filter_group"], back["bodies"]["ground"]["collision_filter_mask"]) \
+        == (2, 1)
+
+
+SHAPES = {
+    "ground": {"type": "plane", "normal": [0.0, 1.0, 0.0], "constant": -1.0},
+    "cone": {"type": "cone", "axis": "z", "radius": 0.5, "length": 2.0},
+    "pair": {"type": "multi_sphere", "spheres": [{"center": [0.0, 0.5, 0.0], "radius": 0.25},
+                                                 {"center": [0.0, -0.5, 0.0], "radius": 0.5}]},
+}
+
+
+def shapes_scene():
+    document = physics_02(scene())
+    for name, shape in SHAPES.items():
+        static = shape["type"] == "plane"
+        document["bodies"][name] = dict(document["bodies"]["crate"], shape=copy.deepcopy(shape),
+                                        type="static" if static else "dynamic", mass=0.0 if static else 1.0)
+    return document
+
+
+def test_planes_cones_and_multi_spheres_round_trip():
+    document = shapes_scene()
+    data = morvex_bullet.to_bullet(document)
+    back, report = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert report == {}
+    assert back["bodies"] == document["bodies"]
+    assert morvex_bullet.validate(document) == []
+    # physics-01 has no form for them.
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == "Unknown type 0x1c for shape ground (#1)"
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(dict(document, **{"$schema": "http://morvex.example/schemas/physics-01.json"}))
+    assert str(raised.value) == "/bodies/ground/shape/type: Unknown enum value 'plane'"
+
+
+@pytest.mark.parametrize("edit, message", [
+    (lambda bodies: bodies["ground"].update(type="dynamic", mass=1.0),
+     "Rigid body ground has plane collision shape, but is not static"),
+    (lambda bodies: bodies["pair"]["shape"].update(spheres=[]),
+     "Rigid body pair has multi-sphere collision shape without spheres"),
+    (lambda bodies: bodies["pair"]["shape"]["spheres"][1].pop("radius"),
+     "/bodies/pair/shape/spheres/1: Required element 'radius' not found"),
+])
+def test_a_shape_bullet_cannot_hold_is_refused(edit, message):
+    document = shapes_scene()
+    edit(document["bodies"])
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_gltf_says_which_shape_it_cannot_write_yet():
+    document = shapes_scene()
+    del document["bodies"]["ground"]
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_gltf(document)
+    assert str(raised.value) == "Body 'cone': a cone shape cannot be written to glTF yet"
+
+
+def child(shape, x):
+    return {"transform": {"translation": [x, 0.0, 0.0], "basis": [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]},
+            "shape": shape}
+
+
+def compound(*children):
+    return {"type": "compound", "children": list(children)}
+
+
+def compound_scene(shape):
+    document = physics_02(scene())
+    document["bodies"]["crate"]["shape"] = shape
+    return document
+
+
+def test_compounds_of_several_and_nested_children_round_trip():
+    shape = compound(child({"type": "box", "extents": [1.0, 1.0, 1.0]}, 0.5),
+                     child(compound(child({"type": "sphere", "radius": 0.5}, -1.0),
+                                    child({"type": "cone", "radius": 0.25, "length": 1.0}, 1.0)), 2.0))
+    document = compound_scene(shape)
+    data = morvex_bullet.to_bullet(document)
+    back, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == shape
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(data)
+    assert str(raised.value) == "Body crate (#0) compound shape with 2 elements (!= 1) is not supported"
+
+
+def test_a_compound_of_one_shape_is_a_shape_with_a_transform():
+    document = compound_scene(compound(child({"type": "sphere", "radius": 0.5}, 1.0)))
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == {"type": "sphere", "transform": child(None, 1.0)["transform"],
+                                                "radius": 0.5}
+
+
+def test_compounds_are_held_to_the_bodys_rules_and_nest_64_deep():
+    mesh = {"type": "mesh", "indices": [0, 1, 2], "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]]}
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(compound_scene(compound(child(mesh, 0.0))))
+    assert str(raised.value) == "Rigid body crate has mesh collision shape, but is not static"
+    shape = {"type": "sphere", "radius": 0.5}
+    for _ in range(64):
+        shape = compound(child(shape, 0.0))
+    back, _ = _core.convert_to_json_with_report(module.convert_from_json(compound_scene(shape)), schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == shape
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(compound_scene(compound(child(shape, 0.0))))
+    assert str(raised.value) == "/bodies/crate/shape" + "/children/0/shape" * 64 + \
+        "/children: Compound shapes nested deeper than 64 are not supported"
+
+
+def test_validate_knows_the_new_shapes():
+    document = compound_scene(compound(child({"type": "cone", "radius": 0.5}, 0.0)))
+    assert morvex_bullet.validate(document) == ["/bodies/crate/shape/children/0/shape: 'length' is a required property"]
+    assert check(shapes_scene()).warnings == []
+
+
+def in_name_order(document):
+    for group in ("bodies", "constraints"):
+        document[group] = dict(sorted(document[group].items(), key=lambda entry: entry[0].encode()))
+    return document
+
+
+@pytest.mark.parametrize("path", EXAMPLES)
+def test_an_example_in_name_order_gives_its_physics_01_bytes_under_physics_02(path):
+    document = morvex_bullet.load(path)
+    assert module.convert_from_json(physics_02(in_name_order(document))) == module.convert_from_json(document)
+
+
+def test_a_fixture_whose_document_holds_nothing_new_gives_its_physics_01_bytes():
+    for path in sorted(glob.glob(os.path.join(FIXTURE_DIR, "*.bullet"))):
+        with open(path, "rb") as source:
+            data = source.read()
+        try:
+            plain = module.convert_to_json(data)
+        except ValueError:
+            continue
+        whole, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+        if list(whole.items())[:-1] == list(plain.items())[:-1] and list(whole["bodies"]) == list(plain["bodies"]):
+            assert module.convert_from_json(whole) == module.convert_from_json(plain), path
+
+
+@pytest.mark.parametrize("place, path", [
+    (lambda d: d["world"].update(gravity=[0.0, float("nan"), 0.0]), "/world/gravity/1"),
+    (lambda d: d["world"].update(solver={"tau": float("inf")}), "/world/solver/tau"),
+    (lambda d: d["bodies"]["crate"].update(linear_velocity=[0.0, 0.0, float("-inf")]),
+     "/bodies/crate/linear_velocity/2"),
+    (lambda d: d["bodies"]["crate"].update(rolling_friction=float("nan")), "/bodies/crate/rolling_friction"),
+    (lambda d: d["bodies"]["crate"].update(shape={"type": "multi_sphere", "spheres": [
+        {"center": [0.0, 0.0, 0.0], "radius": 1.0}, {"center": [0.0, 1e39, 0.0], "radius": 1.0}]}),
+     "/bodies/crate/shape/spheres/1/center/1"),
+    (lambda d: d["bodies"]["crate"].update(shape=compound(
+        {"transform": {"translation": [0.0, 0.0, 0.0], "basis": [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]},
+         "shape": compound({"transform": {"translation": [float("nan"), 0.0, 0.0],
+                                          "basis": [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]},
+                            "shape": {"type": "sphere", "radius": 1.0}})})),
+     "/bodies/crate/shape/children/0/shape/children/0/transform/translation/0"),
+])
+def test_numbers_that_are_not_finite_are_refused_at_their_physics_02_path(place, path):
+    document = physics_02(scene(), gravity=[0.0, -9.8, 0.0])
+    place(document)
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == path + ": not a finite number"
