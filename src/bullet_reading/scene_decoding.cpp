@@ -6,10 +6,12 @@
 
 #include <BulletFileLoader/btBulletFile.h>
 
+#include "bullet_reading/constraint_decoding.h"
 #include "bullet_reading/serialized_transform.h"
 #include "bullet_reading/shape_decoding.h"
 #include "bullet_reading/world_record.h"
 #include "scene/entry_names.h"
+#include "scene/frame_placement.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
 
@@ -152,6 +154,36 @@ bool decode_constraint_record(const DecodeContext& context, const Record& record
     return true;
 }
 
+// The body's placement in the world, exact.
+Transform body_placement(const BodyRecord& body) {
+    return body.single ? scene_transform(body.single->m_collisionObjectData.m_worldTransform)
+                       : scene_transform(body.double_->m_collisionObjectData.m_worldTransform);
+}
+
+// A physics-02 constraint: one side may be the world, left out by name; the
+// world-space transform is the frame of its first body, for glTF.
+bool decode_recorded_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
+                                int file_version, Constraint& constraint, std::string& error) {
+    const auto* head = static_cast<const btTypedConstraintData*>(pointer);
+    const char* name = context.name.c_str();
+    if (!decode_constraint_kind(block, pointer, file_version, constraint)) {
+        context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
+        return fail(error, format_text("Constraint %s (#%d) is of Bullet's constraint type %d, which is not supported",
+                                       name, context.index, head->m_objectType));
+    }
+    ConstraintRecord& record = constraint.record;
+    BodyRecord body_a, body_b;
+    record.has_body_a = find_body(context.blocks, head->m_rbA, body_a);
+    record.has_body_b = find_body(context.blocks, head->m_rbB, body_b);
+    if (!record.has_body_a && !record.has_body_b)
+        return fail(error, format_text("Constraint %s (#%d) has neither body", name, context.index));
+    if (record.has_body_a) constraint.body_a_name = body_name(context, body_a);
+    if (record.has_body_b) constraint.body_b_name = body_name(context, body_b);
+    constraint.transform = record.has_body_a ? place_frame(body_placement(body_a), record.frame_in_a)
+                                             : place_frame(body_placement(body_b), record.frame_in_b);
+    return true;
+}
+
 struct SceneDecoding {
     const bParse::btBulletFile& file;
     const LoaderBlocks& blocks;
@@ -214,7 +246,9 @@ bool decode_bodies(SceneDecoding& decoding) {
 
 // The constraint at `pointer`, found as `block`.
 bool decode_any_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
-                           Constraint& constraint, std::string& error) {
+                           int file_version, Constraint& constraint, std::string& error) {
+    if (context.schema == DocumentSchema::physics_02)
+        return decode_recorded_constraint(context, pointer, block, file_version, constraint, error);
     const auto* head = static_cast<const btTypedConstraintData*>(pointer);
     if (head->m_objectType == D6_CONSTRAINT_TYPE) {
         if (const auto* single = as_records<btGeneric6DofConstraintData>(block, pointer, SIX_DOF_FLOAT, 1))
@@ -246,8 +280,9 @@ bool decode_constraints(SceneDecoding& decoding) {
         DecodeContext context{decoding.blocks, i,
                               record_name(decoding.blocks, *static_cast<const btTypedConstraintData*>(pointer))};
         if (keeps_order(decoding)) context.body_names = &decoding.renamed_bodies;
+        context.schema = decoding.scene.schema;
         Constraint constraint;
-        if (!decode_any_constraint(context, pointer, block, constraint, decoding.error)) {
+        if (!decode_any_constraint(context, pointer, block, decoding.file.getVersion(), constraint, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             continue;
         }

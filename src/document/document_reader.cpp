@@ -171,5 +171,12 @@ bool read_axis(DocumentReader& reader, Axis& value) { return read_enum(reader, v
 bool read_axis_direction(DocumentReader& reader, AxisDirection& value) { return read_enum(reader, value); }
 bool read_body_type(DocumentReader& reader, BodyType& value) { return read_enum(reader, value); }
 bool read_shape_type(DocumentReader& reader, ShapeType& value) { return read_enum(reader, value); }
+bool read_constraint_type(DocumentReader& reader, ConstraintType& value) { return read_enum(reader, value); }
+
+bool read_flag(DocumentReader& reader, bool& value) {
+    if (!check_type(reader, &PyBool_Type)) return false;
+    value = reader.current == Py_True;
+    return true;
+}
 
 }  // namespace morvex

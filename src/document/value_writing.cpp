@@ -45,6 +45,8 @@ PyRef make_float(double value) { return PyRef(new_float(value)); }
 
 PyRef make_integer(std::int32_t value) { return PyRef(PyLong_FromLong(value)); }
 
+PyRef make_flag(bool value) { return PyRef(PyBool_FromLong(value)); }
+
 PyRef make_vec3(const Vec3& value) { return PyRef(new_vec3(value)); }
 
 PyRef make_basis(const Vec3 (&basis)[3]) { return make_list(basis, 3, new_vec3); }

@@ -14,6 +14,7 @@ namespace morvex {
 
 PyRef make_float(double value);
 PyRef make_integer(std::int32_t value);
+PyRef make_flag(bool value);
 PyRef make_vec3(const Vec3& value);
 // Row i is the local i-axis.
 PyRef make_basis(const Vec3 (&basis)[3]);

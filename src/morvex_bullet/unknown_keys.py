@@ -5,7 +5,7 @@ import difflib
 from typing import Any, Callable, Dict, FrozenSet, List, NamedTuple, Optional
 
 from .findings import finding_line
-from .schema_parts import Schema, SchemaCompiler, branches
+from .schema_parts import Schema, SchemaCompiler, branches, discriminant
 
 
 class UnknownKey(NamedTuple):
@@ -104,9 +104,9 @@ class _Compiler(SchemaCompiler[Walk]):
         def walk(value: Any, path: str, lines: List[UnknownKey]) -> None:
             if not isinstance(value, dict):
                 return
-            discriminant = value.get(tested) if tested else None
-            if isinstance(discriminant, str) and discriminant in known:
-                keys, key_walks = known[discriminant], walks[discriminant]
+            tested_value = discriminant(schema, tested, value) if tested else None
+            if isinstance(tested_value, str) and tested_value in known:
+                keys, key_walks = known[tested_value], walks[tested_value]
             else:
                 keys, key_walks = known_anywhere, walks_anywhere
             if not keys.issuperset(value):

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "scene/constraint_fields.h"
 #include "scene/solver_settings.h"
 
 namespace morvex {
@@ -107,6 +108,23 @@ struct Body {
     BodyMotion motion;
 };
 
+// What a physics-02 constraint holds beyond physics-01's: its kind, whether
+// one side is the world, its frames as the record holds them, each in its own
+// body's space, and its kind's fields.
+struct ConstraintRecord {
+    bool has_body_a = true;  // false: the world on side A
+    bool has_body_b = true;
+    bool has_frames = false;  // else the frames follow from the world-space transform
+    Transform frame_in_a;    // a point2point's pivots are the origins
+    Transform frame_in_b;
+    ConstraintState state;
+    ConstraintFields fields;
+};
+
+inline ConstraintType constraint_type(const ConstraintRecord& record) {
+    return static_cast<ConstraintType>(record.fields.index());
+}
+
 struct Limits {
     Vec3 upper;
     Vec3 lower;
@@ -118,6 +136,7 @@ struct Constraint {
     Transform transform;  // the joint frame in world coordinates
     Limits angular_limits;  // degrees
     Limits linear_limits;
+    ConstraintRecord record;  // physics-02
 };
 
 // std::less<std::string> compares as unsigned bytes, shorter prefix first:

@@ -10,32 +10,11 @@
 #include <BulletFileLoader/btBulletFile.h>
 
 #include "bullet_reading/bullet_reader.h"
-#include "bullet_writing/bullet_writer.h"
-#include "scene/axis_footer.h"
+#include "scene_data.h"
 #include "simulated_world.h"
 
 namespace morvex {
 namespace {
-
-Scene read_as_physics_02(const std::vector<char>& data, ReadingReport& report) {
-    ReadingOptions options;
-    options.schema = DocumentSchema::physics_02;
-    Scene scene;
-    std::string error;
-    EXPECT_TRUE(read_bullet(reinterpret_cast<const unsigned char*>(data.data()), data.size(), options, scene, report,
-                            error))
-        << error;
-    return scene;
-}
-
-// The Bullet data of the written scene, without its axis trailer.
-std::vector<char> written_data(const Scene& scene) {
-    std::vector<char> bytes;
-    std::string error;
-    EXPECT_TRUE(write_bullet(scene, bytes, error)) << error;
-    if (bytes.size() >= FOOTER_SIZE) bytes.resize(bytes.size() - FOOTER_SIZE);
-    return bytes;
-}
 
 void expect_same_vector(const btVector3& expected, const btVector3& actual, const std::string& what) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(expected[i], actual[i]) << what << " [" << i << "]";

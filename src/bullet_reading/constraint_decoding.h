@@ -1,0 +1,16 @@
+// The physics-02 part of a constraint record of any kind Bullet serializes:
+// its state, its frames as the record holds them and its kind's fields.
+#pragma once
+
+#include "bullet_reading/loader_blocks.h"
+#include "scene/scene.h"
+
+namespace morvex {
+
+// The record at `pointer`, found as `block`, of either precision and of the
+// older double-precision layouts, into constraint.record and (6-dof) its
+// limits. Fields a file older than 2.80 does not have keep Bullet's defaults.
+// False when the record is of no kind or layout read here.
+bool decode_constraint_kind(const LoaderBlock* block, const void* pointer, int file_version, Constraint& constraint);
+
+}  // namespace morvex

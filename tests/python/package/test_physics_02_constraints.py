@@ -1,0 +1,126 @@
+"""physics-02 constraints of every kind Bullet's serializer writes, in Bullet's own terms:
+written with Bullet's constructors and setters and read back as the same document, one side
+possibly the world; a side Bullet's importer cannot rebuild with one body is refused."""
+import struct
+
+import pytest
+
+import _morvex_bullet_api as module
+import morvex_bullet
+from morvex_bullet.validation import check
+
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
+DEGREES_PER_RADIAN = 57.29577951308232
+
+
+def f32(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def degrees(radians):
+    """The degrees of a 32-bit angle, as the reader gives them."""
+    return f32(radians) * DEGREES_PER_RADIAN
+
+
+def placed(x, y, z, basis=((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))):
+    return {"translation": [f32(x), f32(y), f32(z)], "basis": [list(axis) for axis in basis]}
+
+
+QUARTER_TURN = ((0.0, 1.0, 0.0), (-1.0, 0.0, 0.0), (0.0, 0.0, 1.0))
+
+
+def box(x, y, z):
+    return {"type": "dynamic", "mass": 1.0, "friction": 0.5, "restitution": 0.0, "transform": placed(x, y, z),
+            "shape": {"type": "box", "extents": [0.5, 0.5, 0.5]}}
+
+
+def joints():
+    """One constraint of each kind with values that are not Bullet's defaults, frames that do not
+    meet, and the world on each side the importer rebuilds."""
+    return {
+        "door": {"type": "hinge", "body_a_name": "a", "body_b_name": "b",
+                 "frame_in_a": placed(0.5, 0.1, 0.0, QUARTER_TURN), "frame_in_b": placed(-0.45, 0.0, 0.05),
+                 "disable_collisions": False, "breaking_impulse_threshold": 50.0,
+                 "lower_limit": degrees(-1.97028601), "upper_limit": degrees(-0.703920603),
+                 "limit_softness": f32(0.8), "bias_factor": f32(0.25), "relaxation_factor": f32(0.9),
+                 "enable_angular_motor": True, "motor_target_velocity": 1.5, "max_motor_impulse": 2.0,
+                 "use_reference_frame_a": True},
+        "wheel": {"type": "hinge", "body_a_name": "c", "frame_in_a": placed(0.0, 0.3, 0.0),
+                  "frame_in_b": placed(-1.2, 3.3, 0.1), "angular_only": True, "enabled": False},
+        "ball": {"type": "point2point", "body_a_name": "a", "body_b_name": "c",
+                 "pivot_in_a": [f32(-0.4), f32(0.2), f32(0.1)], "pivot_in_b": [f32(0.35), f32(-0.25), 0.0]},
+        "rope": {"type": "point2point", "body_a_name": "b", "pivot_in_a": [0.0, 0.5, 0.0],
+                 "pivot_in_b": [f32(1.1), f32(2.8), 0.0], "solver_iterations": 30},
+        "drawer": {"type": "slider", "body_a_name": "b", "body_b_name": "c", "frame_in_a": placed(0.0, 0.2, 0.0),
+                   "frame_in_b": placed(0.1, -0.2, 0.0, QUARTER_TURN), "linear_lower_limit": -0.5,
+                   "linear_upper_limit": f32(0.6), "angular_lower_limit": degrees(-0.2),
+                   "angular_upper_limit": degrees(0.35), "use_linear_reference_frame_a": False,
+                   "use_offset_for_constraint_frame": False},
+        "rail": {"type": "slider", "body_b_name": "c", "frame_in_a": placed(-1.2, 3.0, 0.3),
+                 "frame_in_b": placed(0.0, 0.0, 0.2), "linear_lower_limit": -1.0, "linear_upper_limit": 1.0},
+        "shoulder": {"type": "cone_twist", "body_a_name": "a", "body_b_name": "b",
+                     "frame_in_a": placed(0.0, 0.3, 0.0), "frame_in_b": placed(0.1, -0.3, 0.0),
+                     "swing_span1": degrees(0.5), "swing_span2": degrees(0.35), "twist_span": degrees(0.25),
+                     "limit_softness": f32(0.7), "bias_factor": f32(0.2), "relaxation_factor": f32(0.8),
+                     "damping": f32(0.05)},
+        "neck": {"type": "cone_twist", "body_a_name": "c", "frame_in_a": placed(0.0, 0.3, 0.0),
+                 "frame_in_b": placed(-1.2, 3.3, 0.1), "swing_span1": degrees(0.4), "swing_span2": degrees(0.4),
+                 "twist_span": degrees(0.1)},
+        "weld": {"body_a_name": "b", "body_b_name": "c", "frame_in_a": placed(-0.5, 0.1, 0.0),
+                 "frame_in_b": placed(0.6, 0.0, 0.1, QUARTER_TURN),
+                 "linear_limits": {"upper": [f32(0.1), 0.0, f32(0.3)], "lower": [f32(-0.1), 0.0, f32(-0.2)]},
+                 "angular_limits": {"upper": [degrees(0.5), degrees(0.3), degrees(0.1)],
+                                    "lower": [degrees(-0.5), degrees(-0.25), 0.0]},
+                 "breaking_impulse_threshold": 12.5, "use_offset_for_constraint_frame": False},
+        "anchor": {"body_b_name": "a", "frame_in_a": placed(0.0, 2.4, 0.0), "frame_in_b": placed(0.0, 0.4, 0.0),
+                   "linear_limits": {"upper": [2.0, 2.0, 2.0], "lower": [-2.0, -2.0, -2.0]},
+                   "angular_limits": {"upper": [0.0, 0.0, 0.0], "lower": [degrees(-1.0), 0.0, 0.0]},
+                   "use_linear_reference_frame_a": False},
+    }
+
+
+def document(constraints):
+    return {"$schema": PHYSICS_02, "bodies": {"a": box(0, 2, 0), "b": box(1.1, 2.3, 0.2), "c": box(-1.2, 3, 0.1)},
+            "constraints": constraints}
+
+
+def test_every_kind_reads_back_as_the_document_that_wrote_it():
+    written = document(joints())
+    assert check(written) == ([], [])
+    back, report = module.convert_to_json_with_report(morvex_bullet.to_bullet(written), schema="physics-02")
+    assert report == {}
+    assert back["constraints"] == written["constraints"]
+    assert list(back["constraints"]) == list(written["constraints"])
+
+
+def test_a_physics_01_constraint_keeps_its_bytes_under_physics_02():
+    plain = {"body_a_name": "a", "body_b_name": "b", "transform": placed(0.5, 2.0, 0.0),
+             "linear_limits": {"upper": [0.0, 0.0, 0.0], "lower": [0.0, 0.0, 0.0]},
+             "angular_limits": {"upper": [45.0, 0.0, 0.0], "lower": [-30.0, 0.0, 0.0]}}
+    physics_01 = dict(document({"j": plain}))
+    del physics_01["$schema"]
+    assert morvex_bullet.to_bullet(document({"j": plain})) == module.convert_from_json(physics_01)
+
+
+@pytest.mark.parametrize("constraint, message", [
+    ({"type": "hinge", "body_b_name": "a"},
+     "Constraint j: a hinge constraint is attached to the world by leaving out body_b_name, not body_a_name"),
+    ({"type": "cone_twist", "body_b_name": "a"},
+     "Constraint j: a cone_twist constraint is attached to the world by leaving out body_b_name, not body_a_name"),
+    ({"body_a_name": "a"},
+     "Constraint j: a 6dof constraint is attached to the world by leaving out body_a_name, not body_b_name"),
+    ({"type": "slider", "body_a_name": "a"},
+     "Constraint j: a slider constraint is attached to the world by leaving out body_a_name, not body_b_name"),
+    ({"type": "hinge"}, "Constraint j: has neither body_a_name nor body_b_name"),
+])
+def test_the_world_on_a_side_the_importer_does_not_rebuild_is_refused(constraint, message):
+    constraint = dict(constraint, frame_in_a=placed(0, 0, 0), frame_in_b=placed(0, 0, 0))
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_bullet(document({"j": constraint}))
+    assert str(raised.value) == message
+
+
+def test_a_kind_not_held_yet_is_named_by_the_reader():
+    with pytest.raises(ValueError) as raised:
+        module.convert_from_json(document({"j": {"type": "gear", "body_a_name": "a", "body_b_name": "b"}}))
+    assert str(raised.value) == "/constraints/j/type: Unknown enum value 'gear'"
