@@ -97,6 +97,112 @@ void decode_cone_twist(const Record& record, Constraint& constraint) {
     fields.damping = record.m_damping;
 }
 
+template <typename Value>
+Vec3 vector_of(const Value (&values)[6], int first) {
+    return {values[first], values[first + 1], values[first + 2]};
+}
+
+Flags3 flags_of(const int (&values)[6], int first) {
+    return {values[first] != 0, values[first + 1] != 0, values[first + 2] != 0};
+}
+
+Flags3 flags_of(const char (&values)[4]) { return {values[0] != 0, values[1] != 0, values[2] != 0}; }
+
+template <typename Record>
+void decode_six_dof_spring(const Record& record, Constraint& constraint) {
+    decode_six_dof(record.m_6dofData, constraint);
+    const SixDofFields six_dof = std::get<SixDofFields>(constraint.record.fields);
+    SixDofSpringFields& fields = constraint.record.fields.emplace<SixDofSpringFields>();
+    static_cast<SixDofFields&>(fields) = six_dof;
+    fields.linear_spring_enabled = flags_of(record.m_springEnabled, 0);
+    fields.angular_spring_enabled = flags_of(record.m_springEnabled, 3);
+    fields.linear_equilibrium_point = vector_of(record.m_equilibriumPoint, 0);
+    fields.angular_equilibrium_point = degrees(vector_of(record.m_equilibriumPoint, 3));
+    fields.linear_spring_stiffness = vector_of(record.m_springStiffness, 0);
+    fields.angular_spring_stiffness = vector_of(record.m_springStiffness, 3);
+    fields.linear_spring_damping = vector_of(record.m_springDamping, 0);
+    fields.angular_spring_damping = vector_of(record.m_springDamping, 3);
+}
+
+template <typename Record>
+void decode_spring2_fields(const Record& record, SixDofSpring2Fields& fields) {
+    fields.rotate_order = record.m_rotateOrder;
+#define MORVEX_DECODE_PAIR(name, member)                             \
+    fields.linear_##name = to_vec3(record.m_linear##member);         \
+    fields.angular_##name = to_vec3(record.m_angular##member);
+#define MORVEX_DECODE_FLAGS(name, member)                            \
+    fields.linear_##name = flags_of(record.m_linear##member);        \
+    fields.angular_##name = flags_of(record.m_angular##member);
+    MORVEX_DECODE_PAIR(bounce, Bounce)
+    MORVEX_DECODE_PAIR(stop_erp, StopERP)
+    MORVEX_DECODE_PAIR(stop_cfm, StopCFM)
+    MORVEX_DECODE_PAIR(motor_erp, MotorERP)
+    MORVEX_DECODE_PAIR(motor_cfm, MotorCFM)
+    MORVEX_DECODE_PAIR(target_velocity, TargetVelocity)
+    MORVEX_DECODE_PAIR(max_motor_force, MaxMotorForce)
+    MORVEX_DECODE_PAIR(servo_target, ServoTarget)
+    MORVEX_DECODE_PAIR(spring_stiffness, SpringStiffness)
+    MORVEX_DECODE_PAIR(spring_damping, SpringDamping)
+    MORVEX_DECODE_PAIR(equilibrium_point, EquilibriumPoint)
+    MORVEX_DECODE_FLAGS(enable_motor, EnableMotor)
+    MORVEX_DECODE_FLAGS(servo_motor, ServoMotor)
+    MORVEX_DECODE_FLAGS(enable_spring, EnableSpring)
+    MORVEX_DECODE_FLAGS(spring_stiffness_limited, SpringStiffnessLimited)
+    MORVEX_DECODE_FLAGS(spring_damping_limited, SpringDampingLimited)
+#undef MORVEX_DECODE_PAIR
+#undef MORVEX_DECODE_FLAGS
+    fields.angular_servo_target = degrees(fields.angular_servo_target);
+    fields.angular_equilibrium_point = degrees(fields.angular_equilibrium_point);
+}
+
+bool is_zero(const Vec3& value) { return value.x == 0.0 && value.y == 0.0 && value.z == 0.0; }
+
+bool same_fields(const SixDofSpring2Fields& a, const SixDofSpring2Fields& b) {
+    for (const auto& entry : SIX_DOF_SPRING2_KEYS) {
+        if (entry.integer && a.*entry.integer != b.*entry.integer) return false;
+        if (entry.flags && a.*entry.flags != b.*entry.flags) return false;
+        if (entry.vector && !same_vector(a.*entry.vector, b.*entry.vector)) return false;
+    }
+    return true;
+}
+
+// Bullet writes a fixed constraint as a 6-dof spring 2 record of its
+// defaults with every limit 0: such a record reads as "fixed".
+template <typename Record>
+void decode_six_dof_spring2(const Record& record, Constraint& constraint) {
+    decode_frames(record, constraint.record);
+    constraint.linear_limits = {to_vec3(record.m_linearUpperLimit), to_vec3(record.m_linearLowerLimit)};
+    constraint.angular_limits = {degrees(to_vec3(record.m_angularUpperLimit)),
+                                 degrees(to_vec3(record.m_angularLowerLimit))};
+    SixDofSpring2Fields fields;
+    decode_spring2_fields(record, fields);
+    const bool locked = is_zero(constraint.linear_limits.upper) && is_zero(constraint.linear_limits.lower) &&
+                        is_zero(constraint.angular_limits.upper) && is_zero(constraint.angular_limits.lower);
+    if (locked && same_fields(fields, SixDofSpring2Fields{}))
+        constraint.record.fields.emplace<FixedFields>();
+    else
+        constraint.record.fields = fields;
+}
+
+template <typename Record>
+void decode_gear(const Record& record, Constraint& constraint) {
+    GearFields& fields = constraint.record.fields.emplace<GearFields>();
+    fields.axis_in_a = to_vec3(record.m_axisInA);
+    fields.axis_in_b = to_vec3(record.m_axisInB);
+    fields.ratio = record.m_ratio;
+}
+
+template <typename Record>
+const auto& head_of(const Record& record) {
+    return record.m_typeConstraintData;
+}
+const btTypedConstraintData& head_of(const btGeneric6DofSpringConstraintData& record) {
+    return record.m_6dofData.m_typeConstraintData;
+}
+const btTypedConstraintDoubleData& head_of(const btGeneric6DofSpringConstraintDoubleData2& record) {
+    return record.m_6dofData.m_typeConstraintData;
+}
+
 // Decodes the record when the block is one of `Record`.
 template <typename Record>
 bool decode_as(const LoaderBlock* block, const void* pointer, const char* type, int file_version,
@@ -104,7 +210,7 @@ bool decode_as(const LoaderBlock* block, const void* pointer, const char* type, 
     const Record* record = as_records<Record>(block, pointer, type, 1);
     if (!record) return false;
     decode(*record, constraint);
-    decode_state(record->m_typeConstraintData, file_version, constraint.record.state);
+    decode_state(head_of(*record), file_version, constraint.record.state);
     constraint.record.has_frames = true;
     return true;
 }
@@ -143,6 +249,19 @@ bool decode_constraint_kind(const LoaderBlock* block, const void* pointer, int f
                                                     decode_cone_twist, c) ||
                decode_as<btConeTwistConstraintDoubleData>(block, pointer, "btConeTwistConstraintDoubleData", v,
                                                           decode_cone_twist, c);
+    case D6_SPRING_CONSTRAINT_TYPE:
+        return decode_as<btGeneric6DofSpringConstraintData>(block, pointer, "btGeneric6DofSpringConstraintData", v,
+                                                            decode_six_dof_spring, c) ||
+               decode_as<btGeneric6DofSpringConstraintDoubleData2>(
+                   block, pointer, "btGeneric6DofSpringConstraintDoubleData2", v, decode_six_dof_spring, c);
+    case D6_SPRING_2_CONSTRAINT_TYPE:
+        return decode_as<btGeneric6DofSpring2ConstraintData>(block, pointer, "btGeneric6DofSpring2ConstraintData", v,
+                                                             decode_six_dof_spring2, c) ||
+               decode_as<btGeneric6DofSpring2ConstraintDoubleData2>(
+                   block, pointer, "btGeneric6DofSpring2ConstraintDoubleData2", v, decode_six_dof_spring2, c);
+    case GEAR_CONSTRAINT_TYPE:
+        return decode_as<btGearConstraintFloatData>(block, pointer, "btGearConstraintFloatData", v, decode_gear, c) ||
+               decode_as<btGearConstraintDoubleData>(block, pointer, "btGearConstraintDoubleData", v, decode_gear, c);
     default:
         return false;
     }

@@ -8,13 +8,13 @@ namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
+}  // namespace
+
 // In 32 bits, as Bullet's own setters would take them.
 btVector3 to_radians(const Vec3& degrees) {
     const btVector3 value = to_bt_vector(degrees);
     return btVector3(value.x() * DEGREES_TO_RADIANS, value.y() * DEGREES_TO_RADIANS, value.z() * DEGREES_TO_RADIANS);
 }
-
-}  // namespace
 
 bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const std::string& body_name,
                      btRigidBody*& rigid_body, std::string& error) {
@@ -40,6 +40,8 @@ bool find_frame_in_body(const std::string& name, const std::string& body_name, c
     return true;
 }
 
+namespace {
+
 void set_six_dof_limits(const Constraint& constraint, btGeneric6DofConstraint& six_dof) {
     // Bullet normalises each angle into -pi..pi as it stores it.
     six_dof.setAngularLowerLimit(to_radians(constraint.angular_limits.lower));
@@ -47,6 +49,8 @@ void set_six_dof_limits(const Constraint& constraint, btGeneric6DofConstraint& s
     six_dof.setLinearLowerLimit(to_bt_vector(constraint.linear_limits.lower));
     six_dof.setLinearUpperLimit(to_bt_vector(constraint.linear_limits.upper));
 }
+
+}  // namespace
 
 bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const Constraint& constraint,
                       std::unique_ptr<LinkedSixDofConstraint>& built, std::string& error) {

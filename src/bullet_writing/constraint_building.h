@@ -21,8 +21,8 @@ bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const 
 bool find_frame_in_body(const std::string& name, const std::string& body_name, const btRigidBody& body,
                         const btTransform& joint, btTransform& frame, std::string& error);
 
-// The document's limits, angles from degrees to radians in 32 bits.
-void set_six_dof_limits(const Constraint& constraint, btGeneric6DofConstraint& six_dof);
+// Degrees to radians in 32 bits, as physics-01 converts its 6-dof limits.
+btVector3 to_radians(const Vec3& degrees);
 
 // The world-space joint frame becomes a frame in each body's local
 // coordinates; angular limits go from degrees to radians. On an empty name or

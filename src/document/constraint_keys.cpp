@@ -25,7 +25,10 @@ bool make_constraint_keys(ConstraintKeys& keys) {
            make_key(keys.breaking_impulse_threshold, "breaking_impulse_threshold") &&
            make_key(keys.solver_iterations, "solver_iterations") && make_kind_keys(keys.six_dof, SIX_DOF_KEYS) &&
            make_kind_keys(keys.hinge, HINGE_KEYS) && make_kind_keys(keys.point2point, POINT2POINT_KEYS) &&
-           make_kind_keys(keys.slider, SLIDER_KEYS) && make_kind_keys(keys.cone_twist, CONE_TWIST_KEYS);
+           make_kind_keys(keys.slider, SLIDER_KEYS) && make_kind_keys(keys.cone_twist, CONE_TWIST_KEYS) &&
+           make_kind_keys(keys.six_dof_spring, SIX_DOF_SPRING_KEYS) &&
+           make_kind_keys(keys.six_dof_spring2, SIX_DOF_SPRING2_KEYS) && make_kind_keys(keys.fixed, FIXED_KEYS) &&
+           make_kind_keys(keys.gear, GEAR_KEYS);
 }
 
 }  // namespace morvex

@@ -20,6 +20,10 @@ struct ConstraintKeys {
     PyRef point2point[std::size(POINT2POINT_KEYS)];
     PyRef slider[std::size(SLIDER_KEYS)];
     PyRef cone_twist[std::size(CONE_TWIST_KEYS)];
+    PyRef six_dof_spring[std::size(SIX_DOF_SPRING_KEYS)];
+    PyRef six_dof_spring2[std::size(SIX_DOF_SPRING2_KEYS)];
+    PyRef fixed[std::size(FIXED_KEYS)];
+    PyRef gear[std::size(GEAR_KEYS)];
 };
 
 // On failure returns false with a Python exception set.
@@ -30,5 +34,9 @@ inline const PyRef* kind_keys(const ConstraintKeys& keys, const HingeFields&) { 
 inline const PyRef* kind_keys(const ConstraintKeys& keys, const Point2PointFields&) { return keys.point2point; }
 inline const PyRef* kind_keys(const ConstraintKeys& keys, const SliderFields&) { return keys.slider; }
 inline const PyRef* kind_keys(const ConstraintKeys& keys, const ConeTwistFields&) { return keys.cone_twist; }
+inline const PyRef* kind_keys(const ConstraintKeys& keys, const SixDofSpringFields&) { return keys.six_dof_spring; }
+inline const PyRef* kind_keys(const ConstraintKeys& keys, const SixDofSpring2Fields&) { return keys.six_dof_spring2; }
+inline const PyRef* kind_keys(const ConstraintKeys& keys, const FixedFields&) { return keys.fixed; }
+inline const PyRef* kind_keys(const ConstraintKeys& keys, const GearFields&) { return keys.gear; }
 
 }  // namespace morvex

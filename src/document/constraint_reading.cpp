@@ -44,6 +44,10 @@ bool read_pivot(DocumentReader& reader, const PyRef& key, Transform& frame) {
 bool read_frames(DocumentReader& reader, ConstraintType type, Constraint& constraint) {
     const ConstraintKeys& keys = *reader.constraint_keys;
     ConstraintRecord& record = constraint.record;
+    if (type == ConstraintType::gear) {
+        record.has_frames = true;
+        return true;
+    }
     if (type == ConstraintType::point2point) {
         record.has_frames = true;
         return read_pivot(reader, keys.pivot_in_a, record.frame_in_a) &&
@@ -57,12 +61,17 @@ bool read_frames(DocumentReader& reader, ConstraintType type, Constraint& constr
            read_required(reader, keys.frame_in_b, read_transform, record.frame_in_b);
 }
 
+// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
+// above upper).
+const Limits FREE_ROTATION = {{radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
+                              {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
+
 // Limits given with frames keep their angles in doubles; with a world-space
 // transform they are physics-01's.
 bool read_six_dof_limits(DocumentReader& reader, Constraint& constraint) {
     const ValueReader<Limits> read_angles = constraint.record.has_frames ? read_angle_limits : read_limits;
     return read_optional(reader, reader.keys.linear_limits, read_limits, constraint.linear_limits, Limits{}) &&
-           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits, Limits{});
+           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits, FREE_ROTATION);
 }
 
 bool read_state(DocumentReader& reader, ConstraintState& state) {
@@ -77,40 +86,46 @@ bool read_state(DocumentReader& reader, ConstraintState& state) {
                          defaults.solver_iterations);
 }
 
+bool read_flag3(DocumentReader& reader, Flags3& flags) {
+    if (!check_type(reader, &PyList_Type)) return false;
+    if (PyList_GET_SIZE(reader.current) != 3) return fail(reader, PyExc_TypeError, triple_length_message());
+    bool items[3];
+    if (!read_items(reader, read_flag, items)) return false;
+    flags = {items[0], items[1], items[2]};
+    return true;
+}
+
+template <typename Fields>
+bool read_field(DocumentReader& reader, const PyRef& key, const FieldKey<Fields>& entry, Fields& fields,
+                const Fields& defaults) {
+    if (entry.flag) return read_optional(reader, key, read_flag, fields.*entry.flag, defaults.*entry.flag);
+    if (entry.flags) return read_optional(reader, key, read_flag3, fields.*entry.flags, defaults.*entry.flags);
+    if (entry.integer) return read_optional(reader, key, read_int32, fields.*entry.integer, defaults.*entry.integer);
+    if (entry.vector)
+        return read_optional(reader, key, entry.angle ? read_double3 : read_float3, fields.*entry.vector,
+                             defaults.*entry.vector);
+    return read_optional(reader, key, entry.angle ? read_double : read_float, fields.*entry.number,
+                         defaults.*entry.number);
+}
+
 template <typename Fields>
 bool read_kind(DocumentReader& reader, Fields& fields) {
     const Fields defaults;
     const PyRef* keys = kind_keys(*reader.constraint_keys, fields);
     const auto& table = field_keys(fields);
-    for (std::size_t i = 0; i < std::size(table); ++i) {
-        const FieldKey<Fields>& entry = table[i];
-        if (!entry.key) continue;
-        const bool read = entry.flag ? read_optional(reader, keys[i], read_flag, fields.*entry.flag,
-                                                     defaults.*entry.flag)
-                                     : read_optional(reader, keys[i], entry.angle ? read_double : read_float,
-                                                     fields.*entry.number, defaults.*entry.number);
-        if (!read) return false;
-    }
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        if (table[i].key && !read_field(reader, keys[i], table[i], fields, defaults)) return false;
     return true;
 }
 
+// The alternative of the type, at its index.
+template <std::size_t Index = 0>
 void start_fields(ConstraintType type, ConstraintFields& fields) {
-    switch (type) {
-    case ConstraintType::six_dof:
-        fields.emplace<SixDofFields>();
-        return;
-    case ConstraintType::hinge:
-        fields.emplace<HingeFields>();
-        return;
-    case ConstraintType::point2point:
-        fields.emplace<Point2PointFields>();
-        return;
-    case ConstraintType::slider:
-        fields.emplace<SliderFields>();
-        return;
-    case ConstraintType::cone_twist:
-        fields.emplace<ConeTwistFields>();
-        return;
+    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
+        if (static_cast<std::size_t>(type) == Index)
+            fields.emplace<Index>();
+        else
+            start_fields<Index + 1>(type, fields);
     }
 }
 
@@ -122,8 +137,7 @@ bool read_recorded_constraint(DocumentReader& reader, Constraint& constraint) {
     if (!read_optional(reader, reader.keys.type, read_constraint_type, type, ConstraintType::six_dof) ||
         !read_optional_name(reader, reader.keys.body_a_name, constraint.body_a_name, record.has_body_a) ||
         !read_optional_name(reader, reader.keys.body_b_name, constraint.body_b_name, record.has_body_b) ||
-        !read_frames(reader, type, constraint) ||
-        (type == ConstraintType::six_dof && !read_six_dof_limits(reader, constraint)) ||
+        !read_frames(reader, type, constraint) || (has_six_dof_limits(type) && !read_six_dof_limits(reader, constraint)) ||
         !read_state(reader, record.state))
         return false;
     start_fields(type, record.fields);

@@ -27,6 +27,7 @@ bool write_bodies(const DocumentKeys& keys, const Constraint& constraint, PyObje
 bool write_frames(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {
     const ConstraintRecord& record = constraint.record;
     if (!record.has_frames) return set_item(target, keys.transform, make_transform(keys, constraint.transform));
+    if (constraint_type(record) == ConstraintType::gear) return true;
     if (constraint_type(record) == ConstraintType::point2point)
         return set_item(target, keys.constraint.pivot_in_a, make_vec3(record.frame_in_a.translation)) &&
                set_item(target, keys.constraint.pivot_in_b, make_vec3(record.frame_in_b.translation));
@@ -34,16 +35,46 @@ bool write_frames(const DocumentKeys& keys, const Constraint& constraint, PyObje
            set_item(target, keys.constraint.frame_in_b, make_transform(keys, record.frame_in_b));
 }
 
+PyRef make_flags(const Flags3& flags) {
+    PyRef list(PyList_New(3));
+    if (!list) return list;
+    for (Py_ssize_t i = 0; i < 3; ++i) PyList_SET_ITEM(list.get(), i, PyBool_FromLong(flags[i]));
+    return list;
+}
+
+bool operator==(const Vec3& a, const Vec3& b) { return same_vector(a, b); }
+
+// Returns whether the value was set, or needed not be: it is the default.
+template <typename Value>
+bool set_unless(PyObject* target, const PyRef& key, const Value& value, const Value& default_value,
+                PyRef (*make)(const Value&)) {
+    return value == default_value || set_item(target, key, make(value));
+}
+
+PyRef make_vector(const Vec3& value) { return make_vec3(value); }
+PyRef make_number(const double& value) { return make_float(value); }
+PyRef make_bool(const bool& value) { return make_flag(value); }
+PyRef make_int(const std::int32_t& value) { return make_integer(value); }
+
 bool write_state(const DocumentKeys& keys, const ConstraintState& state, PyObject* target) {
     const ConstraintState defaults;
     const ConstraintKeys& names = keys.constraint;
-    return (state.enabled == defaults.enabled || set_item(target, names.enabled, make_flag(state.enabled))) &&
-           (state.disable_collisions == defaults.disable_collisions ||
-            set_item(target, names.disable_collisions, make_flag(state.disable_collisions))) &&
-           (state.breaking_impulse_threshold == defaults.breaking_impulse_threshold ||
-            set_item(target, names.breaking_impulse_threshold, make_float(state.breaking_impulse_threshold))) &&
-           (state.solver_iterations == defaults.solver_iterations ||
-            set_item(target, names.solver_iterations, make_integer(state.solver_iterations)));
+    return set_unless(target, names.enabled, state.enabled, defaults.enabled, make_bool) &&
+           set_unless(target, names.disable_collisions, state.disable_collisions, defaults.disable_collisions,
+                      make_bool) &&
+           set_unless(target, names.breaking_impulse_threshold, state.breaking_impulse_threshold,
+                      defaults.breaking_impulse_threshold, make_number) &&
+           set_unless(target, names.solver_iterations, state.solver_iterations, defaults.solver_iterations, make_int);
+}
+
+template <typename Fields>
+bool write_field(PyObject* target, const PyRef& key, const FieldKey<Fields>& entry, const Fields& fields,
+                 const Fields& defaults) {
+    if (entry.flag) return set_unless(target, key, fields.*entry.flag, defaults.*entry.flag, make_bool);
+    if (entry.flags) return set_unless(target, key, fields.*entry.flags, defaults.*entry.flags, make_flags);
+    if (entry.integer) return set_unless(target, key, fields.*entry.integer, defaults.*entry.integer, make_int);
+    if (entry.vector) return set_unless(target, key, fields.*entry.vector, defaults.*entry.vector, make_vector);
+    return set_unless(target, key, fields.*entry.number, defaults.*entry.number, make_number);
 }
 
 template <typename Fields>
@@ -51,18 +82,8 @@ bool write_kind(const DocumentKeys& keys, const Fields& fields, PyObject* target
     const Fields defaults;
     const PyRef* names = kind_keys(keys.constraint, fields);
     const auto& table = field_keys(fields);
-    for (std::size_t i = 0; i < std::size(table); ++i) {
-        const FieldKey<Fields>& entry = table[i];
-        if (!entry.key) continue;
-        if (entry.flag) {
-            if (fields.*entry.flag != defaults.*entry.flag &&
-                !set_item(target, names[i], make_flag(fields.*entry.flag)))
-                return false;
-        } else if (fields.*entry.number != defaults.*entry.number &&
-                   !set_item(target, names[i], make_float(fields.*entry.number))) {
-            return false;
-        }
-    }
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        if (table[i].key && !write_field(target, names[i], table[i], fields, defaults)) return false;
     return true;
 }
 
@@ -77,7 +98,7 @@ bool write_recorded_constraint(const DocumentKeys& keys, const Constraint& const
     const ConstraintType type = constraint_type(record);
     if (type != ConstraintType::six_dof && !set_item(target, keys.type, make_enum_name(type))) return false;
     if (!write_bodies(keys, constraint, target) || !write_frames(keys, constraint, target)) return false;
-    if (type == ConstraintType::six_dof &&
+    if (has_six_dof_limits(type) &&
         (!set_item(target, keys.linear_limits, make_limits(keys, constraint.linear_limits)) ||
          !set_item(target, keys.angular_limits, make_limits(keys, constraint.angular_limits))))
         return false;

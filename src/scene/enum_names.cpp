@@ -29,7 +29,9 @@ constexpr NameEntry<ShapeType> SHAPE_TYPE_NAMES[] = {
 constexpr NameEntry<ConstraintType> CONSTRAINT_TYPE_NAMES[] = {
     {"6dof", ConstraintType::six_dof},         {"hinge", ConstraintType::hinge},
     {"point2point", ConstraintType::point2point}, {"slider", ConstraintType::slider},
-    {"cone_twist", ConstraintType::cone_twist},
+    {"cone_twist", ConstraintType::cone_twist}, {"6dof_spring", ConstraintType::six_dof_spring},
+    {"6dof_spring2", ConstraintType::six_dof_spring2}, {"fixed", ConstraintType::fixed},
+    {"gear", ConstraintType::gear},
 };
 
 template <typename Enum, std::size_t N>

@@ -10,17 +10,9 @@
 
 #include "scene/constraint_fields.h"
 #include "scene/solver_settings.h"
+#include "scene/vec3.h"
 
 namespace morvex {
-
-// Values are doubles: they hold the 32-bit floats of documents and of
-// single-precision Bullet data exactly, and the values of double-precision
-// Bullet data as written. Writing to Bullet narrows them to 32 bits.
-struct Vec3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 inline bool same_vector(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 

@@ -100,6 +100,57 @@ void fill_joints(SerializedWorld& source) {
     world_six_dof->setLinearUpperLimit(btVector3(2, 2, 2));
     world_six_dof->setAngularLowerLimit(btVector3(-1, 0, 0));
     source.add_constraint("world 6dof", std::move(world_six_dof), true);
+
+    auto spring = std::make_unique<btGeneric6DofSpringConstraint>(
+        a, d, frame(btVector3(0, 0, 1), 0.3f, btVector3(0, 0.5f, 0)), frame(btVector3(1, 0, 0), 0.1f, btVector3(0, -0.4f, 0.1f)),
+        true);
+    spring->setLinearLowerLimit(btVector3(-0.3f, 1, 0));
+    spring->setLinearUpperLimit(btVector3(0.3f, -1, 0));
+    for (int axis = 0; axis < 6; axis += 2) {
+        spring->enableSpring(axis, true);
+        spring->setStiffness(axis, 35.0f + axis);
+        spring->setDamping(axis, 0.25f * axis);
+        spring->setEquilibriumPoint(axis, 0.05f * axis);
+    }
+    source.add_constraint("spring", std::move(spring), true);
+
+    auto spring2 = std::make_unique<btGeneric6DofSpring2Constraint>(
+        c, d, frame(btVector3(0, 1, 0), -0.3f, btVector3(0.2f, 0.4f, 0)),
+        frame(btVector3(0, 0, 1), 0.2f, btVector3(-0.2f, -0.1f, 0)), RO_ZXY);
+    spring2->setLinearLowerLimit(btVector3(-0.2f, 1, 0));
+    spring2->setLinearUpperLimit(btVector3(0.2f, -1, 0));
+    spring2->setAngularLowerLimit(btVector3(-0.4f, 0, 1));
+    spring2->setAngularUpperLimit(btVector3(0.6f, 0, -1));
+    for (int axis = 0; axis < 6; ++axis) {
+        spring2->setBounce(axis, 0.1f * axis);
+        spring2->setParam(BT_CONSTRAINT_STOP_ERP, 0.3f + 0.01f * axis, axis);
+        spring2->setParam(BT_CONSTRAINT_STOP_CFM, 0.001f * axis, axis);
+        spring2->setParam(BT_CONSTRAINT_ERP, 0.8f - 0.01f * axis, axis);
+        spring2->setParam(BT_CONSTRAINT_CFM, 0.002f * axis, axis);
+    }
+    spring2->enableMotor(0, true);
+    spring2->setTargetVelocity(0, 0.75f);
+    spring2->setMaxMotorForce(0, 12.0f);
+    spring2->enableMotor(4, true);
+    spring2->setServo(4, true);
+    spring2->setServoTarget(4, 0.2f);
+    spring2->setMaxMotorForce(4, 3.0f);
+    spring2->enableSpring(1, true);
+    spring2->setStiffness(1, 80.0f, false);
+    spring2->setDamping(1, 2.5f);
+    spring2->setEquilibriumPoint(1, 0.1f);
+    spring2->enableSpring(5, true);
+    spring2->setStiffness(5, 15.0f);
+    spring2->setDamping(5, 0.5f, false);
+    spring2->setEquilibriumPoint(5, -0.3f);
+    source.add_constraint("spring2", std::move(spring2), true);
+
+    source.add_constraint("weld", std::make_unique<btFixedConstraint>(
+                                      b, d, frame(btVector3(0, 1, 0), 0.4f, btVector3(0.3f, 0.8f, -0.6f)),
+                                      frame(btVector3(0, 1, 0), 0.1f, btVector3(0.1f, -0.9f, 0.6f))),
+                          true);
+    source.add_constraint("gear", std::make_unique<btGearConstraint>(a, c, btVector3(0, 0, 1), btVector3(0, 1, 0), 2.5f),
+                          false);
 }
 
 void expect_same_transform(const btTransform& expected, const btTransform& actual, const std::string& what) {
@@ -181,6 +232,50 @@ void expect_same_kind(btGeneric6DofConstraint& e, btGeneric6DofConstraint& a, co
     EXPECT_EQ(e.getUseLinearReferenceFrameA(), a.getUseLinearReferenceFrameA()) << what;
 }
 
+void expect_same_kind(btGeneric6DofSpringConstraint& e, btGeneric6DofSpringConstraint& a, const std::string& what) {
+    expect_same_kind(static_cast<btGeneric6DofConstraint&>(e), static_cast<btGeneric6DofConstraint&>(a), what);
+    for (int axis = 0; axis < 6; ++axis) {
+        EXPECT_EQ(e.isSpringEnabled(axis), a.isSpringEnabled(axis)) << what << axis;
+        EXPECT_EQ(e.getStiffness(axis), a.getStiffness(axis)) << what << axis;
+        EXPECT_EQ(e.getDamping(axis), a.getDamping(axis)) << what << axis;
+        EXPECT_EQ(e.getEquilibriumPoint(axis), a.getEquilibriumPoint(axis)) << what << axis;
+    }
+}
+
+// What the importer sets: frames, limits, rotation order and springs.
+void expect_same_kind(btGeneric6DofSpring2Constraint& e, btGeneric6DofSpring2Constraint& a, const std::string& what) {
+    expect_same_frames(e, a, e.getFrameOffsetA(), e.getFrameOffsetB(), a.getFrameOffsetA(), a.getFrameOffsetB(), what);
+    EXPECT_EQ(e.getRotationOrder(), a.getRotationOrder()) << what;
+    const btTranslationalLimitMotor2& el = *e.getTranslationalLimitMotor();
+    const btTranslationalLimitMotor2& al = *a.getTranslationalLimitMotor();
+    expect_same_vector(el.m_lowerLimit, al.m_lowerLimit, what + " linear lower");
+    expect_same_vector(el.m_upperLimit, al.m_upperLimit, what + " linear upper");
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(el.m_enableSpring[axis], al.m_enableSpring[axis]) << what << axis;
+        EXPECT_EQ(el.m_springStiffness[axis], al.m_springStiffness[axis]) << what << axis;
+        EXPECT_EQ(el.m_springStiffnessLimited[axis], al.m_springStiffnessLimited[axis]) << what << axis;
+        EXPECT_EQ(el.m_springDamping[axis], al.m_springDamping[axis]) << what << axis;
+        EXPECT_EQ(el.m_springDampingLimited[axis], al.m_springDampingLimited[axis]) << what << axis;
+        EXPECT_EQ(el.m_equilibriumPoint[axis], al.m_equilibriumPoint[axis]) << what << axis;
+        const btRotationalLimitMotor2& er = *e.getRotationalLimitMotor(axis);
+        const btRotationalLimitMotor2& ar = *a.getRotationalLimitMotor(axis);
+        EXPECT_EQ(er.m_loLimit, ar.m_loLimit) << what << axis;
+        EXPECT_EQ(er.m_hiLimit, ar.m_hiLimit) << what << axis;
+        EXPECT_EQ(er.m_enableSpring, ar.m_enableSpring) << what << axis;
+        EXPECT_EQ(er.m_springStiffness, ar.m_springStiffness) << what << axis;
+        EXPECT_EQ(er.m_springStiffnessLimited, ar.m_springStiffnessLimited) << what << axis;
+        EXPECT_EQ(er.m_springDamping, ar.m_springDamping) << what << axis;
+        EXPECT_EQ(er.m_springDampingLimited, ar.m_springDampingLimited) << what << axis;
+        EXPECT_EQ(er.m_equilibriumPoint, ar.m_equilibriumPoint) << what << axis;
+    }
+}
+
+void expect_same_kind(btGearConstraint& e, btGearConstraint& a, const std::string& what) {
+    expect_same_vector(e.getAxisA(), a.getAxisA(), what + " axis A");
+    expect_same_vector(e.getAxisB(), a.getAxisB(), what + " axis B");
+    EXPECT_EQ(e.getRatio(), a.getRatio()) << what;
+}
+
 template <typename Kind>
 void expect_same_as(btTypedConstraint& expected, btTypedConstraint& actual, const std::string& what) {
     expect_same_kind(static_cast<Kind&>(expected), static_cast<Kind&>(actual), what);
@@ -215,6 +310,15 @@ void expect_same_constraints(ImportedDefaultWorld& expected, ImportedDefaultWorl
         case D6_CONSTRAINT_TYPE:
             expect_same_as<btGeneric6DofConstraint>(e, a, what);
             break;
+        case D6_SPRING_CONSTRAINT_TYPE:
+            expect_same_as<btGeneric6DofSpringConstraint>(e, a, what);
+            break;
+        case D6_SPRING_2_CONSTRAINT_TYPE:
+            expect_same_as<btGeneric6DofSpring2Constraint>(e, a, what);
+            break;
+        case GEAR_CONSTRAINT_TYPE:
+            expect_same_as<btGearConstraint>(e, a, what);
+            break;
         default:
             ADD_FAILURE() << what << " of type " << e.getConstraintType();
         }
@@ -247,6 +351,15 @@ std::vector<std::vector<char>> constraint_records(std::vector<char> data) {
         case D6_CONSTRAINT_TYPE:
             size = sizeof(btGeneric6DofConstraintData);
             break;
+        case D6_SPRING_CONSTRAINT_TYPE:
+            size = sizeof(btGeneric6DofSpringConstraintData);
+            break;
+        case D6_SPRING_2_CONSTRAINT_TYPE:
+            size = sizeof(btGeneric6DofSpring2ConstraintData);
+            break;
+        case GEAR_CONSTRAINT_TYPE:
+            size = offsetof(btGearConstraintFloatData, m_padding);
+            break;
         }
         const std::size_t start = offsetof(btTypedConstraintFloatData, m_objectType);
         records.emplace_back(record + start, record + size);
@@ -269,14 +382,14 @@ TEST(ConstraintRoundTrip, BulletsImporterRebuildsEveryKindTheSame) {
     fill_joints(source);
     const std::vector<char> data = source.serialized();
     const Scene scene = read_as_physics_02(data);
-    ASSERT_EQ(scene.constraints.size(), 10u);
+    ASSERT_EQ(scene.constraints.size(), 14u);
     const std::vector<char> written = written_data(scene);
     EXPECT_EQ(constraint_records(data), constraint_records(written));
     ImportedDefaultWorld expected(data);
     ImportedDefaultWorld actual(written);
     ASSERT_TRUE(expected.loaded());
     ASSERT_TRUE(actual.loaded());
-    expect_same_constraints(expected, actual, 10);
+    expect_same_constraints(expected, actual, 14);
     expect_same_steps(expected, actual);
 }
 
@@ -301,8 +414,55 @@ TEST(ConstraintRoundTrip, ReadsEachKindInBulletsOwnTerms) {
     EXPECT_EQ(world_slider.body_b_name, "d");
     EXPECT_FALSE(scene.constraints.at("slider").record.state.enabled);
     EXPECT_EQ(scene.constraints.at("cone").record.state.solver_iterations, 20);
+    EXPECT_EQ(constraint_type(scene.constraints.at("weld").record), ConstraintType::fixed);
+    EXPECT_EQ(constraint_type(scene.constraints.at("spring2").record), ConstraintType::six_dof_spring2);
+    EXPECT_EQ(std::get<GearFields>(scene.constraints.at("gear").record.fields).ratio, 2.5f);
     const Constraint& ball = scene.constraints.at("ball");
     EXPECT_EQ(ball.record.frame_in_b.translation.y, -0.25f);
+}
+
+template <typename Fields>
+void expect_defaults(const Fields& fields, const std::string& what) {
+    const Fields defaults;
+    for (const FieldKey<Fields>& entry : field_keys(fields)) {
+        if (!entry.key) continue;
+        if (entry.number) EXPECT_EQ(fields.*entry.number, defaults.*entry.number) << what << " " << entry.key;
+        if (entry.flag) EXPECT_EQ(fields.*entry.flag, defaults.*entry.flag) << what << " " << entry.key;
+        if (entry.flags) EXPECT_EQ(fields.*entry.flags, defaults.*entry.flags) << what << " " << entry.key;
+        if (entry.integer) EXPECT_EQ(fields.*entry.integer, defaults.*entry.integer) << what << " " << entry.key;
+        if (entry.vector) EXPECT_TRUE(same_vector(fields.*entry.vector, defaults.*entry.vector)) << what << " " << entry.key;
+    }
+}
+
+// The document's defaults are those of Bullet's constructors, so a document
+// leaves out every key of a constraint Bullet made with them.
+TEST(ConstraintRoundTrip, DefaultsAreThoseOfBulletsConstructors) {
+    SerializedWorld source;
+    auto box = [] { return std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)); };
+    btRigidBody& a = source.add_body("a", box(), 1.0f, btVector3(0, 0, 0));
+    btRigidBody& b = source.add_body("b", box(), 1.0f, btVector3(2, 0, 0));
+    const btTransform identity = btTransform::getIdentity();
+    source.add_constraint("6dof", std::make_unique<btGeneric6DofConstraint>(a, b, identity, identity, true), true);
+    source.add_constraint("hinge", std::make_unique<btHingeConstraint>(a, b, identity, identity), true);
+    source.add_constraint("ball", std::make_unique<btPoint2PointConstraint>(a, b, btVector3(0, 0, 0), btVector3(0, 0, 0)), true);
+    source.add_constraint("slider", std::make_unique<btSliderConstraint>(a, b, identity, identity, true), true);
+    source.add_constraint("cone", std::make_unique<btConeTwistConstraint>(a, b, identity, identity), true);
+    source.add_constraint("spring", std::make_unique<btGeneric6DofSpringConstraint>(a, b, identity, identity, true),
+                          true);
+    auto spring2 = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, identity, identity);
+    spring2->setAngularLowerLimit(btVector3(1, 1, 1));
+    source.add_constraint("spring2", std::move(spring2), true);
+    source.add_constraint("gear", std::make_unique<btGearConstraint>(a, b, btVector3(0, 0, 0), btVector3(0, 0, 0)), true);
+    const Scene scene = read_as_physics_02(source.serialized());
+    ASSERT_EQ(scene.constraints.size(), 8u);
+    for (const auto& entry : scene.constraints) {
+        const ConstraintState& state = entry.second.record.state;
+        EXPECT_TRUE(state.enabled && state.disable_collisions) << entry.first;
+        EXPECT_EQ(state.breaking_impulse_threshold, ConstraintState{}.breaking_impulse_threshold) << entry.first;
+        EXPECT_EQ(state.solver_iterations, -1) << entry.first;
+        std::visit([&](const auto& fields) { expect_defaults(fields, entry.first); }, entry.second.record.fields);
+    }
+    EXPECT_EQ(constraint_type(scene.constraints.at("spring2").record), ConstraintType::six_dof_spring2);
 }
 
 // The sides Bullet's importer cannot rebuild with one body.
@@ -317,6 +477,8 @@ TEST(ConstraintRoundTrip, RefusesTheWorldOnASideTheImporterDoesNotRebuild) {
                                "not body_a_name"},
         {SixDofFields{}, true, "Constraint j: a 6dof constraint is attached to the world by leaving out body_a_name, "
                                "not body_b_name"},
+        {SixDofSpring2Fields{}, true, "Constraint j: a 6dof_spring2 constraint needs both bodies, as Bullet's importer "
+                                      "rebuilds none attached to the world"},
     };
     for (const Case& test : cases) {
         Scene scene;

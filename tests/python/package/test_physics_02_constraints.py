@@ -72,6 +72,38 @@ def joints():
                  "angular_limits": {"upper": [degrees(0.5), degrees(0.3), degrees(0.1)],
                                     "lower": [degrees(-0.5), degrees(-0.25), 0.0]},
                  "breaking_impulse_threshold": 12.5, "use_offset_for_constraint_frame": False},
+        "springs": {"type": "6dof_spring", "body_a_name": "a", "body_b_name": "c",
+                    "frame_in_a": placed(0.0, 0.5, 0.0), "frame_in_b": placed(0.0, -0.4, 0.1, QUARTER_TURN),
+                    "linear_limits": {"upper": [f32(0.3), -1.0, 0.0], "lower": [f32(-0.3), 1.0, 0.0]},
+                    "angular_limits": {"upper": [0.0, degrees(0.2), 0.0], "lower": [0.0, degrees(-0.2), 0.0]},
+                    "linear_spring_enabled": [True, False, True], "angular_spring_enabled": [False, True, False],
+                    "linear_equilibrium_point": [f32(0.05), 0.0, 0.0],
+                    "angular_equilibrium_point": [0.0, degrees(0.15), 0.0],
+                    "linear_spring_stiffness": [35.0, 0.0, 37.0], "angular_spring_stiffness": [0.0, 40.0, 0.0],
+                    "linear_spring_damping": [0.0, 1.0, 0.5], "angular_spring_damping": [1.0, 1.25, 1.0]},
+        "glue": {"type": "6dof_spring2", "body_a_name": "b", "body_b_name": "c",
+                 "frame_in_a": placed(0.2, 0.4, 0.0), "frame_in_b": placed(-0.2, -0.1, 0.0),
+                 "linear_limits": {"upper": [f32(0.2), -1.0, 0.0], "lower": [f32(-0.2), 1.0, 0.0]},
+                 "angular_limits": {"upper": [degrees(0.6), 0.0, degrees(-1.0)],
+                                    "lower": [degrees(-0.4), 0.0, degrees(1.0)]},
+                 "breaking_impulse_threshold": 4.5, "rotate_order": 4,
+                 "linear_bounce": [f32(0.1), 0.0, 0.0], "angular_stop_erp": [f32(0.3), f32(0.3), f32(0.3)],
+                 "linear_stop_cfm": [0.0, f32(0.001), 0.0], "angular_motor_erp": [f32(0.8), f32(0.9), f32(0.9)],
+                 "linear_motor_cfm": [0.0, 0.0, f32(0.002)], "linear_enable_motor": [True, False, False],
+                 "angular_enable_motor": [False, True, False], "linear_target_velocity": [0.75, 0.0, 0.0],
+                 "angular_target_velocity": [0.0, -0.5, 0.0], "linear_max_motor_force": [12.0, 0.0, 0.0],
+                 "angular_max_motor_force": [6.0, 3.0, 6.0], "angular_servo_motor": [False, True, False],
+                 "linear_servo_target": [f32(0.1), 0.0, 0.0], "angular_servo_target": [0.0, degrees(0.2), 0.0],
+                 "linear_enable_spring": [False, True, False], "angular_enable_spring": [False, False, True],
+                 "linear_spring_stiffness": [0.0, 80.0, 0.0], "angular_spring_stiffness": [0.0, 0.0, 15.0],
+                 "angular_spring_stiffness_limited": [False, False, True],
+                 "linear_spring_damping": [0.0, 2.5, 0.0], "linear_spring_damping_limited": [False, True, False],
+                 "linear_equilibrium_point": [0.0, f32(0.1), 0.0],
+                 "angular_equilibrium_point": [0.0, 0.0, degrees(-0.3)]},
+        "bolt": {"type": "fixed", "body_a_name": "a", "body_b_name": "b", "frame_in_a": placed(0.3, 0.8, -0.6),
+                 "frame_in_b": placed(0.1, -0.9, 0.6, QUARTER_TURN), "enabled": False},
+        "gears": {"type": "gear", "body_a_name": "a", "body_b_name": "c", "axis_in_a": [0.0, 0.0, 1.0],
+                  "axis_in_b": [0.0, 1.0, 0.0], "ratio": 2.5, "disable_collisions": False},
         "anchor": {"body_b_name": "a", "frame_in_a": placed(0.0, 2.4, 0.0), "frame_in_b": placed(0.0, 0.4, 0.0),
                    "linear_limits": {"upper": [2.0, 2.0, 2.0], "lower": [-2.0, -2.0, -2.0]},
                    "angular_limits": {"upper": [0.0, 0.0, 0.0], "lower": [degrees(-1.0), 0.0, 0.0]},
@@ -112,6 +144,10 @@ def test_a_physics_01_constraint_keeps_its_bytes_under_physics_02():
     ({"type": "slider", "body_a_name": "a"},
      "Constraint j: a slider constraint is attached to the world by leaving out body_a_name, not body_b_name"),
     ({"type": "hinge"}, "Constraint j: has neither body_a_name nor body_b_name"),
+    ({"type": "fixed", "body_a_name": "a"},
+     "Constraint j: a fixed constraint needs both bodies, as Bullet's importer rebuilds none attached to the world"),
+    ({"type": "6dof_spring2", "body_a_name": "a", "body_b_name": "b", "rotate_order": 6},
+     "Constraint j: rotate_order 6 is none of Bullet's 0 (xyz) to 5 (zyx)"),
 ])
 def test_the_world_on_a_side_the_importer_does_not_rebuild_is_refused(constraint, message):
     constraint = dict(constraint, frame_in_a=placed(0, 0, 0), frame_in_b=placed(0, 0, 0))
@@ -120,7 +156,7 @@ def test_the_world_on_a_side_the_importer_does_not_rebuild_is_refused(constraint
     assert str(raised.value) == message
 
 
-def test_a_kind_not_held_yet_is_named_by_the_reader():
+def test_an_unknown_kind_is_named_by_the_reader():
     with pytest.raises(ValueError) as raised:
-        module.convert_from_json(document({"j": {"type": "gear", "body_a_name": "a", "body_b_name": "b"}}))
-    assert str(raised.value) == "/constraints/j/type: Unknown enum value 'gear'"
+        module.convert_from_json(document({"j": {"type": "rope", "body_a_name": "a", "body_b_name": "b"}}))
+    assert str(raised.value) == "/constraints/j/type: Unknown enum value 'rope'"
