@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,27 @@ TEST(ConstraintRoundTrip, ReadsEachKindInBulletsOwnTerms) {
     EXPECT_EQ(std::get<GearFields>(scene.constraints.at("gear").record.fields).ratio, 2.5f);
     const Constraint& ball = scene.constraints.at("ball");
     EXPECT_EQ(ball.record.frame_in_b.translation.y, -0.25f);
+}
+
+std::vector<char> fixture(const std::string& name) {
+    std::ifstream file(std::string(MORVEX_FIXTURE_DIR) + "/" + name + ".bullet", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Double-precision records are written as their single-precision narrowing,
+// as the importer of a single-precision build narrows them.
+TEST(ConstraintRoundTrip, DoublePrecisionRecordsRebuildAsTheirNarrowing) {
+    const std::vector<char> data = fixture("double_precision_joints");
+    ASSERT_FALSE(data.empty());
+    const Scene scene = read_as_physics_02(data);
+    ASSERT_EQ(scene.constraints.size(), 7u);
+    EXPECT_EQ(scene.constraints.at("ball").record.frame_in_b.translation.z, 1.0 / 3);
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    expect_same_constraints(expected, actual, 7);
+    expect_same_steps(expected, actual);
 }
 
 template <typename Fields>

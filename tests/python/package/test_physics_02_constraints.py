@@ -1,12 +1,14 @@
 """physics-02 constraints of every kind Bullet's serializer writes, in Bullet's own terms:
 written with Bullet's constructors and setters and read back as the same document, one side
 possibly the world; a side Bullet's importer cannot rebuild with one body is refused."""
+import os
 import struct
 
 import pytest
 
 import _morvex_bullet_api as module
 import morvex_bullet
+from conftest import BUILD_DIR
 from morvex_bullet.validation import check
 
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
@@ -160,3 +162,40 @@ def test_an_unknown_kind_is_named_by_the_reader():
     with pytest.raises(ValueError) as raised:
         module.convert_from_json(document({"j": {"type": "rope", "body_a_name": "a", "body_b_name": "b"}}))
     assert str(raised.value) == "/constraints/j/type: Unknown enum value 'rope'"
+
+
+def test_gltf_refuses_a_kind_it_has_no_form_for_instead_of_locking_it():
+    hinge = joints()["door"]
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_gltf(document({"door": hinge}))
+    assert str(raised.value) == "Constraint door: a hinge constraint has no glTF form yet"
+
+
+FIXTURE_DIR = os.path.join(BUILD_DIR, "tests", "fixtures")
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURE_DIR, name + ".bullet"), "rb") as source:
+        return source.read()
+
+
+@pytest.mark.parametrize("name", ["hinge", "six_dof_spring", "six_dof_one_body", "six_dof_frames"])
+@pytest.mark.parametrize("layout", ["_big_endian", "_4_byte_pointers", "_big_endian_4_byte_pointers"])
+def test_every_layout_reads_as_the_native_one(name, layout):
+    native, _ = module.convert_to_json_with_report(fixture(name), schema="physics-02")
+    rewritten, report = module.convert_to_json_with_report(fixture(name + layout), schema="physics-02")
+    assert report == {}
+    assert rewritten == native
+
+
+def test_the_kinds_physics_01_refuses_read_as_themselves():
+    hinge, _ = module.convert_to_json_with_report(fixture("hinge"), schema="physics-02")
+    assert hinge["constraints"]["hinge"]["type"] == "hinge"
+    springs, _ = module.convert_to_json_with_report(fixture("six_dof_spring"), schema="physics-02")
+    assert [joint.get("type", "6dof") for joint in springs["constraints"].values()] == ["6dof", "6dof_spring"]
+    tether, _ = module.convert_to_json_with_report(fixture("six_dof_one_body"), schema="physics-02")
+    assert "body_a_name" not in tether["constraints"]["tether"]
+    assert tether["constraints"]["tether"]["body_b_name"] == "hanging"
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(fixture("hinge"))
+    assert str(raised.value) == "Constraint hinge (#0) is not 6dof, but we only support those"
