@@ -267,4 +267,19 @@ bool decode_constraint_kind(const LoaderBlock* block, const void* pointer, int f
     }
 }
 
+void decode_fixed_constraint(const void* pointer, bool double_head, int file_version, const btTransform& body_a,
+                             const btTransform& body_b, Constraint& constraint) {
+    ConstraintRecord& record = constraint.record;
+    if (double_head)
+        decode_state(*static_cast<const btTypedConstraintDoubleData*>(pointer), file_version, record.state);
+    else
+        decode_state(*static_cast<const btTypedConstraintFloatData*>(pointer), file_version, record.state);
+    btTransform shared = btTransform::getIdentity();
+    shared.setOrigin(btScalar(0.5) * (body_a.getOrigin() + body_b.getOrigin()));
+    record.frame_in_a = to_scene_transform(body_a.inverse() * shared);
+    record.frame_in_b = to_scene_transform(body_b.inverse() * shared);
+    record.has_frames = true;
+    record.fields.emplace<FixedFields>();
+}
+
 }  // namespace morvex

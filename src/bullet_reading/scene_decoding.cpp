@@ -160,13 +160,45 @@ Transform body_placement(const BodyRecord& body) {
                        : scene_transform(body.double_->m_collisionObjectData.m_worldTransform);
 }
 
+btTransform body_transform(const BodyRecord& body) {
+    btTransform transform;
+    if (body.single)
+        transform.deSerializeFloat(body.single->m_collisionObjectData.m_worldTransform);
+    else
+        transform.deSerializeDouble(body.double_->m_collisionObjectData.m_worldTransform);
+    return transform;
+}
+
+// What the file's constraint records begin with, as Bullet's importer reads them.
+struct FileKind {
+    int version;
+    bool double_heads;  // double-precision data from 2.82 on
+};
+
+bool decode_fixed_record(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
+                         const FileKind& file, Constraint& constraint, std::string& error) {
+    const auto* head = static_cast<const btTypedConstraintData*>(pointer);
+    if (block->size < (file.double_heads ? sizeof(btTypedConstraintDoubleData) : sizeof(btTypedConstraintFloatData)))
+        return fail(error, UNREADABLE_DATA);
+    BodyRecord body_a, body_b;
+    if (!find_body(context.blocks, head->m_rbA, body_a) || !find_body(context.blocks, head->m_rbB, body_b))
+        return fail(error, format_text("Constraint %s (#%d) is fixed but lacks a body, which Bullet's importer "
+                                       "rebuilds as nothing",
+                                       context.name.c_str(), context.index));
+    decode_fixed_constraint(pointer, file.double_heads, file.version, body_transform(body_a),
+                            body_transform(body_b), constraint);
+    return true;
+}
+
 // A physics-02 constraint: one side may be the world, left out by name; the
 // world-space transform is the frame of its first body, for glTF.
 bool decode_recorded_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
-                                int file_version, Constraint& constraint, std::string& error) {
+                                const FileKind& file, Constraint& constraint, std::string& error) {
     const auto* head = static_cast<const btTypedConstraintData*>(pointer);
     const char* name = context.name.c_str();
-    if (!decode_constraint_kind(block, pointer, file_version, constraint)) {
+    if (head->m_objectType == FIXED_CONSTRAINT_TYPE) {
+        if (!decode_fixed_record(context, pointer, block, file, constraint, error)) return false;
+    } else if (!decode_constraint_kind(block, pointer, file.version, constraint)) {
         context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
         return fail(error, format_text("Constraint %s (#%d) is of Bullet's constraint type %d, which is not supported",
                                        name, context.index, head->m_objectType));
@@ -246,9 +278,9 @@ bool decode_bodies(SceneDecoding& decoding) {
 
 // The constraint at `pointer`, found as `block`.
 bool decode_any_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
-                           int file_version, Constraint& constraint, std::string& error) {
+                           const FileKind& file, Constraint& constraint, std::string& error) {
     if (context.schema == DocumentSchema::physics_02)
-        return decode_recorded_constraint(context, pointer, block, file_version, constraint, error);
+        return decode_recorded_constraint(context, pointer, block, file, constraint, error);
     const auto* head = static_cast<const btTypedConstraintData*>(pointer);
     if (head->m_objectType == D6_CONSTRAINT_TYPE) {
         if (const auto* single = as_records<btGeneric6DofConstraintData>(block, pointer, SIX_DOF_FLOAT, 1))
@@ -282,7 +314,9 @@ bool decode_constraints(SceneDecoding& decoding) {
         if (keeps_order(decoding)) context.body_names = &decoding.renamed_bodies;
         context.schema = decoding.scene.schema;
         Constraint constraint;
-        if (!decode_any_constraint(context, pointer, block, decoding.file.getVersion(), constraint, decoding.error)) {
+        const int version = decoding.file.getVersion();
+        const FileKind file{version, (decoding.file.getFlags() & bParse::FD_DOUBLE_PRECISION) != 0 && version >= 282};
+        if (!decode_any_constraint(context, pointer, block, file, constraint, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             continue;
         }

@@ -423,6 +423,42 @@ TEST(ConstraintRoundTrip, ReadsEachKindInBulletsOwnTerms) {
     EXPECT_EQ(ball.record.frame_in_b.translation.y, -0.25f);
 }
 
+// A fixed constraint as another writer might record it, of Bullet's fixed type.
+class FixedTypeConstraint : public btFixedConstraint {
+public:
+    using btFixedConstraint::btFixedConstraint;
+    const char* serialize(void* buffer, btSerializer* serializer) const override {
+        const char* struct_name = btFixedConstraint::serialize(buffer, serializer);
+        static_cast<btTypedConstraintData2*>(buffer)->m_objectType = FIXED_CONSTRAINT_TYPE;
+        return struct_name;
+    }
+};
+
+// Bullet's importer joins the bodies of such a record at the midpoint of their
+// origins; the document holds those frames.
+TEST(ConstraintRoundTrip, ARecordOfTheFixedTypeReadsWithTheImportersFrames) {
+    SerializedWorld source;
+    auto box = [] { return std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)); };
+    btRigidBody& a = source.add_body("a", box(), 1.0f, btVector3(0.3f, 1, 0));
+    btRigidBody& b = source.add_body("b", box(), 2.0f, btVector3(1.4f, 1.7f, -0.2f));
+    b.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.7f), b.getWorldTransform().getOrigin()));
+    source.add_body("ground", std::make_unique<btBoxShape>(btVector3(10, 0.5f, 10)), 0.0f, btVector3(0, -0.5f, 0));
+    auto fixed = std::make_unique<FixedTypeConstraint>(a, b, btTransform::getIdentity(), btTransform::getIdentity());
+    fixed->setBreakingImpulseThreshold(7.5f);
+    source.add_constraint("glue", std::move(fixed), true);
+    const std::vector<char> data = source.serialized();
+    const Scene scene = read_as_physics_02(data);
+    const Constraint& glue = scene.constraints.at("glue");
+    EXPECT_EQ(constraint_type(glue.record), ConstraintType::fixed);
+    EXPECT_EQ(glue.record.state.breaking_impulse_threshold, 7.5f);
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    expect_same_constraints(expected, actual, 1);
+    expect_same_steps(expected, actual);
+}
+
 std::vector<char> fixture(const std::string& name) {
     std::ifstream file(std::string(MORVEX_FIXTURE_DIR) + "/" + name + ".bullet", std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
