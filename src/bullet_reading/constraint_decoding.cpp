@@ -1,5 +1,7 @@
 #include "bullet_reading/constraint_decoding.h"
 
+#include <cstddef>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/serialized_transform.h"
@@ -203,12 +205,32 @@ const btTypedConstraintDoubleData& head_of(const btGeneric6DofSpringConstraintDo
     return record.m_6dofData.m_typeConstraintData;
 }
 
+// The bytes up to the end of a record's last member: Bullet 2.82 and 2.85
+// wrote their double-precision hinges without the trailing padding later
+// versions have, and a record is read only up to there.
+template <typename Record>
+constexpr std::size_t used_size() {
+    return sizeof(Record);
+}
+template <>
+constexpr std::size_t used_size<btHingeConstraintDoubleData2>() {
+    return offsetof(btHingeConstraintDoubleData2, m_padding1);
+}
+template <>
+constexpr std::size_t used_size<btConeTwistConstraintData>() {
+    return offsetof(btConeTwistConstraintData, m_pad);
+}
+template <>
+constexpr std::size_t used_size<btGearConstraintFloatData>() {
+    return offsetof(btGearConstraintFloatData, m_padding);
+}
+
 // Decodes the record when the block is one of `Record`.
 template <typename Record>
 bool decode_as(const LoaderBlock* block, const void* pointer, const char* type, int file_version,
                void (*decode)(const Record&, Constraint&), Constraint& constraint) {
-    const Record* record = as_records<Record>(block, pointer, type, 1);
-    if (!record) return false;
+    if (!block || block->type != type || block->size < used_size<Record>()) return false;
+    const auto* record = static_cast<const Record*>(pointer);
     decode(*record, constraint);
     decode_state(head_of(*record), file_version, constraint.record.state);
     constraint.record.has_frames = true;

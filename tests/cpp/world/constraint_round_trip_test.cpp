@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -478,6 +479,50 @@ TEST(ConstraintRoundTrip, DoublePrecisionRecordsRebuildAsTheirNarrowing) {
     ASSERT_TRUE(actual.loaded());
     expect_same_constraints(expected, actual, 7);
     expect_same_steps(expected, actual);
+}
+
+std::vector<char> file_data(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The constraints of the files Bullet's releases wrote, each read as
+// physics-02 and written again, rebuild the same. The hinge scenes from 2.82
+// on also step alike; older files and the scene of every shape step apart
+// for their bodies and world, not their constraints.
+TEST(ConstraintRoundTrip, FilesOfEveryBulletVersionRebuildTheSame) {
+    const std::filesystem::path corpus = std::filesystem::path(MORVEX_SOURCE_DIR) / "tests/fixtures/bullet-versions/corpus";
+    int files = 0;
+    for (const auto& version : std::filesystem::directory_iterator(corpus)) {
+        for (const char* layout : {"float-64", "float-32", "double-64"}) {
+            for (const char* scene_name : {"hinge", "supported"}) {
+                const std::filesystem::path path = version.path() / layout / (std::string(scene_name) + ".bullet");
+                const std::vector<char> data = file_data(path);
+                ReadingOptions options;
+                options.schema = DocumentSchema::physics_02;
+                Scene scene;
+                ReadingReport report;
+                std::string error;
+                SCOPED_TRACE(path.string());
+                if (!read_bullet(reinterpret_cast<const unsigned char*>(data.data()), data.size(), options, scene,
+                                 report, error)) {
+                    // Bodies some old files hold are not read; their tests say which.
+                    EXPECT_EQ(std::string(scene_name), "supported") << error;
+                    continue;
+                }
+                ImportedDefaultWorld expected(data);
+                ImportedDefaultWorld actual(written_data(scene));
+                ASSERT_TRUE(expected.loaded());
+                ASSERT_TRUE(actual.loaded());
+                expect_same_constraints(expected, actual, 1);
+                const std::string version_name = version.path().filename().string();
+                if (std::string(scene_name) == "hinge" && version_name != "2.76" && version_name != "2.80")
+                    expect_same_steps(expected, actual);
+                ++files;
+            }
+        }
+    }
+    EXPECT_GE(files, 30);
 }
 
 template <typename Fields>
