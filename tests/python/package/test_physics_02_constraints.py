@@ -179,7 +179,8 @@ def fixture(name):
         return source.read()
 
 
-@pytest.mark.parametrize("name", ["hinge", "six_dof_spring", "six_dof_one_body", "six_dof_frames"])
+@pytest.mark.parametrize("name", ["every_constraint_kind", "hinge", "six_dof_spring", "six_dof_one_body",
+                                  "six_dof_frames"])
 @pytest.mark.parametrize("layout", ["_big_endian", "_4_byte_pointers", "_big_endian_4_byte_pointers"])
 def test_every_layout_reads_as_the_native_one(name, layout):
     native, _ = module.convert_to_json_with_report(fixture(name), schema="physics-02")
@@ -199,3 +200,22 @@ def test_the_kinds_physics_01_refuses_read_as_themselves():
     with pytest.raises(ValueError) as raised:
         module.convert_to_json(fixture("hinge"))
     assert str(raised.value) == "Constraint hinge (#0) is not 6dof, but we only support those"
+
+
+def test_bullets_own_file_of_every_kind_survives_the_document():
+    """Bullet's serializer wrote one constraint of each kind; the document read from it builds a
+    file that reads back as the same document, in the same order."""
+    data = fixture("every_constraint_kind")
+    document, report = module.convert_to_json_with_report(data, schema="physics-02")
+    assert report == {}
+    constraints = document["constraints"]
+    assert [joint.get("type", "6dof") for joint in constraints.values()] == [
+        "hinge", "hinge", "point2point", "slider", "cone_twist", "6dof_spring", "6dof_spring2", "fixed", "gear",
+        "6dof"]
+    assert "body_b_name" not in constraints["wheel"] and constraints["wheel"]["enabled"] is False
+    assert "body_a_name" not in constraints["tether"]
+    assert constraints["cone"]["solver_iterations"] == 20
+    assert constraints["spring2"]["rotate_order"] == 4
+    assert check(document) == ([], [])
+    again, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert again == document
