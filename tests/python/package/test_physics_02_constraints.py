@@ -219,3 +219,9 @@ def test_bullets_own_file_of_every_kind_survives_the_document():
     assert check(document) == ([], [])
     again, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
     assert again == document
+
+
+def test_preview_draws_every_kind(tmp_path):
+    from morvex_bullet.preview import render_preview
+    render_preview(document(joints()), str(tmp_path / "joints.png"))
+    assert (tmp_path / "joints.png").read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
