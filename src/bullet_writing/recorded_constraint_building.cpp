@@ -28,6 +28,7 @@ bool find_side(const BuiltBodyMap& bodies, const std::string& name, bool has_bod
 // The side on which the importer rebuilds a constraint of the kind with one body.
 bool world_side_is_a(ConstraintType type) { return type == ConstraintType::six_dof || type == ConstraintType::slider; }
 
+// The kinds Bullet's importer rebuilds with one body at all.
 bool has_one_body_form(ConstraintType type) {
     return type != ConstraintType::six_dof_spring && type != ConstraintType::six_dof_spring2 &&
            type != ConstraintType::fixed && type != ConstraintType::gear;
