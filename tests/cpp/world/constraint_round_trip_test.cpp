@@ -185,8 +185,12 @@ void expect_same_kind(btHingeConstraint& e, btHingeConstraint& a, const std::str
     EXPECT_EQ(e.getLimitBiasFactor(), a.getLimitBiasFactor()) << what;
     EXPECT_EQ(e.getLimitRelaxationFactor(), a.getLimitRelaxationFactor()) << what;
     EXPECT_EQ(e.getEnableAngularMotor(), a.getEnableAngularMotor()) << what;
-    EXPECT_EQ(e.getMotorTargetVelocity(), a.getMotorTargetVelocity()) << what;
-    EXPECT_EQ(e.getMaxMotorImpulse(), a.getMaxMotorImpulse()) << what;
+    // The importer sets the motor's values only where it is enabled; Bullet's
+    // constructors leave them unset.
+    if (e.getEnableAngularMotor()) {
+        EXPECT_EQ(e.getMotorTargetVelocity(), a.getMotorTargetVelocity()) << what;
+        EXPECT_EQ(e.getMaxMotorImpulse(), a.getMaxMotorImpulse()) << what;
+    }
     EXPECT_EQ(e.getAngularOnly(), a.getAngularOnly()) << what;
     EXPECT_EQ(e.getUseReferenceFrameA(), a.getUseReferenceFrameA()) << what;
 }
@@ -547,7 +551,10 @@ TEST(ConstraintRoundTrip, DefaultsAreThoseOfBulletsConstructors) {
     btRigidBody& b = source.add_body("b", box(), 1.0f, btVector3(2, 0, 0));
     const btTransform identity = btTransform::getIdentity();
     source.add_constraint("6dof", std::make_unique<btGeneric6DofConstraint>(a, b, identity, identity, true), true);
-    source.add_constraint("hinge", std::make_unique<btHingeConstraint>(a, b, identity, identity), true);
+    // Bullet's hinge constructors leave the motor's velocity and impulse unset.
+    auto hinge = std::make_unique<btHingeConstraint>(a, b, identity, identity);
+    hinge->enableAngularMotor(false, 0, 0);
+    source.add_constraint("hinge", std::move(hinge), true);
     source.add_constraint("ball", std::make_unique<btPoint2PointConstraint>(a, b, btVector3(0, 0, 0), btVector3(0, 0, 0)), true);
     source.add_constraint("slider", std::make_unique<btSliderConstraint>(a, b, identity, identity, true), true);
     source.add_constraint("cone", std::make_unique<btConeTwistConstraint>(a, b, identity, identity), true);
