@@ -22,6 +22,7 @@ struct DecodeContext {
     mutable const char* unsupported = nullptr;
     const BodyNames* body_names = nullptr;  // physics-02: the names constraints refer to bodies by
     DocumentSchema schema = DocumentSchema::physics_01;  // physics-02 reads more kinds of shape
+    bool constraint_class_in_messages = false;           // see ReadingOptions
 };
 
 }  // namespace morvex

@@ -7,10 +7,12 @@
 #include <BulletFileLoader/btBulletFile.h>
 
 #include "bullet_reading/body_state_decoding.h"
+#include "bullet_reading/constraint_decoding.h"
 #include "bullet_reading/serialized_transform.h"
 #include "bullet_reading/shape_decoding.h"
 #include "bullet_reading/world_record.h"
 #include "scene/entry_names.h"
+#include "scene/frame_placement.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
 #include "scene/gravity_axes.h"
@@ -143,6 +145,68 @@ bool decode_constraint_record(const DecodeContext& context, const Record& record
     return true;
 }
 
+// The body's placement in the world, exact.
+Transform body_placement(const BodyRecord& body) {
+    return body.single ? scene_transform(body.single->m_collisionObjectData.m_worldTransform)
+                       : scene_transform(body.double_->m_collisionObjectData.m_worldTransform);
+}
+
+btTransform body_transform(const BodyRecord& body) {
+    btTransform transform;
+    if (body.single)
+        transform.deSerializeFloat(body.single->m_collisionObjectData.m_worldTransform);
+    else
+        transform.deSerializeDouble(body.double_->m_collisionObjectData.m_worldTransform);
+    return transform;
+}
+
+// What the file's constraint records begin with, as Bullet's importer reads them.
+struct FileKind {
+    int version;
+    bool double_heads;  // double-precision data from 2.82 on
+};
+
+bool decode_fixed_record(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
+                         const FileKind& file, Constraint& constraint, std::string& error) {
+    const auto* head = static_cast<const btTypedConstraintData*>(pointer);
+    if (block->size < (file.double_heads ? sizeof(btTypedConstraintDoubleData) : sizeof(btTypedConstraintFloatData)))
+        return fail(error, UNREADABLE_DATA);
+    BodyRecord body_a, body_b;
+    if (!find_body(context.blocks, head->m_rbA, body_a) || !find_body(context.blocks, head->m_rbB, body_b))
+        return fail(error, format_text("Constraint %s (#%d) is fixed but lacks a body, which Bullet's importer "
+                                       "rebuilds as nothing",
+                                       context.name.c_str(), context.index));
+    decode_fixed_constraint(pointer, file.double_heads, file.version, body_transform(body_a),
+                            body_transform(body_b), constraint);
+    return true;
+}
+
+// A physics-02 constraint: one side may be the world, left out by name; the
+// world-space transform is the frame of its first body, for glTF.
+bool decode_recorded_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
+                                const FileKind& file, Constraint& constraint, std::string& error) {
+    const auto* head = static_cast<const btTypedConstraintData*>(pointer);
+    const char* name = context.name.c_str();
+    if (head->m_objectType == FIXED_CONSTRAINT_TYPE) {
+        if (!decode_fixed_record(context, pointer, block, file, constraint, error)) return false;
+    } else if (!decode_constraint_kind(block, pointer, file.version, constraint)) {
+        context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
+        return fail(error, format_text("Constraint %s (#%d) is of Bullet's constraint type %d, which is not supported",
+                                       name, context.index, head->m_objectType));
+    }
+    ConstraintRecord& record = constraint.record;
+    BodyRecord body_a, body_b;
+    record.has_body_a = find_body(context.blocks, head->m_rbA, body_a);
+    record.has_body_b = find_body(context.blocks, head->m_rbB, body_b);
+    if (!record.has_body_a && !record.has_body_b)
+        return fail(error, format_text("Constraint %s (#%d) has neither body", name, context.index));
+    if (record.has_body_a) constraint.body_a_name = body_name(context, body_a);
+    if (record.has_body_b) constraint.body_b_name = body_name(context, body_b);
+    constraint.transform = record.has_body_a ? place_frame(body_placement(body_a), record.frame_in_a)
+                                             : place_frame(body_placement(body_b), record.frame_in_b);
+    return true;
+}
+
 struct SceneDecoding {
     const bParse::btBulletFile& file;
     const LoaderBlocks& blocks;
@@ -241,7 +305,9 @@ std::string constraint_class(int type) {
 
 // The constraint at `pointer`, found as `block`.
 bool decode_any_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
-                           Constraint& constraint, std::string& error) {
+                           const FileKind& file, Constraint& constraint, std::string& error) {
+    if (context.schema == DocumentSchema::physics_02)
+        return decode_recorded_constraint(context, pointer, block, file, constraint, error);
     const auto* head = static_cast<const btTypedConstraintData*>(pointer);
     if (head->m_objectType == D6_CONSTRAINT_TYPE) {
         if (const auto* single = as_records<btGeneric6DofConstraintData>(block, pointer, SIX_DOF_FLOAT, 1))
@@ -250,9 +316,10 @@ bool decode_any_constraint(const DecodeContext& context, const void* pointer, co
             return decode_constraint(context, *double_, constraint, error);
     }
     context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
-    return fail(error, format_text("Constraint %s (#%d) is not 6dof, but we only support those: it is %s",
-                                   context.name.c_str(), context.index,
-                                   constraint_class(head->m_objectType).c_str()));
+    const std::string message = format_text("Constraint %s (#%d) is not 6dof, but we only support those",
+                                            context.name.c_str(), context.index);
+    if (!context.constraint_class_in_messages) return fail(error, message);
+    return fail(error, message + ": it is " + constraint_class(head->m_objectType));
 }
 
 // Left out with a body it joins, unless (physics-01) a body of that name is there.
@@ -274,8 +341,12 @@ bool decode_constraints(SceneDecoding& decoding) {
         DecodeContext context{decoding.blocks, i,
                               record_name(decoding.blocks, *static_cast<const btTypedConstraintData*>(pointer))};
         if (keeps_order(decoding)) context.body_names = &decoding.renamed_bodies;
+        context.schema = decoding.scene.schema;
+        context.constraint_class_in_messages = decoding.options.constraint_class_in_messages;
         Constraint constraint;
-        if (!decode_any_constraint(context, pointer, block, constraint, decoding.error)) {
+        const int version = decoding.file.getVersion();
+        const FileKind file{version, (decoding.file.getFlags() & bParse::FD_DOUBLE_PRECISION) != 0 && version >= 282};
+        if (!decode_any_constraint(context, pointer, block, file, constraint, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             continue;
         }

@@ -8,6 +8,14 @@ namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
+}  // namespace
+
+// In 32 bits, as Bullet's own setters would take them.
+btVector3 to_radians(const Vec3& degrees) {
+    const btVector3 value = to_bt_vector(degrees);
+    return btVector3(value.x() * DEGREES_TO_RADIANS, value.y() * DEGREES_TO_RADIANS, value.z() * DEGREES_TO_RADIANS);
+}
+
 bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const std::string& body_name,
                      btRigidBody*& rigid_body, std::string& error) {
     auto found = bodies.find(body_name);
@@ -32,10 +40,14 @@ bool find_frame_in_body(const std::string& name, const std::string& body_name, c
     return true;
 }
 
-// In 32 bits, as Bullet's own setters would take them.
-btVector3 to_radians(const Vec3& degrees) {
-    const btVector3 value = to_bt_vector(degrees);
-    return btVector3(value.x() * DEGREES_TO_RADIANS, value.y() * DEGREES_TO_RADIANS, value.z() * DEGREES_TO_RADIANS);
+namespace {
+
+void set_six_dof_limits(const Constraint& constraint, btGeneric6DofConstraint& six_dof) {
+    // Bullet normalises each angle into -pi..pi as it stores it.
+    six_dof.setAngularLowerLimit(to_radians(constraint.angular_limits.lower));
+    six_dof.setAngularUpperLimit(to_radians(constraint.angular_limits.upper));
+    six_dof.setLinearLowerLimit(to_bt_vector(constraint.linear_limits.lower));
+    six_dof.setLinearUpperLimit(to_bt_vector(constraint.linear_limits.upper));
 }
 
 }  // namespace
@@ -55,12 +67,8 @@ bool build_constraint(const BuiltBodyMap& bodies, const std::string& name, const
     if (!find_frame_in_body(name, constraint.body_a_name, *body_a, joint, frame_in_a, error) ||
         !find_frame_in_body(name, constraint.body_b_name, *body_b, joint, frame_in_b, error))
         return false;
-    auto six_dof = std::make_unique<LinkedSixDofConstraint>(*body_a, *body_b, frame_in_a, frame_in_b, true);
-    // Bullet normalises each angle into -pi..pi as it stores it.
-    six_dof->setAngularLowerLimit(to_radians(constraint.angular_limits.lower));
-    six_dof->setAngularUpperLimit(to_radians(constraint.angular_limits.upper));
-    six_dof->setLinearLowerLimit(to_bt_vector(constraint.linear_limits.lower));
-    six_dof->setLinearUpperLimit(to_bt_vector(constraint.linear_limits.upper));
+    auto six_dof = std::make_unique<LinkedSixDofConstraint>(true, *body_a, *body_b, frame_in_a, frame_in_b, true);
+    set_six_dof_limits(constraint, *six_dof);
     built = std::move(six_dof);
     return true;
 }

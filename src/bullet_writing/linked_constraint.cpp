@@ -2,18 +2,14 @@
 
 namespace morvex {
 
-const char* LinkedSixDofConstraint::serialize(void* buffer, btSerializer* serializer) const {
-    const char* struct_name = btGeneric6DofConstraint::serialize(buffer, serializer);
-    static_cast<btGeneric6DofConstraintData2*>(buffer)->m_typeConstraintData.m_disableCollisionsBetweenLinkedBodies =
-        true;
-    return struct_name;
-}
-
-void add_linked_constraint(btDiscreteDynamicsWorld& world, LinkedSixDofConstraint& constraint) {
+void add_linked_constraint(btDiscreteDynamicsWorld& world, btTypedConstraint& constraint, bool disable_collisions) {
     btRigidBody& body_a = constraint.getRigidBodyA();
     btRigidBody& body_b = constraint.getRigidBodyB();
-    body_a.setIgnoreCollisionCheck(&body_b, true);
-    body_b.setIgnoreCollisionCheck(&body_a, true);
+    btRigidBody& fixed_body = btTypedConstraint::getFixedBody();
+    if (disable_collisions) {
+        if (&body_a != &fixed_body) body_a.setIgnoreCollisionCheck(&body_b, true);
+        if (&body_b != &fixed_body) body_b.setIgnoreCollisionCheck(&body_a, true);
+    }
     world.addConstraint(&constraint, false);
 }
 

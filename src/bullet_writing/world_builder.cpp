@@ -2,6 +2,8 @@
 
 #include "bullet_writing/body_state.h"
 #include "bullet_writing/constraint_building.h"
+#include "bullet_writing/linked_constraint.h"
+#include "bullet_writing/recorded_constraint_building.h"
 #include "bullet_writing/world_detaching.h"
 
 namespace morvex {
@@ -21,14 +23,28 @@ bool add_body(WorldBuilder& builder, const std::string& name, const Body& body, 
     return true;
 }
 
-bool add_constraint(WorldBuilder& builder, const std::string& name, const Constraint& constraint,
+// physics-01 knows 6-dof constraints only, whose bodies never collide.
+bool build_any_constraint(const WorldBuilder& builder, const Scene& scene, const std::string& name,
+                          const Constraint& constraint, std::unique_ptr<btTypedConstraint>& built,
+                          std::string& error) {
+    if (scene.schema == DocumentSchema::physics_02)
+        return build_recorded_constraint(builder.built_bodies, name, constraint, built, error);
+    std::unique_ptr<LinkedSixDofConstraint> six_dof;
+    if (!build_constraint(builder.built_bodies, name, constraint, six_dof, error)) return false;
+    built = std::move(six_dof);
+    return true;
+}
+
+bool add_constraint(WorldBuilder& builder, const Scene& scene, const std::string& name, const Constraint& constraint,
                     std::string& error) {
-    std::unique_ptr<LinkedSixDofConstraint> built;
-    if (!build_constraint(builder.built_bodies, name, constraint, built, error)) return false;
-    LinkedSixDofConstraint* added = built.get();
+    std::unique_ptr<btTypedConstraint> built;
+    if (!build_any_constraint(builder, scene, name, constraint, built, error)) return false;
+    btTypedConstraint* added = built.get();
     builder.owned_constraints.push_back(std::move(built));
     builder.serializer->registerNameForPointer(added, name.c_str());
-    add_linked_constraint(*builder.world, *added);
+    const bool disable_collisions =
+        scene.schema != DocumentSchema::physics_02 || constraint.record.state.disable_collisions;
+    add_linked_constraint(*builder.world, *added, disable_collisions);
     return true;
 }
 
@@ -47,7 +63,7 @@ bool build_world(WorldBuilder& builder, const Scene& scene, std::string& error) 
     builder.owned_constraints.reserve(scene.constraints.size());
     return visit_in_order(scene, scene.constraints, scene.constraint_order,
                           [&](const ConstraintMap::value_type& entry) {
-                              return add_constraint(builder, entry.first, entry.second, error);
+                              return add_constraint(builder, scene, entry.first, entry.second, error);
                           });
 }
 

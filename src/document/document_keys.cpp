@@ -71,7 +71,8 @@ constexpr KeyText KEY_TEXTS[] = {
 
 // Every member has its text.
 static_assert(sizeof(DocumentKeys) ==
-              (std::size(KEY_TEXTS) + SOLVER_NUMBER_COUNT + SOLVER_INTEGER_COUNT) * sizeof(PyRef));
+              (std::size(KEY_TEXTS) + SOLVER_NUMBER_COUNT + SOLVER_INTEGER_COUNT) * sizeof(PyRef) +
+                  sizeof(ConstraintKeys));
 
 bool make_key(PyRef& key, const char* text) {
     key = PyRef(PyUnicode_InternFromString(text));

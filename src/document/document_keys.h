@@ -4,6 +4,7 @@
 // interned strings (literals of Python source) matches them by identity.
 #pragma once
 
+#include "document/constraint_keys.h"
 #include "document/py_ref.h"
 #include "scene/solver_settings.h"
 
@@ -24,9 +25,11 @@ struct DocumentKeys {
     // In the order of SOLVER_NUMBER_KEYS and SOLVER_INTEGER_KEYS.
     PyRef solver_numbers[SOLVER_NUMBER_COUNT];
     PyRef solver_integers[SOLVER_INTEGER_COUNT];
+    ConstraintKeys constraint;  // made for physics-02 documents only
 };
 
-// On failure returns false with a Python exception set.
+// All but the constraint keys. On failure returns false with a Python
+// exception set.
 bool make_document_keys(DocumentKeys& keys);
 
 }  // namespace morvex

@@ -206,4 +206,12 @@ bool read_shape_type(DocumentReader& reader, ShapeType& value) {
     return fail(reader, PyExc_ValueError, unknown_enum_message(to_name(value)));
 }
 
+bool read_constraint_type(DocumentReader& reader, ConstraintType& value) { return read_enum(reader, value); }
+
+bool read_flag(DocumentReader& reader, bool& value) {
+    if (!check_type(reader, &PyBool_Type)) return false;
+    value = reader.current == Py_True;
+    return true;
+}
+
 }  // namespace morvex

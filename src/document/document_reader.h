@@ -37,6 +37,7 @@ struct DocumentReader {
     bool exception_set = false;
     DocumentSchema schema = DocumentSchema::physics_01;  // of the document, once its "$schema" is read
     int compound_depth = 0;                               // of the shape under reading
+    const ConstraintKeys* constraint_keys = nullptr;      // while physics-02 constraints are read
 };
 
 // Reads the value under reader.current into the destination.
@@ -148,5 +149,9 @@ bool read_axis(DocumentReader& reader, Axis& value);
 bool read_axis_direction(DocumentReader& reader, AxisDirection& value);
 bool read_body_type(DocumentReader& reader, BodyType& value);
 bool read_shape_type(DocumentReader& reader, ShapeType& value);
+bool read_constraint_type(DocumentReader& reader, ConstraintType& value);
+
+// True or False.
+bool read_flag(DocumentReader& reader, bool& value);
 
 }  // namespace morvex

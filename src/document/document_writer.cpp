@@ -6,6 +6,7 @@
 
 #include "document/body_state_keys.h"
 #include "document/collector_pause.h"
+#include "document/constraint_writing.h"
 #include "document/document_keys.h"
 #include "document/value_writing.h"
 #include "scene/body_state_rules.h"
@@ -220,10 +221,14 @@ bool write_document(const Scene& scene, PyObject* document) {
     if (scene.coordinate_system != DEFAULT_COORDINATE_SYSTEM &&
         !set_item(document, keys.coordinate_system, make_coordinate_system(scene.coordinate_system)))
         return false;
-    if (scene.schema == DocumentSchema::physics_02 && !write_world(keys, scene.world, document)) return false;
+    if (scene.schema == DocumentSchema::physics_02 &&
+        (!make_constraint_keys(keys.constraint) || !write_world(keys, scene.world, document)))
+        return false;
     return set_item(document, keys.bodies, make_entries(keys, scene, scene.bodies, scene.body_order, write_body)) &&
            set_item(document, keys.constraints,
-                    make_entries(keys, scene, scene.constraints, scene.constraint_order, write_constraint));
+                    make_entries(keys, scene, scene.constraints, scene.constraint_order,
+                                 scene.schema == DocumentSchema::physics_02 ? write_recorded_constraint
+                                                                            : write_constraint));
 }
 
 }  // namespace morvex

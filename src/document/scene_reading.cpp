@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "document/body_state_keys.h"
+#include "document/constraint_reading.h"
 #include "scene/body_state_rules.h"
 #include "scene/document_key_names.h"
+#include "scene/frame_placement.h"
 
 namespace morvex {
 namespace {
@@ -126,7 +128,15 @@ bool read_solver(DocumentReader& reader, SolverSettings& solver) {
 bool read_bodies(DocumentReader& reader, Scene& scene) { return read_entries(reader, read_body, insert_body, scene); }
 
 bool read_constraints(DocumentReader& reader, Scene& scene) {
-    return read_entries(reader, read_constraint, insert_constraint, scene);
+    if (reader.schema != DocumentSchema::physics_02)
+        return read_entries(reader, read_constraint, insert_constraint, scene);
+    ConstraintKeys keys;
+    if (!make_constraint_keys(keys)) return fail_with_exception(reader);
+    reader.constraint_keys = &keys;
+    const bool read = read_entries(reader, read_recorded_constraint, insert_constraint, scene);
+    reader.constraint_keys = nullptr;
+    if (read) place_recorded_constraints(scene);
+    return read;
 }
 
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {

@@ -55,6 +55,8 @@ PyRef make_bit_names(const NamedValue* table, std::size_t count, std::int32_t bi
     return names;
 }
 
+PyRef make_flag(bool value) { return PyRef(PyBool_FromLong(value)); }
+
 PyRef make_vec3(const Vec3& value) { return PyRef(new_vec3(value)); }
 
 PyRef make_basis(const Vec3 (&basis)[3]) { return make_list(basis, 3, new_vec3); }

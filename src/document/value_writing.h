@@ -18,6 +18,7 @@ PyRef make_integer(std::int32_t value);
 // The names of the table's values that the bits hold, lowest first; bits
 // without a name are not written.
 PyRef make_bit_names(const NamedValue* table, std::size_t count, std::int32_t bits);
+PyRef make_flag(bool value);
 PyRef make_vec3(const Vec3& value);
 // Row i is the local i-axis.
 PyRef make_basis(const Vec3 (&basis)[3]);

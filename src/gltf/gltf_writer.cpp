@@ -14,6 +14,7 @@
 #include "gltf/transform_math.h"
 #include "bullet_writing/shape_building.h"
 #include "scene/enum_names.h"
+#include "scene/format_text.h"
 #include "scene/non_finite_numbers.h"
 
 namespace morvex {
@@ -492,6 +493,12 @@ int add_attachment(Writer& writer, const std::string& name, const std::string& b
 }
 
 bool write_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
+    // Written as a 6-dof joint, any other kind would lose its own motion.
+    const ConstraintType type = constraint_type(constraint.record);
+    if (type != ConstraintType::six_dof) {
+        error = format_text("Constraint %s: a %s constraint has no glTF form yet", name.c_str(), to_name(type));
+        return false;
+    }
     if (!writer.body_nodes.count(constraint.body_a_name) || !writer.body_nodes.count(constraint.body_b_name)) {
         error = joint_without_body_message(name);
         return false;

@@ -56,11 +56,16 @@ void known_keys_of(const KeyNode& node, simdjson::dom::object object, const Know
     known = KNOWN_KEYS + node.first_key;
     count = node.key_count;
     if (node.tested.empty()) return;
+    // An object without the tested key (a constraint of the default kind) knows every key.
     element tested;
+    bool has_tested = false;
     for (const simdjson::dom::key_value_pair field : object) {
-        if (field.key == node.tested) tested = field.value;
+        if (field.key == node.tested) {
+            tested = field.value;
+            has_tested = true;
+        }
     }
-    if (tested.type() != element_type::STRING) return;
+    if (!has_tested || tested.type() != element_type::STRING) return;
     const std::string_view value = tested.get_string().value_unsafe();
     for (int i = 0; i < node.branch_count; ++i) {
         const KeyBranch& branch = KEY_BRANCHES[node.first_branch + i];

@@ -25,6 +25,7 @@ PyObject* convert_to_json_with_report(PyObject* data, bool skip_unsupported, Doc
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;
         options.schema = schema;
+        options.constraint_class_in_messages = true;
         Scene scene;
         ReadingReport report;
         if (!read_bullet_argument(data, options, scene, report)) return nullptr;

@@ -49,6 +49,7 @@ PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsup
         int spaces = 0;
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;
+        options.constraint_class_in_messages = true;
         Scene scene;
         ReadingReport report;
         if (!indent_of(indent, spaces) || !read_bullet_argument(data, options, scene, report)) return nullptr;

@@ -7,7 +7,7 @@ visit only the parts of a document that can hold numbers.
 """
 from typing import Any, Callable, Dict, Optional, Tuple
 
-from .schema_parts import Schema, SchemaCompiler, branches
+from .schema_parts import Schema, SchemaCompiler, branches, discriminant
 
 Converter = Callable[[Any], Any]
 
@@ -88,9 +88,9 @@ class _Compiler(SchemaCompiler[Converter]):
             for key, converter in keyed.items():
                 if key in value:
                     value[key] = converter(value[key])
-            discriminant = value.get(tested)
-            if isinstance(discriminant, str) and discriminant in by_value:
-                for key, converter in by_value[discriminant].items():
+            tested_value = discriminant(schema, tested, value)
+            if isinstance(tested_value, str) and tested_value in by_value:
+                for key, converter in by_value[tested_value].items():
                     if key in value:
                         value[key] = converter(value[key])
             if additional is not None:

@@ -99,10 +99,26 @@ class _SceneArrays:
         self.radii = np.array([shapes[i]["radius"] for i in round_indices], dtype=float)
         self.half_lengths = np.array([0.5 * shapes[i].get("length", 0.0) for i in round_indices], dtype=float)
         self.round_axes = np.array([AXIS_ROWS[shapes[i].get("axis", "y")] for i in round_indices], dtype=int)
-        self.constraints = [(c["body_a_name"], c["body_b_name"], c["transform"]["translation"])
+        self.constraints = [(c.get("body_a_name"), c.get("body_b_name"), _joint_point(bodies, c))
                             for c in document["constraints"].values()]
         self.triangle_count = sum(len(shapes[i]["indices"]) // 3 for i in self.kind_indices["mesh"])
         self.meshes = {i: _placed_mesh(np, shapes[i], self.origins[i], self.rows[i]) for i in self.kind_indices["mesh"]}
+
+
+def _joint_point(bodies, constraint):
+    """Where the constraint joins its bodies in the world: physics-01's transform, or a physics-02
+    constraint's frame (its pivot; a gear's body origin) in its first body. A world-attached one
+    has no line to draw and no point."""
+    if "transform" in constraint:
+        return constraint["transform"]["translation"]
+    side = "a" if "body_a_name" in constraint else "b"
+    body = bodies.get(constraint.get("body_%s_name" % side))
+    if body is None:
+        return [float("nan")] * 3
+    local = (constraint.get("frame_in_" + side) or {}).get("translation") or constraint.get("pivot_in_" + side) \
+        or [0.0, 0.0, 0.0]
+    origin, basis = body["transform"]["translation"], body["transform"]["basis"]
+    return [origin[k] + sum(local[i] * basis[i][k] for i in range(3)) for k in range(3)]
 
 
 class _View:

@@ -60,10 +60,18 @@ def branches(root: Schema, schema: Schema) -> Tuple[str, Dict[str, List[Schema]]
     return tested, by_value
 
 
+def discriminant(schema: Schema, tested: str, value: Dict[str, Any]) -> Any:
+    """The value of the key the object's branches test, or the key's default where it is absent
+    (a branch whose "if" does not require the key holds for its absence too)."""
+    if tested in value:
+        return value[tested]
+    return schema.get("properties", {}).get(tested, {}).get("default")
+
+
 def _discriminator(condition: Schema) -> Tuple[str, List[str]]:
     """The key and the values of an "if" of the form {"required": [key], "properties":
-    {key: {"const": value}}} (or "enum": [values])."""
-    (key,) = condition["required"]
+    {key: {"const": value}}} (or "enum": [values]); without "required", of its one property."""
+    (key,) = condition.get("required", list(condition["properties"]))
     test = condition["properties"][key]
     values = [test["const"]] if "const" in test else list(test["enum"])
     if not all(isinstance(value, str) for value in values):

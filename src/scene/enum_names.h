@@ -14,11 +14,13 @@ const char* to_name(AxisDirection value);
 const char* to_name(Axis value);
 const char* to_name(BodyType value);
 const char* to_name(ShapeType value);
+const char* to_name(ConstraintType value);
 
 // The value of the first entry whose name equals the text exactly.
 bool from_name(std::string_view text, AxisDirection& value);
 bool from_name(std::string_view text, Axis& value);
 bool from_name(std::string_view text, BodyType& value);
 bool from_name(std::string_view text, ShapeType& value);
+bool from_name(std::string_view text, ConstraintType& value);
 
 }  // namespace morvex

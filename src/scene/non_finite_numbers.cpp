@@ -154,6 +154,42 @@ class Finder {
         transform(constraint.transform, place.below(key_names::transform));
         limits(constraint.linear_limits, place.below(key_names::linear_limits));
         limits(constraint.angular_limits, place.below(key_names::angular_limits));
+        record(constraint.record, place);
+    }
+
+    // What a physics-02 constraint holds beyond physics-01's: its frames, or a
+    // point2point's pivots, its breaking threshold and its kind's numbers.
+    void record(const ConstraintRecord& record, const Place& place) {
+        if (record.has_frames && constraint_type(record) == ConstraintType::point2point) {
+            triple(record.frame_in_a.translation, place.below("pivot_in_a"));
+            triple(record.frame_in_b.translation, place.below("pivot_in_b"));
+        } else if (record.has_frames) {
+            transform(record.frame_in_a, place.below("frame_in_a"));
+            transform(record.frame_in_b, place.below("frame_in_b"));
+        }
+        // An unbreakable constraint's threshold is Bullet's infinity, which a
+        // double-precision file holds as DBL_MAX: no more than that is asked.
+        if (!(record.state.breaking_impulse_threshold > 0.0))
+            number(record.state.breaking_impulse_threshold, place.below("breaking_impulse_threshold"));
+        std::visit([&](const auto& fields) { this->fields(fields, place); }, record.fields);
+    }
+
+    // Bullet's hinge constructors leave the motor's values unset, and its
+    // serializer writes what the memory held: they count only with the motor on.
+    void fields(const HingeFields& fields, const Place& place) {
+        for (const FieldKey<HingeFields>& key : HINGE_KEYS) {
+            const bool motor = key.number == &HingeFields::motor_target_velocity ||
+                               key.number == &HingeFields::max_motor_impulse;
+            if (key.number && (!motor || fields.enable_angular_motor)) number(fields.*key.number, place.below(key.key));
+        }
+    }
+
+    template <typename Fields>
+    void fields(const Fields& fields, const Place& place) {
+        for (const FieldKey<Fields>& key : field_keys(fields)) {
+            if (key.number) number(fields.*key.number, place.below(key.key));
+            if (key.vector) triple(fields.*key.vector, place.below(key.key));
+        }
     }
 
     void world(const WorldSettings& world) {

@@ -56,6 +56,10 @@ struct ReadingOptions {
     // physics-02 keeps the file's order and world record, and renames rather
     // than leaves out a later element of a name.
     DocumentSchema schema = DocumentSchema::physics_01;
+    // A constraint of a kind the document has no form for is named by Bullet's
+    // class in its message; the converter's own convert_to_json keeps its
+    // message as it has always been.
+    bool constraint_class_in_messages = false;
 };
 
 }  // namespace morvex

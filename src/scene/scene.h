@@ -8,18 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "scene/constraint_fields.h"
 #include "scene/solver_settings.h"
+#include "scene/vec3.h"
 
 namespace morvex {
-
-// Values are doubles: they hold the 32-bit floats of documents and of
-// single-precision Bullet data exactly, and the values of double-precision
-// Bullet data as written. Writing to Bullet narrows them to 32 bits.
-struct Vec3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 inline bool same_vector(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -184,6 +177,23 @@ struct Body {
     BodyCollision collision;
 };
 
+// What a physics-02 constraint holds beyond physics-01's: its kind, whether
+// one side is the world, its frames as the record holds them, each in its own
+// body's space, and its kind's fields.
+struct ConstraintRecord {
+    bool has_body_a = true;  // false: the world on side A
+    bool has_body_b = true;
+    bool has_frames = false;  // else the frames follow from the world-space transform
+    Transform frame_in_a;    // a point2point's pivots are the origins
+    Transform frame_in_b;
+    ConstraintState state;
+    ConstraintFields fields;
+};
+
+inline ConstraintType constraint_type(const ConstraintRecord& record) {
+    return static_cast<ConstraintType>(record.fields.index());
+}
+
 struct Limits {
     Vec3 upper;
     Vec3 lower;
@@ -195,6 +205,7 @@ struct Constraint {
     Transform transform;  // the joint frame in world coordinates
     Limits angular_limits;  // degrees
     Limits linear_limits;
+    ConstraintRecord record;  // physics-02
 };
 
 // std::less<std::string> compares as unsigned bytes, shorter prefix first:

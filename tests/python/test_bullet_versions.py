@@ -25,7 +25,7 @@ ANY_MESSAGE = None
 
 # The ValueError of every file that gives no document; every other file converts and matches its truth.
 SCENE_ERRORS = {
-    "hinge": "Constraint hinge (#0) is not 6dof, but we only support those: it is btHingeConstraint",
+    "hinge": "Constraint hinge (#0) is not 6dof, but we only support those",
 }
 # Bullet's own importer crashes on these: the BVH records of the 2.76 mesh files do not fit their chunks, and
 # the 32-bit 2.76 compound's shape crashes its shape conversion (there any ValueError will do).

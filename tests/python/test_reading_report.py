@@ -27,7 +27,9 @@ def test_unsupported_records_are_left_out_and_reported_when_asked(name, report, 
         module.convert_to_json(data)
     with pytest.raises(ValueError) as reported:
         _core.convert_to_json_with_report(data)
-    assert str(reported.value) == str(plain.value)
+    # The package's reading names Bullet's class of a constraint of another kind; the converter's
+    # own message stays as it has always been.
+    assert str(reported.value).startswith(str(plain.value))
     document, left_out = _core.convert_to_json_with_report(data, skip_unsupported=True)
     assert left_out == report
     assert sorted(document["bodies"]) == bodies

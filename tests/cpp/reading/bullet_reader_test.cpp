@@ -350,13 +350,13 @@ TEST(ReadBullet, ConstraintsMustBeSixDofBetweenTwoFileBodies) {
              w.add_constraint("hinge", new btHingeConstraint(*a, *b, btVector3(0, 0, 0), btVector3(0, 0, 0),
                                                              btVector3(0, 0, 1), btVector3(0, 0, 1)));
          },
-         "Constraint hinge (#1) is not 6dof, but we only support those: it is btHingeConstraint"},
+         "Constraint hinge (#1) is not 6dof, but we only support those"},
         {[](World& w) {
              btRigidBody* a = w.add_body("a", new btSphereShape(1.0f), 1.0f);
              btRigidBody* b = w.add_body("b", new btSphereShape(1.0f), 1.0f);
              w.add_constraint("spring", new btGeneric6DofSpringConstraint(*a, *b, at(0, 0, 0), at(0, 0, 0), true));
          },
-         "Constraint spring (#0) is not 6dof, but we only support those: it is btGeneric6DofSpringConstraint"},
+         "Constraint spring (#0) is not 6dof, but we only support those"},
         // Bullet joins a one-body constraint to its fixed body, which is never serialized.
         {[](World& w) {
              btRigidBody* b = w.add_body("b", new btSphereShape(1.0f), 1.0f);

@@ -87,8 +87,7 @@ TEST_F(Loaded, ConstraintChunkOverTooShortARecord) {
 TEST_F(Loaded, ConstraintOfAnotherRecordIsNoSixDof) {
     TestChunk& joint = *coded("CONS")[0];
     joint.dna_index = file.dna.struct_of("btHingeConstraintFloatData");
-    EXPECT_EQ(read(), "Constraint joint (#0) is not 6dof, but we only support those: it is btGeneric6DofConstraint of a record layout "
-              "Bullet does not write");
+    EXPECT_EQ(read(), "Constraint joint (#0) is not 6dof, but we only support those");
 }
 
 TEST_F(Loaded, ShapePointerToAName) {

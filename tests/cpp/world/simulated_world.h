@@ -27,6 +27,7 @@ public:
     SerializedWorld(const SerializedWorld&) = delete;
     SerializedWorld& operator=(const SerializedWorld&) = delete;
     ~SerializedWorld() {
+        for (const auto& constraint : constraints_) objects_.world.removeConstraint(constraint.get());
         for (int i = objects_.world.getNumCollisionObjects() - 1; i >= 0; --i)
             objects_.world.removeCollisionObject(objects_.world.getCollisionObjectArray()[i]);
     }
@@ -48,6 +49,16 @@ public:
         return body;
     }
 
+    // A constraint, owned here, named in the serializer, added to the world.
+    btTypedConstraint& add_constraint(const std::string& name, std::unique_ptr<btTypedConstraint> constraint,
+                                      bool disable_collisions) {
+        constraints_.push_back(std::move(constraint));
+        names_.push_back(std::make_unique<std::string>(name));
+        serializer_.registerNameForPointer(constraints_.back().get(), names_.back()->c_str());
+        objects_.world.addConstraint(constraints_.back().get(), disable_collisions);
+        return *constraints_.back();
+    }
+
     // The data Bullet's serializer writes of the world.
     std::vector<char> serialized() {
         objects_.world.serialize(&serializer_);
@@ -60,6 +71,7 @@ private:
     btDefaultSerializer serializer_;
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    std::vector<std::unique_ptr<btTypedConstraint>> constraints_;
     std::vector<std::unique_ptr<std::string>> names_;
 };
 
@@ -77,6 +89,12 @@ public:
     bool loaded() const { return loaded_; }
     btDiscreteDynamicsWorld& world() { return objects_.world; }
     btBulletWorldImporter& importer() { return importer_; }
+
+    btTypedConstraint& constraint(int index) { return *importer_.getConstraintByIndex(index); }
+    std::string constraint_name(int index) {
+        const char* name = importer_.getNameForPointer(importer_.getConstraintByIndex(index));
+        return name ? name : "";
+    }
 
     const btRigidBody& body(int index) { return *static_cast<const btRigidBody*>(importer_.getRigidBodyByIndex(index)); }
     std::string name(int index) {

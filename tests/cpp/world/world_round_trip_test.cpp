@@ -18,30 +18,11 @@
 #include "bullet_reading/record_members.h"
 #include "bullet_writing/bullet_writer.h"
 #include "scene/axis_footer.h"
+#include "scene_data.h"
 #include "simulated_world.h"
 
 namespace morvex {
 namespace {
-
-Scene read_as_physics_02(const std::vector<char>& data, ReadingReport& report) {
-    ReadingOptions options;
-    options.schema = DocumentSchema::physics_02;
-    Scene scene;
-    std::string error;
-    EXPECT_TRUE(read_bullet(reinterpret_cast<const unsigned char*>(data.data()), data.size(), options, scene, report,
-                            error))
-        << error;
-    return scene;
-}
-
-// The Bullet data of the written scene, without its axis trailer.
-std::vector<char> written_data(const Scene& scene) {
-    std::vector<char> bytes;
-    std::string error;
-    EXPECT_TRUE(write_bullet(scene, bytes, error)) << error;
-    if (bytes.size() >= FOOTER_SIZE) bytes.resize(bytes.size() - FOOTER_SIZE);
-    return bytes;
-}
 
 void expect_same_vector(const btVector3& expected, const btVector3& actual, const std::string& what) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(expected[i], actual[i]) << what << " [" << i << "]";
@@ -431,19 +412,18 @@ struct VersionCase {
     std::vector<std::string> apart;  // bodies that still step apart
 };
 
-// The 6-dof constraint's frame in B is recomposed from frame A through world
-// space, which moves box and sphere; 2.82's capsules are rebuilt through
-// Bullet's constructor, whose implicit dimensions round differently from the
-// record's. Bullet's importer reads 2.85's bodies as static, so 2.85 has no
-// case here.
+// The constraints keep both frames as their records hold them, so box and
+// sphere step alike; 2.82's capsules are rebuilt through Bullet's
+// constructor, whose implicit dimensions round differently from the record's.
+// Bullet's importer reads 2.85's bodies as static, so 2.85 has no case here.
 const VersionCase VERSION_CASES[] = {
-    {"2.82", "supported", {"box", "sphere", "capsule_x", "capsule_y", "capsule_z"}},
+    {"2.82", "supported", {"capsule_x", "capsule_y", "capsule_z"}},
     {"2.82", "compound1", {}},
-    {"2.89", "supported", {"box", "sphere"}},
+    {"2.89", "supported", {}},
     {"2.89", "compound1", {}},
-    {"3.09", "supported", {"box", "sphere"}},
+    {"3.09", "supported", {}},
     {"3.09", "compound1", {}},
-    {"3.25", "supported", {"box", "sphere"}},
+    {"3.25", "supported", {}},
     {"3.25", "compound1", {}},
 };
 

@@ -234,7 +234,7 @@ def test_bullet_data_that_fails_fails_alike(path):
     with open(path, "rb") as source:
         data = source.read()
     assert outcome(lambda value: _core.convert_to_json_text(value)[0], data) == outcome(
-        lambda value: json_text.dumps(module.convert_to_json(value)).encode("ascii"), data)
+        lambda value: json_text.dumps(_core.convert_to_json_with_report(value)[0]).encode("ascii"), data)
 
 
 @settings(max_examples=150, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
