@@ -11,6 +11,7 @@ from .document_files import (Contents, bullet_from_text, document_from_text, is_
                              json_file_of_bullet, write_whole)
 from .gltf_files import gltf_document_and_report, is_gltf
 from .left_out import Report
+from .schema import PHYSICS_02, checked_schema_name
 from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json", "gltf": ".glb"}
@@ -32,12 +33,12 @@ class Outcome(NamedTuple):
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
-                 skip_unsupported: bool = False) -> Outcome:
+                 skip_unsupported: bool = False, schema: str = PHYSICS_02) -> Outcome:
     """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
     ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
     reads standard input when source is "-". An output that is the source file itself, under any
     name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
-    what the document has no form for."""
+    what the document has no form for; schema is that of JSON made of Bullet data."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
@@ -47,7 +48,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
             contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output)
         else:
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
-                                                   gltf_binary=not output.lower().endswith(".gltf"))
+                                                   gltf_binary=not output.lower().endswith(".gltf"), schema=schema)
     except FILE_ERRORS as error:
         return Outcome(source, None, error_message(error), 0)
     try:
@@ -58,7 +59,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
-              gltf_binary: bool = True) -> Tuple[Contents, int, Report]:
+              gltf_binary: bool = True, schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
     """The output file's contents for an input file's contents, the scene's body count and what
     the document left out, made without the document (but for glTF)."""
     if to == "gltf":
@@ -70,7 +71,7 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
             raise ValueError("expected JSON text, got Bullet data")
         contents, bodies = bullet_from_text(data)
         return (contents,), bodies, {}
-    return json_file_of_bullet(data, indent, skip_unsupported)
+    return json_file_of_bullet(data, indent, skip_unsupported, schema)
 
 
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: str,
@@ -115,7 +116,8 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
-             stop: Optional[threading.Event] = None, skip_unsupported: bool = False) -> Iterator[Outcome]:
+             stop: Optional[threading.Event] = None, skip_unsupported: bool = False,
+             schema: str = PHYSICS_02) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -133,7 +135,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
             if not isinstance(item, Outcome):
                 source, output = item
                 try:
-                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported)
+                    future = executor.submit(convert_file, source, output, to, indent, skip_unsupported, schema)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:
@@ -189,27 +191,28 @@ def local_pool(workers: int) -> concurrent.futures.Executor:
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
                   executor: Optional[concurrent.futures.Executor] = None,
-                  skip_unsupported: bool = False) -> List[Outcome]:
+                  skip_unsupported: bool = False, schema: str = PHYSICS_02) -> List[Outcome]:
     """Converts each file to "bullet" (from JSON text or glTF), "json" (from Bullet data or glTF)
     or "gltf" (from either), writing out_dir/<stem>.bullet, .json or .glb (out_dir is made if
     missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
     to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
     process pool or a dask.distributed Client's get_executor(). Each Outcome carries what the
-    document left out of Bullet data; skip_unsupported as for convert_file."""
+    document left out of Bullet data; skip_unsupported and schema as for convert_file."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet', 'json' or 'gltf', not %r" % (to,))
+    checked_schema_name(schema)
     if isinstance(paths, str):
         raise TypeError("paths must be a list of paths, not one path as a str")
     os.makedirs(out_dir, exist_ok=True)
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
-        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported))
+        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported, schema=schema))
     # Its workers ignore Ctrl-C: with no more files handed over than they convert at once, the
     # KeyboardInterrupt reaches the caller once the files started are done.
     workers = os.cpu_count() or 1
     with local_pool(workers) as pool:
-        return list(outcomes(jobs, to, pool, limit=workers, skip_unsupported=skip_unsupported))
+        return list(outcomes(jobs, to, pool, limit=workers, skip_unsupported=skip_unsupported, schema=schema))
 
 
 # How messages name standard input.

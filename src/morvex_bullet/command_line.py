@@ -15,6 +15,7 @@ from .batch import (FILE_ERRORS, SUFFIXES, convert_file, error_message, local_po
 from .document_files import document_from_data, replacing
 from .left_out import left_out_text
 from .output_writing import STDOUT_NAME, write_standard_text
+from .schema import PHYSICS_02, SCHEMA_NAMES
 from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
 
@@ -111,6 +112,9 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
+            command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
+                                 help="the document's schema for .bullet inputs: physics-02, the whole world in the "
+                                      "file's order (default), or physics-01")
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
     info = commands.add_parser("info", help="describe scenes",
@@ -168,7 +172,8 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         output = arguments.output or default_output(inputs[0], SUFFIXES[arguments.to])
         if beside and not arguments.force and refuses_to_replace(output):
             return 1
-        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments))
+        outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
+                               document_schema(arguments))
         if outcome.error is not None:
             report(shown_name(outcome.source), outcome.error)
             return 1
@@ -199,6 +204,10 @@ def skip_unsupported(arguments: argparse.Namespace) -> bool:
     return bool(getattr(arguments, "skip_unsupported", False))
 
 
+def document_schema(arguments: argparse.Namespace) -> str:
+    return str(getattr(arguments, "schema", PHYSICS_02))
+
+
 def refuses_to_replace(output: str) -> bool:
     """Whether an output written beside its input exists, which is reported."""
     if output == "-" or not os.path.lexists(output):
@@ -216,7 +225,7 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     done, bodies = inputs - len(jobs), 0
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
-                           skip_unsupported=skip_unsupported(arguments))
+                           skip_unsupported=skip_unsupported(arguments), schema=document_schema(arguments))
         with Progress(inputs, done) as bar:
             for outcome in results:
                 if outcome.error is not None:

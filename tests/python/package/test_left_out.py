@@ -30,8 +30,8 @@ def warned(call):
 
 
 @pytest.mark.parametrize("convert", [
-    lambda data, **options: morvex_bullet.to_json(data, **options),
-    lambda data, **options: morvex_bullet.to_json_text(data, **options),
+    lambda data, **options: morvex_bullet.to_json(data, schema="physics-01", **options),
+    lambda data, **options: morvex_bullet.to_json_text(data, schema="physics-01", **options),
 ], ids=["to_json", "to_json_text"])
 def test_conversions_warn_once_of_what_they_leave_out(convert):
     assert warned(lambda: convert(read(SOFT)))[1] == ["left out: soft bodies 1"]

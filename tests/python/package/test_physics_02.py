@@ -11,7 +11,7 @@ import pytest
 import _morvex_bullet_api as module
 import morvex_bullet
 from morvex_bullet.validation import check
-from scene_files import EXAMPLES, FIXTURE_DIR
+from scene_files import EXAMPLES, FIXTURE_DIR, fixture_path, run
 from test_schema import scene
 
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
@@ -109,7 +109,6 @@ def test_an_unknown_schema_name_is_refused():
 
 def test_physics_02_keeps_a_later_element_of_a_name_under_a_new_one():
     from morvex_bullet.left_out import left_out_text
-    from scene_files import fixture_path
     with open(fixture_path("duplicate_names"), "rb") as source:
         data = source.read()
     document, report = module.convert_to_json_with_report(data, schema="physics-02")
@@ -325,3 +324,35 @@ def test_a_fixture_whose_document_holds_nothing_new_gives_its_physics_01_bytes()
         whole, _ = module.convert_to_json_with_report(data, schema="physics-02")
         if list(whole.items())[:-1] == list(plain.items())[:-1] and list(whole["bodies"]) == list(plain["bodies"]):
             assert module.convert_from_json(whole) == module.convert_from_json(plain), path
+
+
+def read(name):
+    with open(fixture_path(name), "rb") as source:
+        return source.read()
+
+
+def test_the_package_reads_physics_02_by_default_and_physics_01_when_asked(tmp_path):
+    data = read("static_plane")
+    document = morvex_bullet.to_json(data)
+    assert document["$schema"] == PHYSICS_02
+    assert document == morvex_bullet.load(fixture_path("static_plane")) == json.loads(morvex_bullet.to_json_text(data))
+    outcome, = morvex_bullet.convert_files([fixture_path("static_plane")], str(tmp_path), to="json")
+    with open(outcome.output) as written:
+        assert json.load(written) == document
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_json(data, schema="physics-01")
+    assert str(raised.value) == "Unknown type 0x1c for shape ground (#1)"
+    assert morvex_bullet.to_json_text(read("one_box"), schema="physics-01") == \
+        module.convert_to_json_text(read("one_box"))[0].decode()
+    refused = run("to-json", "--schema", "physics-01", fixture_path("static_plane"), "-o", "-")
+    assert (refused.returncode, refused.stderr.decode()) == (
+        1, "%s: Unknown type 0x1c for shape ground (#1)\n" % fixture_path("static_plane"))
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_json_text(data, schema="physics-3")
+    assert str(raised.value) == "schema must be 'physics-01' or 'physics-02', not 'physics-3'"
+
+
+def test_renamed_elements_are_said_in_the_packages_warning():
+    with pytest.warns(morvex_bullet.LeftOutWarning) as said:
+        morvex_bullet.to_json(read("duplicate_names"))
+    assert [str(warning.message) for warning in said] == ["renamed: bodies 1 (twin#2); constraints 1 (link#2)"]
