@@ -9,6 +9,7 @@
 #include "bullet_reading/serialized_transform.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
+#include "scene/shape_margins.h"
 
 namespace morvex {
 namespace {
@@ -220,6 +221,22 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
     }
 }
 
+// The margin field of the record of a kind whose margin physics-02 carries.
+float record_margin(const btCollisionShapeData& record) {
+    if (record.m_shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return reinterpret_cast<const btTriangleMeshShapeData&>(record).m_collisionMargin;
+    if (record.m_shapeType == COMPOUND_SHAPE_PROXYTYPE)
+        return reinterpret_cast<const btCompoundShapeData&>(record).m_collisionMargin;
+    return reinterpret_cast<const btConvexInternalShapeData&>(record).m_collisionMargin;
+}
+
+void decode_margin(const btCollisionShapeData& record, Shape& shape) {
+    double default_margin = 0.0;
+    if (!carried_margin(shape_type(shape), default_margin)) return;
+    shape.margin = record_margin(record);
+    shape.has_margin = shape.margin != default_margin;
+}
+
 // Compounds of physics-02, children in the record's order. Work stays linear
 // in the data: a compound may appear once in a body's tree, where leaves may
 // be shared.
@@ -260,9 +277,12 @@ bool decode_compound(CompoundDecoding& decoding, const btCompoundShapeData& reco
 }
 
 bool decode_tree(CompoundDecoding& decoding, const btCollisionShapeData& record, Shape& shape, int depth) {
-    if (record.m_shapeType != COMPOUND_SHAPE_PROXYTYPE)
-        return decode_parameters(decoding.context, record, shape.parameters, decoding.error);
-    return decode_compound(decoding, reinterpret_cast<const btCompoundShapeData&>(record), shape, depth + 1);
+    const bool decoded =
+        record.m_shapeType != COMPOUND_SHAPE_PROXYTYPE
+            ? decode_parameters(decoding.context, record, shape.parameters, decoding.error)
+            : decode_compound(decoding, reinterpret_cast<const btCompoundShapeData&>(record), shape, depth + 1);
+    if (decoded) decode_margin(record, shape);
+    return decoded;
 }
 
 // A compound of one child that is no compound is a shape with a transform,
@@ -295,7 +315,9 @@ bool decode_shape(const DecodeContext& context, const btCollisionShapeData* reco
     btTransform placement = btTransform::getIdentity();
     if (!unwrap_compounds(context, record, placement, error)) return false;
     shape.transform = to_scene_transform(placement);
-    return decode_parameters(context, *record, shape.parameters, error);
+    if (!decode_parameters(context, *record, shape.parameters, error)) return false;
+    if (context.schema == DocumentSchema::physics_02) decode_margin(*record, shape);
+    return true;
 }
 
 // Bullet keeps the local scaling folded into these dimensions already. Under

@@ -139,6 +139,7 @@ void make_collision_shape(const Shape& shape, BuiltShape& built) {
 BuiltShape build_shape(const Shape& shape) {
     BuiltShape built;
     make_collision_shape(shape, built);
+    if (shape.has_margin) built.collision_shape->setMargin(static_cast<btScalar>(shape.margin));
     if (is_identity(shape.transform)) return built;
     auto compound = std::make_unique<btCompoundShape>(true, 1);
     compound->addChildShape(to_bt_transform(shape.transform), built.collision_shape.get());

@@ -9,6 +9,7 @@
 #include "document/body_state_keys.h"
 #include "scene/body_state_rules.h"
 #include "scene/document_key_names.h"
+#include "scene/shape_margins.h"
 
 namespace morvex {
 namespace {
@@ -206,7 +207,18 @@ bool read_limits(DocumentReader& reader, Limits& limits) {
            read_required(reader, reader.keys.lower, read_float3, limits.lower);
 }
 
+// physics-02's margin, of the kinds it is carried for.
+bool read_margin(DocumentReader& reader, Shape& shape) {
+    double default_margin = 0.0;
+    if (reader.schema != DocumentSchema::physics_02 || !carried_margin(shape_type(shape), default_margin)) return true;
+    return read_present(reader, reader.keys.margin, read_float, shape.margin, shape.has_margin);
+}
+
 bool read_shape(DocumentReader& reader, Shape& shape) {
+    return read_shape_kind(reader, shape) && read_margin(reader, shape);
+}
+
+bool read_shape_kind(DocumentReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
     if (!read_required(reader, reader.keys.type, read_shape_type, type) ||
         !read_optional(reader, reader.keys.transform, read_transform, shape.transform, Transform{})) {

@@ -35,6 +35,7 @@ constexpr const char lower[] = "lower";
 constexpr const char world[] = "world";
 constexpr const char spheres[] = "spheres";
 constexpr const char children[] = "children";
+constexpr const char margin[] = "margin";
 constexpr const char center[] = "center";
 constexpr const char normal[] = "normal";
 constexpr const char constant[] = "constant";

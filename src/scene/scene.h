@@ -119,6 +119,10 @@ struct Shape {
     Transform transform;  // placement in the body's local frame
     ShapeParameters parameters;
     std::vector<CompoundChild> children;  // of a compound
+    // physics-02: a collision margin other than Bullet's default for the kind
+    // (see shape_margins.h for the kinds it is carried for).
+    bool has_margin = false;
+    double margin = 0.0;
 };
 
 struct CompoundChild {

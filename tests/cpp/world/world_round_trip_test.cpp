@@ -311,6 +311,63 @@ TEST(WorldRoundTrip, KeepsCompoundsOfSeveralAndNestedChildren) {
     EXPECT_LT(actual.body(1).getWorldTransform().getOrigin().z(), 1.5f);
 }
 
+// Margins that are fields of their own, other than Bullet's defaults; the
+// importer sets each.
+TEST(WorldRoundTrip, KeepsTheMarginsOfConesHullsMultiSpheresMeshesAndCompounds) {
+    btSphereShape ball(0.25f);
+    btTriangleIndexVertexArray mesh_data;
+    const int indices[] = {0, 1, 2, 0, 2, 3};
+    const btScalar vertices[] = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
+    btIndexedMesh part;
+    part.m_numTriangles = 2;
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices);
+    part.m_triangleIndexStride = 3 * sizeof(int);
+    part.m_numVertices = 4;
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices);
+    part.m_vertexStride = 3 * sizeof(btScalar);
+    mesh_data.addIndexedMesh(part, PHY_INTEGER);
+    SerializedWorld source;
+    auto mesh = std::make_unique<btBvhTriangleMeshShape>(&mesh_data, true);
+    mesh->setMargin(0.01f);
+    source.add_body("ground", std::move(mesh), 0.0f, btVector3(0, 0, 0));
+    auto cone = std::make_unique<btConeShape>(0.5f, 1.0f);
+    cone->setMargin(0.1f);
+    source.add_body("cone", std::move(cone), 1.0f, btVector3(0, 2, 0));
+    const btScalar points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    auto hull = std::make_unique<btConvexHullShape>(points, 4, 3 * sizeof(btScalar));
+    hull->setMargin(0.02f);
+    source.add_body("hull", std::move(hull), 1.0f, btVector3(2, 2, 0));
+    const btVector3 centers[] = {btVector3(0, 0.3f, 0), btVector3(0, -0.3f, 0)};
+    const btScalar radii[] = {0.2f, 0.3f};
+    auto spheres = std::make_unique<btMultiSphereShape>(centers, radii, 2);
+    spheres->setMargin(0.07f);
+    source.add_body("spheres", std::move(spheres), 1.0f, btVector3(-2, 2, 0));
+    auto compound = std::make_unique<btCompoundShape>();
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.3f, 0, 0)), &ball);
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(-0.3f, 0, 0)), &ball);
+    compound->setMargin(0.05f);
+    source.add_body("pair", std::move(compound), 1.0f, btVector3(0, 4, 0));
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    EXPECT_TRUE(scene.bodies.at("cone").shape.has_margin);
+    EXPECT_EQ(scene.bodies.at("cone").shape.margin, 0.1f);
+    EXPECT_FALSE(scene.bodies.at("pair").shape.children[0].shape.has_margin);
+
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    const std::vector<std::string> names = {"ground", "cone", "hull", "spheres", "pair"};
+    expect_same_bodies(expected, actual, names);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+        EXPECT_EQ(expected.body(i).getCollisionShape()->getMargin(), actual.body(i).getCollisionShape()->getMargin())
+            << names[i];
+    EXPECT_EQ(actual.body(1).getCollisionShape()->getMargin(), 0.1f);
+    expect_same_body_records(data, written_data(scene));
+    expect_same_steps(expected, actual);
+}
+
 // The message of reading a body whose compound is `outer`.
 std::string compound_reading_error(std::unique_ptr<btCompoundShape> outer) {
     SerializedWorld source;

@@ -356,3 +356,17 @@ def test_renamed_elements_are_said_in_the_packages_warning():
     with pytest.warns(morvex_bullet.LeftOutWarning) as said:
         morvex_bullet.to_json(read("duplicate_names"))
     assert [str(warning.message) for warning in said] == ["renamed: bodies 1 (twin#2); constraints 1 (link#2)"]
+
+
+def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
+    document = shapes_scene()
+    document["bodies"]["cone"]["shape"]["margin"] = 0.10000000149011612
+    document["bodies"]["pair"]["shape"]["margin"] = 0.0
+    data = morvex_bullet.to_bullet(document)
+    back, _ = module.convert_to_json_with_report(data, schema="physics-02")
+    assert back["bodies"]["cone"]["shape"]["margin"] == 0.10000000149011612
+    assert back["bodies"]["pair"]["shape"] == dict(document["bodies"]["pair"]["shape"], margin=0.0)
+    assert "margin" not in back["bodies"]["crate"]["shape"]
+    document["bodies"]["crate"]["shape"]["margin"] = 0.1
+    assert morvex_bullet.to_bullet(document) == data
+    assert check(document).warnings == ["/bodies/crate/shape: unknown key 'margin'"]
