@@ -214,8 +214,14 @@ bool read_margin(DocumentReader& reader, Shape& shape) {
     return read_present(reader, reader.keys.margin, read_float, shape.margin, shape.has_margin);
 }
 
+// physics-02's scaling, of the kinds it is kept apart for.
+bool read_scaling(DocumentReader& reader, Shape& shape) {
+    if (reader.schema != DocumentSchema::physics_02 || !carries_scaling(shape_type(shape))) return true;
+    return read_present(reader, reader.keys.scaling, read_float3, shape.scaling, shape.has_scaling);
+}
+
 bool read_shape(DocumentReader& reader, Shape& shape) {
-    return read_shape_kind(reader, shape) && read_margin(reader, shape);
+    return read_shape_kind(reader, shape) && read_margin(reader, shape) && read_scaling(reader, shape);
 }
 
 bool read_shape_kind(DocumentReader& reader, Shape& shape) {

@@ -36,6 +36,7 @@ constexpr const char world[] = "world";
 constexpr const char spheres[] = "spheres";
 constexpr const char children[] = "children";
 constexpr const char margin[] = "margin";
+constexpr const char scaling[] = "scaling";
 constexpr const char center[] = "center";
 constexpr const char normal[] = "normal";
 constexpr const char constant[] = "constant";

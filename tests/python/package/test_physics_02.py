@@ -5,6 +5,7 @@ import copy
 import glob
 import json
 import os
+import struct
 
 import pytest
 
@@ -370,3 +371,23 @@ def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
     document["bodies"]["crate"]["shape"]["margin"] = 0.1
     assert morvex_bullet.to_bullet(document) == data
     assert check(document).warnings == ["/bodies/crate/shape: unknown key 'margin'"]
+
+
+def narrowed(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def test_a_scaling_kept_apart_round_trips_and_physics_01_bakes_it_in():
+    data = read("scaled_non_uniform")
+    document = morvex_bullet.to_json(data)
+    scaled = {name: body["shape"] for name, body in document["bodies"].items() if "scaling" in body["shape"]}
+    assert sorted(shape["type"] for shape in scaled.values()) == ["hull", "mesh"]
+    plain = morvex_bullet.to_json(data, schema="physics-01")
+    for name, shape in scaled.items():
+        key = "points" if shape["type"] == "hull" else "vertices"
+        factor = shape["scaling"]
+        # A product of two floats is exact in a double; narrowed, it is Bullet's 32-bit product.
+        scaled_points = [[narrowed(point[i] * factor[i]) for i in range(3)] for point in shape[key]]
+        assert scaled_points == plain["bodies"][name]["shape"][key]
+    back, _ = module.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"] == document["bodies"]
