@@ -9,6 +9,7 @@
 #include "bullet_reading/serialized_transform.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
+#include "scene/shape_margins.h"
 
 namespace morvex {
 namespace {
@@ -220,6 +221,37 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
     }
 }
 
+// The margin field of the record of a kind whose margin physics-02 carries.
+float record_margin(const btCollisionShapeData& record) {
+    if (record.m_shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return reinterpret_cast<const btTriangleMeshShapeData&>(record).m_collisionMargin;
+    if (record.m_shapeType == COMPOUND_SHAPE_PROXYTYPE)
+        return reinterpret_cast<const btCompoundShapeData&>(record).m_collisionMargin;
+    return reinterpret_cast<const btConvexInternalShapeData&>(record).m_collisionMargin;
+}
+
+void decode_margin(const btCollisionShapeData& record, Shape& shape) {
+    double default_margin = 0.0;
+    if (!carried_margin(shape_type(shape), default_margin)) return;
+    shape.margin = record_margin(record);
+    shape.has_margin = shape.margin != default_margin;
+}
+
+// The scaling beside the unscaled points of a hull, mesh or multi-sphere.
+void decode_scaling(const btCollisionShapeData& record, Shape& shape) {
+    if (!carries_scaling(shape_type(shape))) return;
+    shape.scaling = record.m_shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE
+                        ? to_vec3(reinterpret_cast<const btTriangleMeshShapeData&>(record).m_meshInterface.m_scaling)
+                        : to_vec3(reinterpret_cast<const btConvexInternalShapeData&>(record).m_localScaling);
+    shape.has_scaling = !same_vector(shape.scaling, Vec3{1.0, 1.0, 1.0});
+}
+
+// What physics-02 holds of a record beside its kind's parameters.
+void decode_shape_settings(const btCollisionShapeData& record, Shape& shape) {
+    decode_margin(record, shape);
+    decode_scaling(record, shape);
+}
+
 // Compounds of physics-02, children in the record's order. Work stays linear
 // in the data: a compound may appear once in a body's tree, where leaves may
 // be shared.
@@ -260,9 +292,12 @@ bool decode_compound(CompoundDecoding& decoding, const btCompoundShapeData& reco
 }
 
 bool decode_tree(CompoundDecoding& decoding, const btCollisionShapeData& record, Shape& shape, int depth) {
-    if (record.m_shapeType != COMPOUND_SHAPE_PROXYTYPE)
-        return decode_parameters(decoding.context, record, shape.parameters, decoding.error);
-    return decode_compound(decoding, reinterpret_cast<const btCompoundShapeData&>(record), shape, depth + 1);
+    const bool decoded =
+        record.m_shapeType != COMPOUND_SHAPE_PROXYTYPE
+            ? decode_parameters(decoding.context, record, shape.parameters, decoding.error)
+            : decode_compound(decoding, reinterpret_cast<const btCompoundShapeData&>(record), shape, depth + 1);
+    if (decoded) decode_shape_settings(record, shape);
+    return decoded;
 }
 
 // A compound of one child that is no compound is a shape with a transform,
@@ -295,7 +330,9 @@ bool decode_shape(const DecodeContext& context, const btCollisionShapeData* reco
     btTransform placement = btTransform::getIdentity();
     if (!unwrap_compounds(context, record, placement, error)) return false;
     shape.transform = to_scene_transform(placement);
-    return decode_parameters(context, *record, shape.parameters, error);
+    if (!decode_parameters(context, *record, shape.parameters, error)) return false;
+    if (context.schema == DocumentSchema::physics_02) decode_shape_settings(*record, shape);
+    return true;
 }
 
 // Bullet keeps the local scaling folded into these dimensions already. Under
@@ -321,6 +358,17 @@ bool decode_axial_shape(const DecodeContext& context, int up_axis, const btConve
     return true;
 }
 
+namespace {
+
+// physics-01 holds hull points and mesh vertices scaled; physics-02 keeps them
+// as Bullet does, unscaled, and the scaling beside them.
+const btVector3FloatData& applied_scaling(const DecodeContext& context, const btVector3FloatData& scaling) {
+    static const btVector3FloatData UNIT = {{1.0f, 1.0f, 1.0f, 0.0f}};
+    return context.schema == DocumentSchema::physics_02 ? UNIT : scaling;
+}
+
+}  // namespace
+
 // Single-precision points are scaled in 32 bits, double ones in doubles, as
 // the Bullet that wrote them scales them.
 template <typename Point>
@@ -344,7 +392,7 @@ bool decode_hull(const DecodeContext& context, const btConvexHullShapeData& reco
     if (!single && !is_block(context.blocks, record.m_unscaledPointsDoublePtr))
         return fail(error, format_text("No points in hull shape %s (#%d)", name, context.index));
     const auto size = static_cast<std::size_t>(count);
-    const btVector3FloatData& scaling = record.m_convexInternalShapeData.m_localScaling;
+    const btVector3FloatData& scaling = applied_scaling(context, record.m_convexInternalShapeData.m_localScaling);
     if (single) {
         if (const auto* array = find_records<btVector3FloatData>(context.blocks, record.m_unscaledPointsFloatPtr,
                                                                  "btVector3FloatData", size)) {
@@ -396,7 +444,7 @@ bool decode_mesh(const DecodeContext& context, const btStridingMeshInterfaceData
         if (!is_block(context.blocks, part.m_vertices3f) && !is_block(context.blocks, part.m_vertices3d))
             return fail(error, format_text("No vertices in mesh shape %s (#%d)", name, context.index));
         const auto first_vertex = static_cast<std::uint32_t>(mesh.vertices.size());
-        if (!append_vertices(context.blocks, part, record.m_scaling, mesh.vertices))
+        if (!append_vertices(context.blocks, part, applied_scaling(context, record.m_scaling), mesh.vertices))
             return fail(error, format_text("Mesh shape %s (#%d) has more vertices than its vertex array holds", name,
                                            context.index));
         if (!append_indices(context.blocks, part, first_vertex, mesh.indices))

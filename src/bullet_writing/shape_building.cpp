@@ -78,7 +78,7 @@ std::unique_ptr<btCollisionShape> make_full_precision_mesh_shape(BuiltShape& bui
 
 // The mesh interface reads the vertex storage and the Shape's own indices in
 // place, now for the BVH and later for serialization.
-void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
+void make_mesh(const MeshParameters& mesh, const Vec3& scaling, BuiltShape& built) {
     store_points(mesh.vertices, built.vertex_storage);
     const std::size_t triangles = mesh.indices.size() / 3;
     btIndexedMesh part;
@@ -92,6 +92,8 @@ void make_mesh(const MeshParameters& mesh, BuiltShape& built) {
     part.m_vertexType = PHY_FLOAT;
     built.mesh_interface = std::make_unique<btTriangleIndexVertexArray>();
     built.mesh_interface->addIndexedMesh(part, PHY_INTEGER);
+    // Before the tree is built over the scaled triangles.
+    built.mesh_interface->setScaling(to_bt_vector(scaling));
     if (triangles <= QUANTIZED_BVH_TRIANGLES)
         built.collision_shape = std::make_unique<btBvhTriangleMeshShape>(built.mesh_interface.get(), true, true);
     else
@@ -122,7 +124,7 @@ void make_collision_shape(const Shape& shape, BuiltShape& built) {
     } else if (auto hull = std::get_if<HullParameters>(&parameters)) {
         make_hull(*hull, built);
     } else if (auto mesh = std::get_if<MeshParameters>(&parameters)) {
-        make_mesh(*mesh, built);
+        make_mesh(*mesh, shape.scaling, built);
     } else if (auto cone = std::get_if<ConeParameters>(&parameters)) {
         built.collision_shape = make_cone(*cone);
     } else if (auto spheres = std::get_if<MultiSphereParameters>(&parameters)) {
@@ -140,6 +142,9 @@ void make_collision_shape(const Shape& shape, BuiltShape& built) {
 BuiltShape build_shape(const Shape& shape) {
     BuiltShape built;
     make_collision_shape(shape, built);
+    if (shape.has_margin) built.collision_shape->setMargin(static_cast<btScalar>(shape.margin));
+    if (shape.has_scaling && shape_type(shape) != ShapeType::mesh)
+        built.collision_shape->setLocalScaling(to_bt_vector(shape.scaling));
     if (is_identity(shape.transform)) return built;
     auto compound = std::make_unique<btCompoundShape>(true, 1);
     compound->addChildShape(to_bt_transform(shape.transform), built.collision_shape.get());

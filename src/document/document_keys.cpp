@@ -43,6 +43,8 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::solver, key_names::solver},
     {&DocumentKeys::spheres, key_names::spheres},
     {&DocumentKeys::children, key_names::children},
+    {&DocumentKeys::margin, key_names::margin},
+    {&DocumentKeys::scaling, key_names::scaling},
     {&DocumentKeys::center, key_names::center},
     {&DocumentKeys::normal, key_names::normal},
     {&DocumentKeys::constant, key_names::constant},

@@ -112,7 +112,9 @@ bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target)
         !set_element(keys, target, keys.transform, shape.transform, write_transform))
         return false;
     if (!std::visit(ParameterWriter{keys, target}, shape.parameters)) return false;
-    return shape_type(shape) != ShapeType::compound || write_children(keys, shape.children, target);
+    if (shape_type(shape) == ShapeType::compound && !write_children(keys, shape.children, target)) return false;
+    if (shape.has_margin && !set_item(target, keys.margin, make_float(shape.margin))) return false;
+    return !shape.has_scaling || set_item(target, keys.scaling, make_vec3(shape.scaling));
 }
 
 // Each member of the table that differs from its default, under its key.

@@ -11,6 +11,7 @@
 #include "scene/body_state_rules.h"
 #include "scene/document_key_names.h"
 #include "scene/frame_placement.h"
+#include "scene/shape_margins.h"
 
 namespace morvex {
 namespace {
@@ -216,7 +217,24 @@ bool read_limits(DocumentReader& reader, Limits& limits) {
            read_required(reader, reader.keys.lower, read_float3, limits.lower);
 }
 
+// physics-02's margin, of the kinds it is carried for.
+bool read_margin(DocumentReader& reader, Shape& shape) {
+    double default_margin = 0.0;
+    if (reader.schema != DocumentSchema::physics_02 || !carried_margin(shape_type(shape), default_margin)) return true;
+    return read_present(reader, reader.keys.margin, read_float, shape.margin, shape.has_margin);
+}
+
+// physics-02's scaling, of the kinds it is kept apart for.
+bool read_scaling(DocumentReader& reader, Shape& shape) {
+    if (reader.schema != DocumentSchema::physics_02 || !carries_scaling(shape_type(shape))) return true;
+    return read_present(reader, reader.keys.scaling, read_float3, shape.scaling, shape.has_scaling);
+}
+
 bool read_shape(DocumentReader& reader, Shape& shape) {
+    return read_shape_kind(reader, shape) && read_margin(reader, shape) && read_scaling(reader, shape);
+}
+
+bool read_shape_kind(DocumentReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
     if (!read_required(reader, reader.keys.type, read_shape_type, type) ||
         !read_optional(reader, reader.keys.transform, read_transform, shape.transform, Transform{})) {

@@ -30,6 +30,8 @@ bool read_constraint(DocumentReader& reader, Constraint& constraint);
 bool read_transform(DocumentReader& reader, Transform& transform);
 bool read_limits(DocumentReader& reader, Limits& limits);
 bool read_shape(DocumentReader& reader, Shape& shape);
+// The shape without its margin.
+bool read_shape_kind(DocumentReader& reader, Shape& shape);
 
 // A multi-sphere's list of spheres, each a dict of "center" and "radius".
 bool read_spheres(DocumentReader& reader, MultiSphereParameters& spheres);

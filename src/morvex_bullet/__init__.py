@@ -26,7 +26,8 @@ import _morvex_bullet_api
 from . import _core, json_text
 from .batch import Outcome, convert_files
 from .check_reasons import noting_reasons
-from .document_files import bullet_from_text, conversion_warnings, gltf_of, is_bullet, load, save, with_typed_numbers
+from .document_files import (bullet_from_text, conversion_warnings, gltf_of, is_bullet, json_file_of_bullet, load, save,
+                             with_typed_numbers)
 from .findings import DocumentWarning, Findings, warn_of
 from .gltf_files import document_from_gltf
 from .left_out import LeftOutWarning, NonFiniteWarning, warn_left_out
@@ -57,27 +58,29 @@ def to_bullet(document: _Union[_Dict[str, _Any], str, bytes]) -> bytes:
     return data
 
 
-def to_json(data: bytes, skip_unsupported: bool = False) -> _Dict[str, _Any]:
-    """The scene document of .bullet bytes. What it leaves out of them (soft bodies,
-    multibodies, bodies or constraints of a name used before) is said in one LeftOutWarning;
+def to_json(data: bytes, skip_unsupported: bool = False, schema: str = "physics-02") -> _Dict[str, _Any]:
+    """The scene document of .bullet bytes: physics-02, the whole world in the file's order (a
+    later body or constraint of a name used before renamed), or with schema="physics-01" the
+    module's convert_to_json document. What it leaves out of them (soft bodies, multibodies,
+    physics-01's bodies or constraints of a name used before) is said in one LeftOutWarning;
     with skip_unsupported, bodies and constraints the document has no form for (constraints of
-    other kinds, compounds of other than one shape, shapes of other kinds) are left out and
-    said there too, instead of failing the conversion. Numbers that are NaN or infinite are kept,
-    and said where they are in NonFiniteWarnings ("/bodies/b0/mass: not a finite number")."""
+    other kinds, shapes of other kinds) are left out and said there too, instead of failing the
+    conversion. Numbers that are NaN or infinite are kept, and said where they are in
+    NonFiniteWarnings ("/bodies/b0/mass: not a finite number")."""
     with noting_reasons():
-        document, report = _core.convert_to_json_with_report(data, skip_unsupported)
+        document, report = _core.convert_to_json_with_report(data, skip_unsupported, schema)
         warn_left_out(report, stacklevel=2)
         return document
 
 
 def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] = None,
-                 skip_unsupported: bool = False) -> str:
-    """The JSON text `save` writes for .bullet bytes (made without the document) or for a
-    document, without the final newline: one line, or `indent` spaces per level. What it
-    leaves out of Bullet data, and skip_unsupported, as for to_json."""
+                 skip_unsupported: bool = False, schema: str = "physics-02") -> str:
+    """The JSON text `save` writes for .bullet bytes or for a document, without the final
+    newline: one line, or `indent` spaces per level. What it leaves out of Bullet data,
+    skip_unsupported and schema, as for to_json; physics-01 text is made without the document."""
     with noting_reasons():
         if isinstance(data, bytes):
-            text, _, report = _core.convert_to_json_text(data, indent, skip_unsupported)
+            (text, _), _, report = json_file_of_bullet(data, indent, skip_unsupported, schema)
             warn_left_out(report, stacklevel=2)
             return text.decode("ascii")
         return json_text.dumps(data, indent)

@@ -14,6 +14,7 @@ from .document_files import (Contents, bullet_from_text, document_and_report, do
 from .check_reasons import check_reason
 from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
 from .left_out import Report
+from .schema import PHYSICS_01, PHYSICS_02, checked_schema_name
 from .output_writing import STDOUT_NAME, write_standard_output
 
 SUFFIXES = {"bullet": ".bullet", "json": ".json", "gltf": ".glb"}
@@ -41,13 +42,14 @@ class Outcome(NamedTuple):
 
 
 def convert_file(source: str, output: str, to: str, indent: Optional[int] = None,
-                 skip_unsupported: bool = False, allow_empty: bool = False, strict: bool = False) -> Outcome:
+                 skip_unsupported: bool = False, allow_empty: bool = False, strict: bool = False,
+                 schema: str = PHYSICS_02) -> Outcome:
     """Converts one file to "bullet", "json" or "gltf" (GLB, or glTF JSON text for an output
     ending in .gltf) and writes the result whole to output (a path, or "-" for standard output);
     reads standard input when source is "-". An output that is the source file itself, under any
     name, is refused. glTF inputs read their .bin files beside them; skip_unsupported leaves out
     what the document has no form for; a glTF input without physics fails unless allow_empty.
-    strict: a file with warnings fails, unwritten."""
+    strict: a file with warnings fails, unwritten. schema is that of JSON made of Bullet data."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
     try:
@@ -62,10 +64,10 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
             left_out = {}
         else:
             contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
-                                                   gltf_binary=not output.lower().endswith(".gltf"))
+                                                   gltf_binary=not output.lower().endswith(".gltf"), schema=schema)
     except FILE_ERRORS as error:
         skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
-            converts_leaving_out(data, directory)
+            converts_leaving_out(data, directory, PHYSICS_01 if to == "gltf" else schema)
         return Outcome(source, None, error_message(error), 0, skippable=skippable, note=check_reason(error))
     if strict and found:
         return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
@@ -77,18 +79,18 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     return Outcome(source, output, None, bodies, left_out, tuple(found))
 
 
-def converts_leaving_out(data: bytes, directory: Optional[str]) -> bool:
-    """Whether Bullet data or glTF that gives no document gives one once what it has no form for
-    is left out (a failure after the reading, such as glTF's refusal of a number, is not
-    mended so)."""
+def converts_leaving_out(data: bytes, directory: Optional[str], schema: str) -> bool:
+    """Whether Bullet data (read in the schema named) or glTF that gives no document gives one
+    once what it has no form for is left out (a failure after the reading, such as glTF's
+    refusal of a number, is not mended so)."""
     if not is_bullet(data) and not is_gltf(data):
         return False
-    return not reads(data, False, directory) and reads(data, True, directory)
+    return not reads(data, False, directory, schema) and reads(data, True, directory, schema)
 
 
-def reads(data: bytes, skip_unsupported: bool, directory: Optional[str]) -> bool:
+def reads(data: bytes, skip_unsupported: bool, directory: Optional[str], schema: str) -> bool:
     try:
-        document_and_report(data, skip_unsupported, directory)
+        document_and_report(data, skip_unsupported, directory, schema=schema)
     except FILE_ERRORS:
         return False
     return True
@@ -121,15 +123,15 @@ def bullet_of_text(data: bytes) -> Tuple[Contents, int, Sequence[str]]:
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
-              gltf_binary: bool = True) -> Tuple[Contents, int, Report]:
+              gltf_binary: bool = True, schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
     """The .json or glTF file's contents for an input file's contents, the scene's body count and
     what the document left out, made without the document (but for glTF)."""
     if to == "gltf":
-        document, left_out = document_and_report(data, skip_unsupported)
+        document, left_out = document_and_report(data, skip_unsupported, schema=PHYSICS_01)
         return (_core.convert_to_gltf(document, gltf_binary),), len(document["bodies"]), left_out
     if not is_bullet(data):
         raise ValueError("expected Bullet data, got %s" % content_kind(data))
-    return json_file_of_bullet(data, indent, skip_unsupported)
+    return json_file_of_bullet(data, indent, skip_unsupported, schema)
 
 
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: Optional[str],
@@ -177,7 +179,7 @@ def output_path(source: str, out_dir: str, to: str) -> str:
 def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futures.Executor,
              indent: Optional[int] = None, limit: Optional[int] = None,
              stop: Optional[threading.Event] = None, skip_unsupported: bool = False,
-             allow_empty: bool = False, strict: bool = False) -> Iterator[Outcome]:
+             allow_empty: bool = False, strict: bool = False, schema: str = PHYSICS_02) -> Iterator[Outcome]:
     """The outcome of each (source, output) job, in order, as soon as it and those before it
     are done. Two inputs that would write the same output: the later one fails unconverted.
     With a limit, at most that many conversions are handed to the executor and not yet done,
@@ -196,7 +198,7 @@ def outcomes(jobs: Sequence[Tuple[str, str]], to: str, executor: concurrent.futu
                 source, output = item
                 try:
                     future = executor.submit(convert_file, source, output, to, indent, skip_unsupported, allow_empty,
-                                             strict)
+                                             strict, schema)
                 except Exception as error:
                     item = unfinished(source, error)
                 else:
@@ -252,28 +254,32 @@ def local_pool(workers: int) -> concurrent.futures.Executor:
 
 def convert_files(paths: Iterable[str], out_dir: str, to: str = "bullet",
                   executor: Optional[concurrent.futures.Executor] = None,
-                  skip_unsupported: bool = False, allow_empty: bool = False) -> List[Outcome]:
+                  skip_unsupported: bool = False, allow_empty: bool = False,
+                  schema: str = PHYSICS_02) -> List[Outcome]:
     """Converts each file to "bullet" (from JSON text or glTF), "json" (from Bullet data or glTF)
     or "gltf" (from either), writing out_dir/<stem>.bullet, .json or .glb (out_dir is made if
     missing), and returns each file's Outcome
     in the order given. A failing file never stops the others. Without an executor the files go
     to a pool of threads on this machine; any concurrent.futures.Executor works, such as a
     process pool or a dask.distributed Client's get_executor(). Each Outcome carries what the
-    document left out of Bullet data; skip_unsupported and allow_empty as for convert_file."""
+    document left out of Bullet data; skip_unsupported, allow_empty and schema as for
+    convert_file."""
     if to not in SUFFIXES:
         raise ValueError("to must be 'bullet', 'json' or 'gltf', not %r" % (to,))
+    checked_schema_name(schema)
     if isinstance(paths, str):
         raise TypeError("paths must be a list of paths, not one path as a str")
     os.makedirs(out_dir, exist_ok=True)
     jobs = [(source, output_path(source, out_dir, to)) for source in paths]
     if executor is not None:
-        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported, allow_empty=allow_empty))
+        return list(outcomes(jobs, to, executor, skip_unsupported=skip_unsupported, allow_empty=allow_empty,
+                             schema=schema))
     # Its workers ignore Ctrl-C: with no more files handed over than they convert at once, the
     # KeyboardInterrupt reaches the caller once the files started are done.
     workers = os.cpu_count() or 1
     with local_pool(workers) as pool:
         return list(outcomes(jobs, to, pool, limit=workers, skip_unsupported=skip_unsupported,
-                             allow_empty=allow_empty))
+                             allow_empty=allow_empty, schema=schema))
 
 
 # How messages name standard input.

@@ -18,6 +18,7 @@ from .findings import bounded
 from .gltf_files import asset_directory
 from .left_out import warning_lines
 from .output_writing import STDOUT_NAME, write_standard_text
+from .schema import PHYSICS_01, PHYSICS_02, SCHEMA_NAMES
 from .standard_streams import say, settled
 from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
@@ -152,6 +153,9 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
+            command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
+                                 help="the document's schema for .bullet inputs: physics-02, the whole world in the "
+                                      "file's order (default), or physics-01")
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
     info = commands.add_parser("info", help="describe scenes",
@@ -222,7 +226,7 @@ def run_conversion(arguments: argparse.Namespace) -> int:
         if arguments.output is not None and not made_parent_directory(output):
             return 1
         outcome = convert_file(inputs[0], output, arguments.to, indent, skip_unsupported(arguments),
-                               allow_empty(arguments), strict(arguments))
+                               allow_empty(arguments), strict(arguments), document_schema(arguments))
         for line in outcome_lines(outcome):
             say(line)
         return 0 if outcome.error is None else 1
@@ -248,6 +252,10 @@ def run_conversion(arguments: argparse.Namespace) -> int:
 
 def skip_unsupported(arguments: argparse.Namespace) -> bool:
     return bool(getattr(arguments, "skip_unsupported", False))
+
+
+def document_schema(arguments: argparse.Namespace) -> str:
+    return str(getattr(arguments, "schema", PHYSICS_02))
 
 
 def allow_empty(arguments: argparse.Namespace) -> bool:
@@ -319,7 +327,7 @@ def run_batch(jobs: List[Tuple[str, str]], inputs: int, failures: int, arguments
     with interrupts_setting(stop), local_pool(arguments.jobs) as pool:
         results = outcomes(jobs, arguments.to, pool, indent, limit=arguments.jobs, stop=stop,
                            skip_unsupported=skip_unsupported(arguments), allow_empty=allow_empty(arguments),
-                           strict=strict(arguments))
+                           strict=strict(arguments), schema=document_schema(arguments))
         with Progress(inputs, done) as bar:
             for outcome in results:
                 failures += outcome.error is not None
@@ -409,9 +417,9 @@ def loaded_documents(paths: Sequence[str], skip: bool) -> Iterator[Tuple[str, An
         directory = asset_directory(path)
         try:
             data = read_source(path)
-            document, left_out = document_and_report(data, skip, directory)
+            document, left_out = document_and_report(data, skip, directory, schema=PHYSICS_01)
         except FILE_ERRORS as error:
-            skippable = isinstance(error, ValueError) and not skip and converts_leaving_out(data, directory)
+            skippable = isinstance(error, ValueError) and not skip and converts_leaving_out(data, directory, PHYSICS_01)
             report_error(shown_name(path), error, SKIP_HINT if skippable else "")
             yield path, None, 0
             continue

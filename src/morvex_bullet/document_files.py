@@ -14,7 +14,7 @@ import _morvex_bullet_api
 from . import _core, json_text
 from .gltf_files import asset_directory, gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
-from .schema import schema_name_of, shared_schema
+from .schema import PHYSICS_01, PHYSICS_02, checked_schema_name, schema_name_of, shared_schema
 from .number_types import Converter, number_converter
 from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
@@ -64,16 +64,18 @@ def typed_numbers(value: Any) -> Any:
 def document_from_data(data: bytes, directory: Optional[str] = None) -> Any:
     """The document in a file's contents: Bullet bytes and glTF (whose .bin files are in
     directory; with None, glTF's buffers must be in the data) are converted, anything else is
-    JSON text."""
-    return document_and_report(data, directory=directory)[0]
+    JSON text. Bullet data is read as physics-01, whose shapes info, preview and validate know."""
+    return document_and_report(data, directory=directory, schema=PHYSICS_01)[0]
 
 
 def document_and_report(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
-                        max_document_size: Optional[int] = None, allow_empty: bool = False) -> Tuple[Any, Report]:
+                        max_document_size: Optional[int] = None, allow_empty: bool = False,
+                        schema: str = PHYSICS_02) -> Tuple[Any, Report]:
     """The document in a file's contents and what it leaves out of Bullet data or glTF (whose
-    document may take max_document_size bytes, as for from_gltf)."""
+    document may take max_document_size bytes, as for from_gltf); Bullet data is read in the
+    schema named."""
     if is_bullet(data):
-        return _core.convert_to_json_with_report(data, skip_unsupported)
+        return _core.convert_to_json_with_report(data, skip_unsupported, schema)
     if is_gltf(data):
         return gltf_document_and_report(data, skip_unsupported, directory, max_document_size, allow_empty)
     return document_from_text(data), {}
@@ -117,28 +119,32 @@ def conversion_warnings(document: Document) -> List[str]:
             gc.enable()
 
 
-def json_file_of_bullet(data: bytes, indent: Optional[int] = None,
-                        skip_unsupported: bool = False) -> Tuple[Contents, int, Report]:
-    """The JSON file of Bullet data, made without the document, the scene's body count and
-    what the document leaves out."""
+def json_file_of_bullet(data: bytes, indent: Optional[int] = None, skip_unsupported: bool = False,
+                        schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
+    """The JSON file of Bullet data, the scene's body count and what the document leaves out.
+    physics-01 is made without the document; physics-02 goes through it for now."""
+    if checked_schema_name(schema) == PHYSICS_02:
+        document, report = _core.convert_to_json_with_report(data, skip_unsupported, schema)
+        return json_file_contents(document, indent), len(document["bodies"]), report
     text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported)
     return (text, b"\n"), bodies, report
 
 
 def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[int] = None,
-         allow_empty: bool = False) -> Any:
+         allow_empty: bool = False, schema: str = PHYSICS_02) -> Any:
     """The scene document of a .bullet file, a glTF file (GLB, or glTF JSON and the .bin files
-    beside it) or a JSON file, whatever its name. What the document leaves out of Bullet data or
-    glTF (soft bodies, multibodies, names used twice...) is said in one LeftOutWarning; with
-    skip_unsupported, bodies and constraints it has no form for are left out too, instead of
-    failing. The document of a glTF file may take max_document_size bytes, as for from_gltf; a
-    glTF file without physics raises ValueError unless allow_empty. Of JSON text, each key no
-    schema knows is said in a DocumentWarning."""
+    beside it) or a JSON file, whatever its name; Bullet data is read in the schema named
+    (physics-02, the whole world in the file's order, or physics-01). What the document leaves
+    out of Bullet data or glTF (soft bodies, multibodies, names used twice...) is said in one
+    LeftOutWarning; with skip_unsupported, bodies and constraints it has no form for are left out
+    too, instead of failing. The document of a glTF file may take max_document_size bytes, as
+    for from_gltf; a glTF file without physics raises ValueError unless allow_empty. Of JSON
+    text, each key no schema knows is said in a DocumentWarning."""
     with noting_reasons():
         with open(path, "rb") as source:
             data = source.read()
         document, report = document_and_report(data, skip_unsupported, asset_directory(path), max_document_size,
-                                               allow_empty)
+                                               allow_empty, schema)
         warn_left_out(report, stacklevel=2)
         if not is_bullet(data) and not is_gltf(data):
             warn_of(unknown_key_lines(document), stacklevel=2)

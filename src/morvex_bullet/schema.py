@@ -14,6 +14,13 @@ SCHEMA_NAMES = (PHYSICS_01, PHYSICS_02)
 PHYSICS_02_URL = "http://morvex.example/schemas/physics-02.json"
 
 
+def checked_schema_name(name: str) -> str:
+    """The name of a schema documents are written in, or ValueError as the module says it."""
+    if name not in SCHEMA_NAMES:
+        raise ValueError("schema must be 'physics-01' or 'physics-02', not '%s'" % (name,))
+    return name
+
+
 def read_schema(name: str = PHYSICS_01) -> Dict[str, Any]:
     with open(os.path.join(SCHEMA_DIRECTORY, name + ".json"), encoding="utf-8") as source:
         schema: Dict[str, Any] = json.load(source)

@@ -112,7 +112,21 @@ struct Shape {
     Transform transform;  // placement in the body's local frame
     ShapeParameters parameters;
     std::vector<CompoundChild> children;  // of a compound
+    // physics-02: a collision margin other than Bullet's default for the kind
+    // (see shape_margins.h for the kinds it is carried for).
+    bool has_margin = false;
+    double margin = 0.0;
+    // physics-02: the local scaling of a hull, mesh or multi-sphere, kept
+    // apart from its points, other than (1, 1, 1).
+    bool has_scaling = false;
+    Vec3 scaling = {1.0, 1.0, 1.0};
 };
+
+// The kinds whose scaling physics-02 keeps apart: Bullet holds their points
+// unscaled and the scaling beside them.
+inline bool carries_scaling(ShapeType type) {
+    return type == ShapeType::hull || type == ShapeType::mesh || type == ShapeType::multi_sphere;
+}
 
 struct CompoundChild {
     Transform transform;  // placement in the compound's frame

@@ -292,6 +292,119 @@ TEST(WorldRoundTrip, KeepsCompoundsOfSeveralAndNestedChildren) {
     EXPECT_LT(actual.body(1).getWorldTransform().getOrigin().z(), 1.5f);
 }
 
+// A square of two triangles, 10 wide, in the plane y = 0.
+struct SquareMesh {
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    const btScalar vertices[12] = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
+    btTriangleIndexVertexArray mesh;
+
+    SquareMesh() {
+        btIndexedMesh part;
+        part.m_numTriangles = 2;
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices);
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = 4;
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices);
+        part.m_vertexStride = 3 * sizeof(btScalar);
+        mesh.addIndexedMesh(part, PHY_INTEGER);
+    }
+};
+
+// Margins that are fields of their own, other than Bullet's defaults; the
+// importer sets each.
+TEST(WorldRoundTrip, KeepsTheMarginsOfConesHullsMultiSpheresMeshesAndCompounds) {
+    btSphereShape ball(0.25f);
+    SquareMesh square;
+    btTriangleIndexVertexArray& mesh_data = square.mesh;
+    SerializedWorld source;
+    auto mesh = std::make_unique<btBvhTriangleMeshShape>(&mesh_data, true);
+    mesh->setMargin(0.01f);
+    source.add_body("ground", std::move(mesh), 0.0f, btVector3(0, 0, 0));
+    auto cone = std::make_unique<btConeShape>(0.5f, 1.0f);
+    cone->setMargin(0.1f);
+    source.add_body("cone", std::move(cone), 1.0f, btVector3(0, 2, 0));
+    const btScalar points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    auto hull = std::make_unique<btConvexHullShape>(points, 4, 3 * sizeof(btScalar));
+    hull->setMargin(0.02f);
+    source.add_body("hull", std::move(hull), 1.0f, btVector3(2, 2, 0));
+    const btVector3 centers[] = {btVector3(0, 0.3f, 0), btVector3(0, -0.3f, 0)};
+    const btScalar radii[] = {0.2f, 0.3f};
+    auto spheres = std::make_unique<btMultiSphereShape>(centers, radii, 2);
+    spheres->setMargin(0.07f);
+    source.add_body("spheres", std::move(spheres), 1.0f, btVector3(-2, 2, 0));
+    auto compound = std::make_unique<btCompoundShape>();
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.3f, 0, 0)), &ball);
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(-0.3f, 0, 0)), &ball);
+    compound->setMargin(0.05f);
+    source.add_body("pair", std::move(compound), 1.0f, btVector3(0, 4, 0));
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    EXPECT_TRUE(scene.bodies.at("cone").shape.has_margin);
+    EXPECT_EQ(scene.bodies.at("cone").shape.margin, 0.1f);
+    EXPECT_FALSE(scene.bodies.at("pair").shape.children[0].shape.has_margin);
+
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    const std::vector<std::string> names = {"ground", "cone", "hull", "spheres", "pair"};
+    expect_same_bodies(expected, actual, names);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+        EXPECT_EQ(expected.body(i).getCollisionShape()->getMargin(), actual.body(i).getCollisionShape()->getMargin())
+            << names[i];
+    EXPECT_EQ(actual.body(1).getCollisionShape()->getMargin(), 0.1f);
+    expect_same_body_records(data, written_data(scene));
+    expect_same_steps(expected, actual);
+}
+
+// Hulls, meshes and multi-spheres hold their points unscaled and the scaling
+// beside them; the importer scales them itself.
+TEST(WorldRoundTrip, KeepsTheScalingOfHullsMeshesAndMultiSpheresApart) {
+    SquareMesh square;
+    btTriangleIndexVertexArray& mesh_data = square.mesh;
+    mesh_data.setScaling(btVector3(2, 1, 0.5f));
+    SerializedWorld source;
+    source.add_body("ground", std::make_unique<btBvhTriangleMeshShape>(&mesh_data, true), 0.0f, btVector3(0, 0, 0));
+    const btScalar points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    auto hull = std::make_unique<btConvexHullShape>(points, 4, 3 * sizeof(btScalar));
+    hull->setLocalScaling(btVector3(1.5f, 0.75f, 1.1f));
+    source.add_body("hull", std::move(hull), 1.0f, btVector3(1, 2, 0));
+    const btVector3 centers[] = {btVector3(0, 0.3f, 0), btVector3(0, -0.3f, 0)};
+    const btScalar radii[] = {0.2f, 0.3f};
+    auto spheres = std::make_unique<btMultiSphereShape>(centers, radii, 2);
+    spheres->setLocalScaling(btVector3(1, 2, 1));
+    source.add_body("spheres", std::move(spheres), 1.0f, btVector3(-1, 2, 0));
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    const Shape& hull_shape = scene.bodies.at("hull").shape;
+    EXPECT_TRUE(hull_shape.has_scaling);
+    EXPECT_EQ(hull_shape.scaling.x, 1.5f);
+    EXPECT_EQ(std::get<HullParameters>(hull_shape.parameters).points[1].x, 1.0);
+    EXPECT_EQ(std::get<MeshParameters>(scene.bodies.at("ground").shape.parameters).vertices[1].x, 5.0);
+
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    const std::vector<std::string> names = {"ground", "hull", "spheres"};
+    expect_same_bodies(expected, actual, names);
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+        expect_same_vector(expected.body(i).getCollisionShape()->getLocalScaling(),
+                           actual.body(i).getCollisionShape()->getLocalScaling(), names[i]);
+    // The importer does not apply a mesh's scaling; its record holds it.
+    std::vector<char> written = written_data(scene);
+    bParse::btBulletFile file(written.data(), static_cast<int>(written.size()));
+    file.parse(false);
+    const auto& ground = *reinterpret_cast<const btRigidBodyFloatData*>(file.m_rigidBodies[0]);
+    const auto* mesh = static_cast<const btTriangleMeshShapeData*>(ground.m_collisionObjectData.m_collisionShape);
+    EXPECT_EQ(mesh->m_meshInterface.m_scaling.m_floats[0], 2.0f);
+    EXPECT_EQ(mesh->m_meshInterface.m_scaling.m_floats[2], 0.5f);
+    expect_same_body_records(data, written_data(scene));
+    expect_same_steps(expected, actual);
+}
+
 // The message of reading a body whose compound is `outer`.
 std::string compound_reading_error(std::unique_ptr<btCompoundShape> outer) {
     SerializedWorld source;

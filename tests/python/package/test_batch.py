@@ -54,7 +54,7 @@ def test_bullet_files_to_json_through_a_thread_pool(tmp_path):
     names = fixture_names("document")[:6] + fixture_names("error")[:1]
     paths = [fixture_path(name) for name in names]
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
-        outcomes = morvex_bullet.convert_files(paths, str(tmp_path), to="json", executor=pool)
+        outcomes = morvex_bullet.convert_files(paths, str(tmp_path), to="json", executor=pool, schema="physics-01")
     assert [outcome.source for outcome in outcomes] == paths
     for outcome in outcomes[:-1]:
         with open(outcome.source, "rb") as source:

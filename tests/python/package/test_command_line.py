@@ -12,6 +12,7 @@ import pytest
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core
+from morvex_bullet import _core
 import morvex_bullet
 from morvex_bullet import json_text
 from morvex_bullet.left_out import left_out_text
@@ -25,9 +26,15 @@ def bullet_of(path):
     return module.convert_from_json(morvex_bullet.load(path))
 
 
-def json_of(path, indent=None):
+def physics_02_of(data):
+    return _core.convert_to_json_with_report(data, schema="physics-02")
+
+
+def json_of(path, indent=None, schema="physics-02"):
+    """What to-json writes of a .bullet file: its document, physics-02 by default."""
     with open(path, "rb") as source:
-        return (json_text.dumps(module.convert_to_json(source.read()), indent) + "\n").encode()
+        document, _ = _core.convert_to_json_with_report(source.read(), schema=schema)
+    return (json_text.dumps(document, indent) + "\n").encode()
 
 
 def refused_document(tmp_path, name="heavy.json"):
@@ -84,7 +91,7 @@ def test_standard_input_and_output_in_both_directions():
     assert forward.stdout == bullet_of(STACK)
     back = run("to-json", "-", "-o", "-", stdin=forward.stdout)
     assert (back.returncode, back.stderr) == (0, b"")
-    assert back.stdout == (json_text.dumps(module.convert_to_json(forward.stdout)) + "\n").encode()
+    assert back.stdout == (json_text.dumps(physics_02_of(forward.stdout)[0]) + "\n").encode()
 
 
 def test_a_refused_file_is_one_line_and_leaves_no_output(tmp_path):
@@ -218,11 +225,11 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
     fixtures = [fixture_path(name) for name in fixture_names("document")]
     refused = fixture_path(fixture_names("error")[0])
     out_dir = tmp_path / "out"
-    result = run("to-json", "-d", str(out_dir), "-j", "3", *(fixtures + [refused]))
+    result = run("to-json", "--schema", "physics-01", "-d", str(out_dir), "-j", "3", *(fixtures + [refused]))
     assert result.returncode == 1
     with open(refused[:-len(".bullet")] + ".expected.json") as source:
         message = json.load(source)["error"]["message"]
-    bodies = sum(len(json.loads(json_of(path))["bodies"]) for path in fixtures)
+    bodies = sum(len(json.loads(json_of(path, schema="physics-01"))["bodies"]) for path in fixtures)
     warnings = ["%s: warning: %s" % (path, left_out_text(report)) for path, report in
                 ((path, _core.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
     assert len(warnings) == 4, "the fixture of twin names in its four layouts"
@@ -233,7 +240,7 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
                                                       for path in fixtures)
     for path in fixtures:
         name = os.path.basename(path)[:-len(".bullet")] + ".json"
-        assert (out_dir / name).read_bytes() == json_of(path)
+        assert (out_dir / name).read_bytes() == json_of(path, schema="physics-01")
 
 
 def test_examples_to_a_directory_and_back(tmp_path):

@@ -16,6 +16,7 @@ import time
 import pytest
 
 import _morvex_bullet_api as module
+from morvex_bullet import _core
 import morvex_bullet
 from morvex_bullet import document_files, json_text
 from scene_files import EXAMPLES, fixture_path, BUILD_DIR, PACKAGE_PARENT
@@ -93,7 +94,8 @@ def test_load_tells_the_kind_by_content(tmp_path):
         data = source.read()
     disguised = tmp_path / "one_box.json"
     disguised.write_bytes(data)
-    assert morvex_bullet.load(str(disguised)) == module.convert_to_json(data)
+    assert morvex_bullet.load(str(disguised), schema="physics-01") == module.convert_to_json(data)
+    assert morvex_bullet.load(str(disguised)) == _core.convert_to_json_with_report(data, schema="physics-02")[0]
     named = tmp_path / "stack.bullet"
     named.write_text(json.dumps(example()))
     assert morvex_bullet.load(str(named)) == example()
@@ -114,7 +116,8 @@ def test_save_writes_what_the_suffix_asks_for(tmp_path, name, given, temporary_f
     if suffix == ".bullet" or (suffix != ".json" and given == "bytes"):
         assert contents == data
     elif given == "bytes":
-        assert contents == (json_text.dumps(module.convert_to_json(data)) + "\n").encode()
+        physics_02, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+        assert contents == (json_text.dumps(physics_02) + "\n").encode()
     else:
         assert contents == (json_text.dumps(document) + "\n").encode()
     assert os.listdir(str(tmp_path)) == [name]

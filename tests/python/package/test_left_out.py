@@ -30,8 +30,8 @@ def warned(call):
 
 
 @pytest.mark.parametrize("convert", [
-    lambda data, **options: morvex_bullet.to_json(data, **options),
-    lambda data, **options: morvex_bullet.to_json_text(data, **options),
+    lambda data, **options: morvex_bullet.to_json(data, schema="physics-01", **options),
+    lambda data, **options: morvex_bullet.to_json_text(data, schema="physics-01", **options),
 ], ids=["to_json", "to_json_text"])
 def test_conversions_warn_once_of_what_they_leave_out(convert):
     assert warned(lambda: convert(read(SOFT)))[1] == ["left out: soft bodies 1"]
@@ -54,34 +54,36 @@ def test_the_warning_points_at_the_caller():
 
 
 def test_load_leaves_out_what_it_is_asked_to():
-    document, said = warned(lambda: morvex_bullet.load(fixture_path("hinge"), skip_unsupported=True))
+    document, said = warned(lambda: morvex_bullet.load(fixture_path("hinge"), skip_unsupported=True,
+                                                                   schema="physics-01"))
     assert said == [HINGE_LEFT_OUT]
     assert sorted(document["bodies"]) == ["door", "frame"] and document["constraints"] == {}
     with pytest.raises(ValueError):
-        morvex_bullet.load(fixture_path("hinge"))
+        morvex_bullet.load(fixture_path("hinge"), schema="physics-01")
 
 
 def test_batch_outcomes_carry_the_report(tmp_path):
     sources = [SOFT, fixture_path("all_shapes"), fixture_path("hinge")]
-    outcomes = morvex_bullet.convert_files(sources, str(tmp_path), to="json", skip_unsupported=True)
+    outcomes = morvex_bullet.convert_files(sources, str(tmp_path), to="json", skip_unsupported=True,
+                                           schema="physics-01")
     assert [outcome.left_out for outcome in outcomes] == [
         {"soft bodies": {"count": 1, "names": []}}, {},
         {"constraints of other kinds": {"count": 1, "names": ["hinge"]}}]
     assert [outcome.error for outcome in outcomes] == [None] * 3
-    plain = morvex_bullet.convert_files(sources, str(tmp_path / "plain"), to="json")
+    plain = morvex_bullet.convert_files(sources, str(tmp_path / "plain"), to="json", schema="physics-01")
     assert plain[2].error == HINGE_ERROR and plain[0].left_out == outcomes[0].left_out
 
 
 def test_command_line_says_what_each_file_left_out(tmp_path):
     hinge = str(tmp_path / "hinge.bullet")
     shutil.copy(fixture_path("hinge"), hinge)
-    refused = run("to-json", hinge)
+    refused = run("to-json", "--schema", "physics-01", hinge)
     assert (refused.returncode, refused.stderr.decode()) == (
         1, "%s: %s; --skip-unsupported leaves it out\n" % (hinge, HINGE_ERROR))
-    skipped = run("to-json", "--skip-unsupported", hinge)
+    skipped = run("to-json", "--schema", "physics-01", "--skip-unsupported", hinge)
     assert (skipped.returncode, skipped.stderr.decode()) == (0, "%s: warning: %s\n" % (hinge, HINGE_LEFT_OUT))
     assert morvex_bullet.load(str(tmp_path / "hinge.json"))["constraints"] == {}
-    batch = run("to-json", "--skip-unsupported", "-d", str(tmp_path / "out"), hinge, SOFT)
+    batch = run("to-json", "--schema", "physics-01", "--skip-unsupported", "-d", str(tmp_path / "out"), hinge, SOFT)
     assert batch.returncode == 0
     assert batch.stderr.decode().splitlines() == [
         "%s: warning: %s" % (hinge, HINGE_LEFT_OUT), "%s: warning: left out: soft bodies 1" % SOFT,

@@ -5,14 +5,16 @@ import copy
 import glob
 import json
 import os
+import struct
 
 import pytest
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core
+from morvex_bullet import _core
 import morvex_bullet
 from morvex_bullet.validation import check
-from scene_files import EXAMPLES, FIXTURE_DIR
+from scene_files import EXAMPLES, FIXTURE_DIR, fixture_path, run
 from test_schema import scene
 
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
@@ -110,7 +112,6 @@ def test_an_unknown_schema_name_is_refused():
 
 def test_physics_02_keeps_a_later_element_of_a_name_under_a_new_one():
     from morvex_bullet.left_out import left_out_text
-    from scene_files import fixture_path
     with open(fixture_path("duplicate_names"), "rb") as source:
         data = source.read()
     document, report = _core.convert_to_json_with_report(data, schema="physics-02")
@@ -350,3 +351,70 @@ def test_numbers_that_are_not_finite_are_refused_at_their_physics_02_path(place,
     with pytest.raises(ValueError) as raised:
         module.convert_from_json(document)
     assert str(raised.value) == path + ": not a finite number"
+
+
+def read(name):
+    with open(fixture_path(name), "rb") as source:
+        return source.read()
+
+
+def test_the_package_reads_physics_02_by_default_and_physics_01_when_asked(tmp_path):
+    data = read("static_plane")
+    document = morvex_bullet.to_json(data)
+    assert document["$schema"] == PHYSICS_02
+    assert document == morvex_bullet.load(fixture_path("static_plane")) == json.loads(morvex_bullet.to_json_text(data))
+    outcome, = morvex_bullet.convert_files([fixture_path("static_plane")], str(tmp_path), to="json")
+    with open(outcome.output) as written:
+        assert json.load(written) == document
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_json(data, schema="physics-01")
+    assert str(raised.value) == "Unknown type 0x1c for shape ground (#1)"
+    assert morvex_bullet.to_json_text(read("one_box"), schema="physics-01") == \
+        _core.convert_to_json_text(read("one_box"))[0].decode()
+    refused = run("to-json", "--schema", "physics-01", fixture_path("static_plane"), "-o", "-")
+    assert (refused.returncode, refused.stderr.decode()) == (
+        1, "%s: Unknown type 0x1c for shape ground (#1); --skip-unsupported leaves it out\n"
+        % fixture_path("static_plane"))
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_json_text(data, schema="physics-3")
+    assert str(raised.value) == "schema must be 'physics-01' or 'physics-02', not 'physics-3'"
+
+
+def test_renamed_elements_are_said_in_the_packages_warning():
+    with pytest.warns(morvex_bullet.LeftOutWarning) as said:
+        morvex_bullet.to_json(read("duplicate_names"))
+    assert [str(warning.message) for warning in said] == ["renamed: bodies 1 (twin#2); constraints 1 (link#2)"]
+
+
+def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
+    document = shapes_scene()
+    document["bodies"]["cone"]["shape"]["margin"] = 0.10000000149011612
+    document["bodies"]["pair"]["shape"]["margin"] = 0.0
+    data = morvex_bullet.to_bullet(document)
+    back, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert back["bodies"]["cone"]["shape"]["margin"] == 0.10000000149011612
+    assert back["bodies"]["pair"]["shape"] == dict(document["bodies"]["pair"]["shape"], margin=0.0)
+    assert "margin" not in back["bodies"]["crate"]["shape"]
+    document["bodies"]["crate"]["shape"]["margin"] = 0.1
+    assert morvex_bullet.to_bullet(document) == data
+    assert check(document).warnings == ["/bodies/crate/shape/margin: unknown key"]
+
+
+def narrowed(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def test_a_scaling_kept_apart_round_trips_and_physics_01_bakes_it_in():
+    data = read("scaled_non_uniform")
+    document = morvex_bullet.to_json(data)
+    scaled = {name: body["shape"] for name, body in document["bodies"].items() if "scaling" in body["shape"]}
+    assert sorted(shape["type"] for shape in scaled.values()) == ["hull", "mesh"]
+    plain = morvex_bullet.to_json(data, schema="physics-01")
+    for name, shape in scaled.items():
+        key = "points" if shape["type"] == "hull" else "vertices"
+        factor = shape["scaling"]
+        # A product of two floats is exact in a double; narrowed, it is Bullet's 32-bit product.
+        scaled_points = [[narrowed(point[i] * factor[i]) for i in range(3)] for point in shape[key]]
+        assert scaled_points == plain["bodies"][name]["shape"][key]
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"] == document["bodies"]
