@@ -41,6 +41,10 @@ CASES = [
     pytest.param(at(*crate, "shape", "extents")([20.0, 20.0, 0.0]),
                  ["/bodies/crate/shape/extents/2: 0 makes Bullet's 2D box (btBox2dShape), which Bullet's importer "
                   "drops (\"error: no shape found\")"], id="flat-box"),
+    # The float nearest 0.0001 is below it: Bullet's 2D box too.
+    pytest.param(at(*crate, "shape", "extents")([1.0, 1.0, 0.0001]),
+                 ["/bodies/crate/shape/extents/2: 0.0001 makes Bullet's 2D box (btBox2dShape), which Bullet's "
+                  "importer drops (\"error: no shape found\")"], id="box-of-the-float-nearest-0.0001"),
     pytest.param(lambda document: document["bodies"]["crate"].update(type="kinematic", mass=2.0),
                  ["/bodies/crate/mass: a kinematic body with mass 2: Bullet's importer restores no flags and "
                   "rebuilds it as a dynamic body"], id="kinematic-with-mass"),
