@@ -166,8 +166,10 @@ FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
 # NDEBUG as in the release builds of Bullet and of the module: the loader's
 # asserts are not there to stop a bad file. Expanded when used, once the
 # packages pkg-config asks about are installed.
+KNOWN_KEYS_DIR := $(FUZZ_BUILD)/generated
+include src/json_text/known_keys.mk
 FUZZ_CXXFLAGS = -std=c++17 -g -O1 -fno-omit-frame-pointer -DNDEBUG $(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link \
-	-Isrc -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet simdjson) -MMD -MP
+	-Isrc -I$(KNOWN_KEYS_DIR) -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet simdjson) -MMD -MP
 FUZZ_BINARY := $(FUZZ_BUILD)/$(FUZZ_TARGET)_fuzzer
 FUZZ_RUN := $(FUZZ_BUILD)/$(FUZZ_TARGET)
 FUZZ_FINDINGS := $(FUZZ_RUN)/findings
@@ -182,7 +184,7 @@ $(FUZZ_BULLET_SOURCE)/.unpacked: | deps clang-deps
 	mv $(FUZZ_BUILD)/package/bullet-*/ $(FUZZ_BULLET_SOURCE)
 	touch $@
 
-$(FUZZ_BUILD)/obj/%.o: %.cpp | deps clang-deps $(FUZZ_SOURCE_READY)
+$(FUZZ_BUILD)/obj/%.o: %.cpp | deps clang-deps $(FUZZ_SOURCE_READY) $(KNOWN_KEYS_HEADER)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_CXXFLAGS) -c $< -o $@
 

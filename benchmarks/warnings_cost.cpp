@@ -4,7 +4,8 @@
 //
 //     warnings_cost FILE.json RUNS
 //
-// Prints the median seconds of each and the warnings' share.
+// Prints the median milliseconds of each and the warnings' share; the last
+// line holds the two medians alone, for warnings_cost.py.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
     std::printf("text -> .bullet, median of %d alternated runs: %.1f ms without the warnings, %.1f ms with them "
                 "(%+.1f%%)\n",
                 runs, 1000 * plain, 1000 * warned, 100 * (warned / plain - 1));
+    std::printf("%.3f %.3f\n", 1000 * plain, 1000 * warned);
     return 0;
 }

@@ -29,14 +29,19 @@ bool written(const morvex::Scene& scene, int indent, std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     morvex::Scene scene;
     morvex::TextReadingFault fault;
-    if (morvex::read_json_text(reinterpret_cast<const char*>(data), size, scene, fault) != morvex::TextReading::read)
+    morvex::TextWarnings warnings;
+    if (morvex::read_json_text(reinterpret_cast<const char*>(data), size, scene, fault, &warnings) !=
+        morvex::TextReading::read)
         return 0;
     const int indent = size % 3;
     std::string text;
     // Names the reader takes are UTF-8 already.
     if (!written(scene, indent, text)) std::abort();
     morvex::Scene again;
-    const morvex::TextReading reading = morvex::read_json_text(text.data(), text.size(), again, fault);
+    // The writer writes only keys the schemas know.
+    morvex::TextWarnings warnings_again;
+    const morvex::TextReading reading = morvex::read_json_text(text.data(), text.size(), again, fault, &warnings_again);
+    if (!warnings_again.unknown_keys.empty()) std::abort();
     const bool non_finite = text.find("NaN") != std::string::npos || text.find("Infinity") != std::string::npos;
     if (reading == morvex::TextReading::refused && non_finite) return 0;
     if (reading != morvex::TextReading::read) std::abort();

@@ -1,6 +1,7 @@
 #include "json_text/unknown_keys.h"
 
 #include "json_text/known_keys.h"
+#include "json_text/text_reader.h"
 
 namespace morvex {
 namespace {
@@ -56,16 +57,16 @@ void known_keys_of(const KeyNode& node, simdjson::dom::object object, const Know
     known = KNOWN_KEYS + node.first_key;
     count = node.key_count;
     if (node.tested.empty()) return;
-    // An object without the tested key (a constraint of the default kind) knows every key.
+    // A default element has no document to ask its type: only a found one is looked at (a
+    // constraint of the default kind has no "type").
     element tested;
-    bool has_tested = false;
+    bool found = false;
     for (const simdjson::dom::key_value_pair field : object) {
-        if (field.key == node.tested) {
-            tested = field.value;
-            has_tested = true;
-        }
+        if (field.key != node.tested) continue;
+        tested = field.value;
+        found = true;
     }
-    if (!has_tested || tested.type() != element_type::STRING) return;
+    if (!found || tested.type() != element_type::STRING) return;
     const std::string_view value = tested.get_string().value_unsafe();
     for (int i = 0; i < node.branch_count; ++i) {
         const KeyBranch& branch = KEY_BRANCHES[node.first_branch + i];
@@ -107,8 +108,10 @@ void walk(KeyWalk& walk_state, int node_index, element value) {
         return;
     case KeyNodeKind::names: {
         if (value.type() != element_type::OBJECT) return;
+        // Of two entries of one name, the last counts, at the place of the first, as in json.loads.
         const simdjson::dom::object entries = value.get_object().value_unsafe();
-        for (const simdjson::dom::key_value_pair field : entries) walk_below(walk_state, field.key, node.child, field.value);
+        for (const simdjson::dom::key_value_pair& field : distinct_fields(entries))
+            walk_below(walk_state, field.key, node.child, field.value);
         return;
     }
     case KeyNodeKind::array: {

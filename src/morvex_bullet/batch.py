@@ -9,7 +9,7 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 import _morvex_bullet_api
 
 from . import _core
-from .document_files import (Contents, bullet_from_text, document_and_report, document_from_text, is_bullet,
+from .document_files import (Contents, bullet_from_text, document_and_report, is_bullet,
                              json_file_contents, json_file_of_bullet, write_whole)
 from .check_reasons import check_reason
 from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
@@ -52,10 +52,11 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     strict: a file with warnings fails, unwritten. schema is that of JSON made of Bullet data."""
     if is_same_file(source, output):
         return Outcome(source, None, "the output is the input itself", 0)
+    data = b""
+    directory = asset_directory(source)
+    found: Sequence[str] = ()
     try:
         data = read_source(source)
-        directory = asset_directory(source)
-        found: Sequence[str] = ()
         if is_gltf(data):
             contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output,
                                                         allow_empty)
@@ -97,13 +98,9 @@ def reads(data: bytes, skip_unsupported: bool, directory: Optional[str], schema:
 
 
 def content_kind(data: bytes) -> str:
-    """What a file holds, as messages name it."""
+    """What a file that is neither Bullet data nor glTF holds, as messages name it."""
     if not data:
         return "an empty file"
-    if is_bullet(data):
-        return "Bullet data"
-    if is_gltf(data):
-        return "glTF"
     if data.lstrip()[:1] in (b"{", b"["):
         return "JSON text"
     return "data of another kind"

@@ -46,7 +46,10 @@ examples:
 CONVERSION_HELP = {
     "bullet": ("convert JSON documents to .bullet files",
                "Converts each JSON scene document to Bullet's binary format. Whole numbers at "
-               "float positions (masses, sizes, vectors...) are read as floats."),
+               "float positions (masses, sizes, vectors...) are read as floats. Warns of keys no schema knows "
+               "and of values Bullet takes otherwise than likely meant: a basis that is not orthonormal, a "
+               "coordinate system of fewer than three axes, a box that becomes Bullet's 2D box (which Bullet's "
+               "importer drops), a kinematic body with a mass."),
     "json": ("convert .bullet files to JSON documents",
              "Converts each .bullet file to a JSON scene document."),
     "gltf": ("convert scenes to glTF 2.0 with physics (.glb)",
@@ -168,9 +171,9 @@ def build_parser() -> argparse.ArgumentParser:
     validate = commands.add_parser(
         "validate", help="check JSON documents",
         description="Checks each document as the converter reads it and, for one it refuses, against the "
-                    "document's JSON Schema: errors with their JSON paths, each fault once. Warns of keys the "
-                    "converter does not read (with the closest it reads), of a friction or restitution "
-                    "outside 0..1 and of negative sizes; warnings fail a file with --strict only.")
+                    "document's JSON Schema: errors with their JSON paths, each fault once. Warns of keys no "
+                    "schema knows (with the closest known one), of a friction or restitution outside 0..1, of "
+                    "negative sizes and of what to-bullet warns of; warnings fail a file with --strict only.")
     validate.add_argument("files", nargs="+", metavar="FILE", 
                           help="JSON document (a .bullet file is converted first); - for standard input")
     validate.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",

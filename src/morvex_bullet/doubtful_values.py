@@ -1,6 +1,7 @@
 """Values the schema and the converter take that are likely mistakes: a friction or restitution
 outside 0..1, which Bullet uses as it is but a .bullet file gives back clamped to 0..1, a
 negative size of a shape, and those the core warns of when it converts JSON text."""
+import struct
 from typing import Any, Dict, Iterator, List, Optional, Tuple
 
 from .findings import finding_line
@@ -77,7 +78,7 @@ def scene_doubt_lines(document: Any) -> List[str]:
         extents = shape.get("extents")
         if shape.get("type") == "box" and isinstance(extents, list) and len(extents) == 3:
             thickness = _number(extents[2])
-            if thickness is not None and 0.0 <= thickness < FLAT_BOX_THICKNESS:
+            if thickness is not None and 0.0 <= _float32(thickness) < FLAT_BOX_THICKNESS:
                 lines.append("%s/shape/extents/2: %g makes Bullet's 2D box (btBox2dShape), which Bullet's importer "
                              "drops (\"error: no shape found\")" % (path, thickness))
         if body.get("type") == "kinematic":
@@ -88,6 +89,16 @@ def scene_doubt_lines(document: Any) -> List[str]:
     for name, constraint in _entries(document.get("constraints")):
         _basis_doubt(constraint.get("transform"), "/constraints/%s" % (name,), "/transform", lines)
     return lines
+
+
+def _float32(value: float) -> float:
+    """The value as the converter stores it, narrowed to 32 bits: the float nearest 0.0001 is
+    below 0.0001."""
+    try:
+        narrowed: float = struct.unpack("f", struct.pack("f", value))[0]
+    except OverflowError:
+        return float(value)
+    return narrowed
 
 
 def _entries(entries: Any) -> Iterator[Tuple[str, Dict[str, Any]]]:

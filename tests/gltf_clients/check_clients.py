@@ -82,10 +82,11 @@ class Run:
             with open(path, "rb") as file:
                 data = file.read()
             try:
-                # What the document leaves out of a file is not the clients' concern.
+                # What the document leaves out of a file is not the clients' concern. glTF is
+                # written from physics-01's reading of Bullet data.
                 with warnings.catch_warnings():
                     warnings.simplefilter("ignore", self.morvex_bullet.LeftOutWarning)
-                    document = self.morvex_bullet.to_json(data)
+                    document = self.morvex_bullet.to_json(data, schema="physics-01")
             except ValueError:
                 self.not_converted += 1
                 continue

@@ -38,9 +38,13 @@ $(TSAN_BUILD)/bullet/%.o: $(TSAN_BULLET)/%.cpp
 	@mkdir -p $(dir $@)
 	$(TSAN_CXX) $(TSAN_FLAGS) -I$(TSAN_BULLET)/src -c $< -o $@
 
-$(TSAN_BUILD)/core/%.o: %.cpp
+KNOWN_KEYS_DIR := $(TSAN_BUILD)/generated
+include src/json_text/known_keys.mk
+
+$(TSAN_BUILD)/core/%.o: %.cpp | $(KNOWN_KEYS_HEADER)
 	@mkdir -p $(dir $@)
-	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -MP -Isrc -Itests/cpp/writing -I$(TSAN_BULLET)/src -I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
+	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -MP -Isrc -I$(KNOWN_KEYS_DIR) -Itests/cpp/writing -I$(TSAN_BULLET)/src \
+		-I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
 
 $(TSAN_BUILD)/parallel_core: $(TSAN_OBJECTS)
 	$(TSAN_CXX) -fsanitize=thread $^ -o $@ -lsimdjson -lpthread

@@ -41,6 +41,10 @@ CASES = [
     pytest.param(at(*crate, "shape", "extents")([20.0, 20.0, 0.0]),
                  ["/bodies/crate/shape/extents/2: 0 makes Bullet's 2D box (btBox2dShape), which Bullet's importer "
                   "drops (\"error: no shape found\")"], id="flat-box"),
+    # The float nearest 0.0001 is below it: Bullet's 2D box too.
+    pytest.param(at(*crate, "shape", "extents")([1.0, 1.0, 0.0001]),
+                 ["/bodies/crate/shape/extents/2: 0.0001 makes Bullet's 2D box (btBox2dShape), which Bullet's "
+                  "importer drops (\"error: no shape found\")"], id="box-of-the-float-nearest-0.0001"),
     pytest.param(lambda document: document["bodies"]["crate"].update(type="kinematic", mass=2.0),
                  ["/bodies/crate/mass: a kinematic body with mass 2: Bullet's importer restores no flags and "
                   "rebuilds it as a dynamic body"], id="kinematic-with-mass"),
@@ -146,3 +150,27 @@ def test_the_cores_table_is_made_of_every_schema_in_the_directory(tmp_path):
         assert key in text
     assert depfile.read_text().split(": ")[1].split()[:3] == [str(schemas), str(schemas / "physics-01.json"),
                                                              str(schemas / "physics-02.json")]
+
+
+def test_of_two_entries_of_one_name_the_last_is_warned_of_as_json_loads_keeps_it():
+    """The core walks the text; json.loads keeps the last entry of a name, as the reader does."""
+    body = json.dumps(fault(lambda document: None)["bodies"]["crate"])
+    misspelt = json.loads(body)
+    misspelt["shape"]["extens"] = misspelt["shape"].pop("extents")
+    text = '{"bodies": {"crate": %s, "crate": %s}, "constraints": {}}' % (json.dumps(misspelt), body)
+    assert warned(morvex_bullet.to_bullet, text) == []
+    coloured = dict(json.loads(body), colour="red")
+    text = '{"bodies": {"crate": %s, "crate": %s}, "constraints": {}}' % (body, json.dumps(coloured))
+    assert warned(morvex_bullet.to_bullet, text) == ["/bodies/crate/colour: unknown key"]
+
+
+CORPUS_DIR = os.path.join(SOURCE_DIR, "tests", "corpus")
+
+
+@pytest.mark.parametrize("name", sorted(name for name in os.listdir(CORPUS_DIR) if name.endswith(".json")))
+def test_kept_json_inputs_warn_as_their_documents(name):
+    """Each once tripped a sanitizer in the core's walk (make fuzz-replay FUZZ_TARGET=read_json_text
+    replays them under the sanitizers); here the core's lines must be the document's."""
+    with open(os.path.join(CORPUS_DIR, name), "rb") as source:
+        text = source.read()
+    assert warned(morvex_bullet.to_bullet, text) == warned(morvex_bullet.to_bullet, json.loads(text))

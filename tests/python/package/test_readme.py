@@ -8,6 +8,7 @@ import re
 import shutil
 import subprocess
 import sys
+import warnings
 
 import pytest
 
@@ -103,7 +104,6 @@ def shell(line, workspace):
 
 
 def test_the_document_example_converts_without_a_warning():
-    import warnings
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         data = morvex_bullet.to_bullet(document_example())
@@ -157,7 +157,6 @@ def test_every_python_example_runs(workspace):
                                         timeout=300)
                 assert (number, result.returncode) == (number, 0), result.stderr.decode()[-2000:]
                 continue
-            import warnings
             with warnings.catch_warnings():
                 warnings.simplefilter("ignore", morvex_bullet.LeftOutWarning)
                 exec(compile(code, "README.md:%d" % number, "exec"), namespace)
