@@ -37,6 +37,18 @@ struct Place {
     }
 };
 
+template <typename Fields>
+bool counts(const Fields&, const FieldKey<Fields>&) {
+    return true;
+}
+
+// Bullet's hinge constructors leave the motor's values unset, and its
+// serializer writes what the memory held: they count only with the motor on.
+bool counts(const HingeFields& fields, const FieldKey<HingeFields>& key) {
+    const bool motor = key.number == &HingeFields::motor_target_velocity || key.number == &HingeFields::max_motor_impulse;
+    return !motor || fields.enable_angular_motor;
+}
+
 class Finder {
   public:
     Finder(Precision precision, std::size_t kept_paths, NonFiniteNumbers& found)
@@ -174,19 +186,10 @@ class Finder {
         std::visit([&](const auto& fields) { this->fields(fields, place); }, record.fields);
     }
 
-    // Bullet's hinge constructors leave the motor's values unset, and its
-    // serializer writes what the memory held: they count only with the motor on.
-    void fields(const HingeFields& fields, const Place& place) {
-        for (const FieldKey<HingeFields>& key : HINGE_KEYS) {
-            const bool motor = key.number == &HingeFields::motor_target_velocity ||
-                               key.number == &HingeFields::max_motor_impulse;
-            if (key.number && (!motor || fields.enable_angular_motor)) number(fields.*key.number, place.below(key.key));
-        }
-    }
-
     template <typename Fields>
     void fields(const Fields& fields, const Place& place) {
         for (const FieldKey<Fields>& key : field_keys(fields)) {
+            if (!counts(fields, key)) continue;
             if (key.number) number(fields.*key.number, place.below(key.key));
             if (key.vector) triple(fields.*key.vector, place.below(key.key));
         }
