@@ -529,7 +529,8 @@ bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, s
     }
     if (kinematic || (has_mass && mass == 0.0 && written_type != "dynamic")) {
         body.type = BodyType::kinematic;
-        body.mass = has_mass ? mass : 0.0;
+        // A mass of -0 is 0: a kinematic motion keeps no mass of 0 to give its sign back.
+        body.mass = has_mass && mass != 0.0 ? mass : 0.0;
         return true;
     }
     body.type = BodyType::dynamic;
