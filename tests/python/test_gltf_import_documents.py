@@ -154,12 +154,13 @@ def hull_without_points(gltf):
     gltf.node("Rock", mesh=mesh, physics={"motion": {"mass": 1.0}, "collider": collider(node=1, convex_hull=True)})
 
 
-def written_as(shape, corners):
+def written_as(shape, corners, **extras):
     """A static body whose mesh this writer's extras say is the flat form of a shape, over the corners given."""
     def build(gltf):
         floor(gltf)
         gltf.node("Sign", mesh=gltf.mesh(corners, [0, 1, 2, 1, 3, 2], gltf_files.UNSIGNED_BYTE),
-                  extras={"morvex": {"shape": shape}}, physics={"collider": collider(node=1, convex_hull=False)})
+                  extras={"morvex": dict(shape=shape, **extras)},
+                  physics={"collider": collider(node=1, convex_hull=False)})
     build.__name__ = "%s_over_%s" % (shape, "_".join("%g" % sum(map(abs, corner)) for corner in corners))
     return build
 
@@ -209,6 +210,13 @@ def test_shapes_of_the_least_sizes_the_writer_takes_come_back_through_gltf():
                                 {"type": "capsule", "radius": 0.5, "length": 0.0},
                                 {"type": "cylinder", "radius": 0.5, "length": 0.0}]
     assert shapes(morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))) == shapes(document)
+
+
+def test_an_extent_below_zero_in_the_extras_is_not_restored():
+    document, _ = imported(written_as("box", SQUARE, extents=[1.0, -1e-7, 1.0]))
+    assert document["bodies"]["Sign"]["shape"] == {"type": "box", "extents": [1.0, 0.0, 1.0]}
+    assert morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))["bodies"]["Sign"]["shape"] == \
+        document["bodies"]["Sign"]["shape"]
 
 
 def test_a_tiny_scale_goes_into_the_sizes_so_a_joint_on_the_body_converts():
