@@ -146,7 +146,8 @@ FUZZ_LIBRARIES = $(shell pkg-config --libs simdjson)
 FUZZ_DICT := fuzzers/json_text.dict
 FUZZ_KEPT := $(wildcard tests/corpus/*.json)
 else ifeq ($(FUZZ_TARGET),read_gltf)
-FUZZ_CORE_SOURCES := $(wildcard src/scene/*.cpp src/json_text/*.cpp src/gltf/*.cpp)
+FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/json_text/*.cpp src/bullet_writing/*.cpp \
+	src/gltf/*.cpp)
 FUZZ_EXTRA_OBJECTS :=
 FUZZ_SOURCE_READY :=
 FUZZ_LIBRARIES = $(shell pkg-config --libs bullet simdjson)
@@ -163,11 +164,11 @@ endif
 FUZZ_OBJECTS := $(FUZZ_CORE_SOURCES:%.cpp=$(FUZZ_BUILD)/obj/%.o) $(FUZZ_BUILD)/obj/fuzzers/$(FUZZ_TARGET)_fuzzer.o \
 	$(FUZZ_EXTRA_OBJECTS)
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all
+KNOWN_KEYS_DIR := $(FUZZ_BUILD)/generated
+include src/json_text/known_keys.mk
 # NDEBUG as in the release builds of Bullet and of the module: the loader's
 # asserts are not there to stop a bad file. Expanded when used, once the
 # packages pkg-config asks about are installed.
-KNOWN_KEYS_DIR := $(FUZZ_BUILD)/generated
-include src/json_text/known_keys.mk
 FUZZ_CXXFLAGS = -std=c++17 -g -O1 -fno-omit-frame-pointer -DNDEBUG $(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link \
 	-Isrc -I$(KNOWN_KEYS_DIR) -I$(FUZZ_BULLET_SOURCE)/Extras/Serialize $(shell pkg-config --cflags bullet simdjson) -MMD -MP
 FUZZ_BINARY := $(FUZZ_BUILD)/$(FUZZ_TARGET)_fuzzer

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <new>
 #include <set>
+#include <string_view>
 
 #include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btMatrix3x3.h>
@@ -214,6 +216,33 @@ struct ColliderShape {
     std::int64_t hull_mesh = NO_NODE;  // the mesh a hull's points are of
 };
 
+// A size of a shape the writer can give back: a radius above zero, a box's
+// size or a capsule's or cylinder's height zero or above.
+struct ShapeSize {
+    const char* member;
+    double value;
+    bool may_be_zero;
+};
+
+bool sizes_taken(Reader& reader, std::uint64_t collider_node, std::string_view type,
+                 std::initializer_list<ShapeSize> sizes) {
+    for (const ShapeSize& size : sizes) {
+        if (size.value > 0.0 || (size.may_be_zero && size.value == 0.0)) continue;
+        reader.error = node_message(reader.nodes[collider_node].name, collider_node,
+                                    format_text("its collider's %.*s has %s %g, which is %s zero",
+                                                static_cast<int>(type.size()), type.data(), size.member, size.value,
+                                                size.may_be_zero ? "below" : "not above"));
+        return false;
+    }
+    return true;
+}
+
+// A flat box is flat on one axis: on two or three it has no form the writer
+// can give back.
+bool flat_on_one_axis_at_most(const Vec3& extents) {
+    return (extents.x == 0.0) + (extents.y == 0.0) + (extents.z == 0.0) <= 1;
+}
+
 bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::uint64_t index,
                     Transform placement, ColliderShape& result) {
     element shape;
@@ -228,6 +257,15 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
     if (type == "box") {
         Vec3 size = {1.0, 1.0, 1.0};
         read_triple(members["size"], size);
+        if (!sizes_taken(reader, collider_node, type, {{"size", size.x, true}, {"size", size.y, true},
+                                                       {"size", size.z, true}}))
+            return false;
+        if (!flat_on_one_axis_at_most(size)) {
+            reader.error = node_message(reader.nodes[collider_node].name, collider_node,
+                                        format_text("its collider's box of size %g, %g, %g is flat on more than one axis",
+                                                    size.x, size.y, size.z));
+            return false;
+        }
         Vec3 extents;
         for (int i = 0; i < 3; ++i) {
             const int axis = reader.mapping.axis[i];
@@ -236,6 +274,7 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
         result.shape.parameters = BoxParameters{extents};
     } else if (type == "sphere") {
         const double radius = number_or(members, "radius", 0.5);
+        if (!sizes_taken(reader, collider_node, type, {{"radius", radius, false}})) return false;
         if (extras_text(body_node, "shape") == "capsule") {
             const Axis axis = shape_axis(reader, body_node);
             Transform back;
@@ -258,6 +297,9 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
                                format_text("a %.*s with radii %g and %g", static_cast<int>(type.size()), type.data(),
                                            bottom * scale.x, top * scale.z));
         }
+        // Radii that differ are a cone or a tapered shape, left out above.
+        if (!sizes_taken(reader, collider_node, type, {{"radius", bottom, false}, {"height", height, true}}))
+            return false;
         const Axis axis = shape_axis(reader, body_node);
         Transform back;
         invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
@@ -289,10 +331,17 @@ Vec3 extents_of(const std::vector<Vec3>& vertices) {
     return {high.x - low.x, high.y - low.y, high.z - low.z};
 }
 
+bool refuse_mesh(Reader& reader, std::uint64_t collider_node, std::int64_t mesh, const std::string& what) {
+    reader.error = node_message(reader.nodes[collider_node].name, collider_node,
+                                format_text("its collider's mesh #%lld %s", static_cast<long long>(mesh), what.c_str()));
+    return false;
+}
+
 bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::int64_t mesh,
                 bool convex, Transform placement, ColliderShape& result) {
     const MeshGeometry* geometry = mesh_geometry(reader, mesh);
     if (!geometry) return false;
+    if (geometry->vertices.empty()) return refuse_mesh(reader, collider_node, mesh, "holds no points");
     std::vector<Vec3> vertices = geometry->vertices;
     std::vector<std::uint32_t> indices = geometry->indices;
     // Node scale goes into the vertices, but for the scaled shape basis this writer keeps in extras.
@@ -310,7 +359,13 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         Vec3 extents;
         for (int i = 0; i < 3; ++i) component(extents, i) = component(size, reader.mapping.axis[i]);
         Vec3 written;
-        if (read_triple(body_node.morvex["extents"], written) && agrees(extents, narrowed(written))) extents = written;
+        if (read_triple(body_node.morvex["extents"], written) && written.x >= 0.0 && written.y >= 0.0 &&
+            written.z >= 0.0 && agrees(extents, narrowed(written)))
+            extents = written;
+        if (!flat_on_one_axis_at_most(extents))
+            return refuse_mesh(reader, collider_node, mesh,
+                               format_text("holds a box of extents %g, %g, %g, flat on more than one axis", extents.x,
+                                           extents.y, extents.z));
         result.shape.parameters = BoxParameters{extents};
         result.shape.transform = from_gltf(reader.mapping, placement);
         return true;
@@ -319,7 +374,8 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         double radius = 0.0;
         for (const Vec3& v : vertices) radius = std::fmax(radius, std::sqrt(v.x * v.x + v.z * v.z));
         const double written = number_or(body_node.morvex, "radius", -1.0);
-        if (agrees(radius, static_cast<float>(written))) radius = written;
+        if (written > 0.0 && agrees(radius, static_cast<float>(written))) radius = written;
+        if (radius == 0.0) return refuse_mesh(reader, collider_node, mesh, "holds a flat cylinder of radius 0");
         const Axis axis = shape_axis(reader, body_node);
         Transform back;
         invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
@@ -339,12 +395,7 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
         result.supported = false;
         return unsupported(reader, collider_node, LEFT_OUT_MOVING_MESHES, "a mesh on a moving body");
     }
-    if (indices.empty()) {
-        reader.error = node_message(reader.nodes[collider_node].name, collider_node,
-                                    format_text("its collider's mesh #%lld holds no triangles",
-                                                static_cast<long long>(mesh)));
-        return false;
-    }
+    if (indices.empty()) return refuse_mesh(reader, collider_node, mesh, "holds no triangles");
     if (reader.mapping.mirrored) {
         for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     }
@@ -478,7 +529,8 @@ bool read_motion(Reader& reader, std::uint64_t index, const std::string& name, s
     }
     if (kinematic || (has_mass && mass == 0.0 && written_type != "dynamic")) {
         body.type = BodyType::kinematic;
-        body.mass = has_mass ? mass : 0.0;
+        // A mass of -0 is 0: a kinematic motion keeps no mass of 0 to give its sign back.
+        body.mass = has_mass && mass != 0.0 ? mass : 0.0;
         return true;
     }
     body.type = BodyType::dynamic;

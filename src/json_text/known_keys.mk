@@ -1,9 +1,12 @@
-# The core's table of known keys, for the builds that compile the core without
-# meson (the Makefile's fuzz targets, make tsan). Set KNOWN_KEYS_DIR before
-# including: the table is KNOWN_KEYS_HEADER, to be found with -I$(KNOWN_KEYS_DIR).
+# The table of known keys that meson makes (src/json_text/meson.build), for the
+# sanitizer builds outside meson: $(KNOWN_KEYS_DIR)/json_text/known_keys.h,
+# remade when a schema changes or one is added. Their compiler needs
+# -I$(KNOWN_KEYS_DIR) and their objects $(KNOWN_KEYS_HEADER) made first.
+PYTHON ?= /usr/bin/python3
 KNOWN_KEYS_HEADER := $(KNOWN_KEYS_DIR)/json_text/known_keys.h
 
-$(KNOWN_KEYS_HEADER): src/json_text/known_keys_table.py src/morvex_bullet/known_keys.py \
-		src/morvex_bullet/schema_parts.py $(wildcard schemas/physics-*.json) schemas
+$(KNOWN_KEYS_HEADER): src/json_text/known_keys_table.py
 	@mkdir -p $(@D)
-	/usr/bin/python3 src/json_text/known_keys_table.py schemas src/morvex_bullet $@ $@.d
+	$(PYTHON) $< schemas src/morvex_bullet $@ $@.d
+
+-include $(KNOWN_KEYS_HEADER).d

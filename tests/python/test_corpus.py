@@ -21,6 +21,13 @@ READS_BACK = None
 # The message of the ValueError each kept input raises, or READS_BACK.
 OUTCOMES = {
     "gltf_accessor_offset_wraps_around.glb": "Accessor #0 does not fit buffer view #0 of 96 bytes",
+    "gltf_box_flat_on_two_axes.glb": "Node 'Arm' (#2): its collider's box of size 0, 0, 1 is flat on more than one axis",
+    "gltf_flat_box_collapsed_to_a_line.glb":
+        "Node 'sign shape' (#5): its collider's mesh #3 holds a box of extents 0, 3, 0, flat on more than one axis",
+    "gltf_flat_box_collapsed_to_a_point.glb":
+        "Node 'sign shape' (#5): its collider's mesh #3 holds a box of extents 0, 0, 0, flat on more than one axis",
+    "gltf_hull_of_no_points.glb": "Node 'Rock' (#0): its collider's mesh #0 holds no points",
+    "gltf_kinematic_mass_of_minus_zero.glb": READS_BACK,
     "gltf_rotated_shape_zero_signs.glb": READS_BACK,
     "gltf_view_offset_wraps_around.glb": "Buffer view #0 does not fit buffer #0 of 168 bytes",
     "decoder_box_record_shorter_than_its_type.bullet": UNPARSABLE,

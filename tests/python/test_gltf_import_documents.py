@@ -1,6 +1,7 @@
 """What glTF import gives is a document to_bullet takes, or a ValueError naming the node: names
 made unique and non-empty, colliders a scale of zero disables left out, and the flat meshes,
-flat scales and massless flat shapes no Bullet body can be made of refused."""
+meshes of no points, shapes of no size, flat scales and massless flat shapes no Bullet body can
+be made of refused."""
 import pytest
 
 import _morvex_bullet_api as module
@@ -137,6 +138,36 @@ def test_a_primitive_holds_whole_triangles_only():
     assert (shape["indices"], shape["vertices"]) == ([0, 1, 2, 5, 7, 6], SQUARE + SQUARE)
 
 
+def shape_of_no_size(kind, **sizes):
+    def build(gltf):
+        floor(gltf)
+        gltf.node("Pebble", physics={"motion": {"mass": 1.0}, "collider": collider(gltf.shape(kind, **sizes))})
+    build.__name__ = "%s_of_no_size" % kind
+    return build
+
+
+def hull_without_points(gltf):
+    """A primitive without POSITION: a mesh of no vertices."""
+    floor(gltf)
+    mesh = gltf.mesh(SQUARE, [0, 1, 2], gltf_files.UNSIGNED_BYTE)
+    del gltf.json["meshes"][mesh]["primitives"][0]["attributes"]["POSITION"]
+    gltf.node("Rock", mesh=mesh, physics={"motion": {"mass": 1.0}, "collider": collider(node=1, convex_hull=True)})
+
+
+def written_as(shape, corners, **extras):
+    """A static body whose mesh this writer's extras say is the flat form of a shape, over the corners given."""
+    def build(gltf):
+        floor(gltf)
+        gltf.node("Sign", mesh=gltf.mesh(corners, [0, 1, 2, 1, 3, 2], gltf_files.UNSIGNED_BYTE),
+                  extras={"morvex": dict(shape=shape, **extras)},
+                  physics={"collider": collider(node=1, convex_hull=False)})
+    build.__name__ = "%s_over_%s" % (shape, "_".join("%g" % sum(map(abs, corner)) for corner in corners))
+    return build
+
+
+LINE = [[0.0, 0.0, 0.0], [0.0, 3.0, 0.0], [0.0, 0.0, 0.0], [0.0, 3.0, 0.0]]
+POINT = [[1.0, 2.0, 3.0]] * 4
+
 REFUSED = [
     (flattened_body, "Node 'Plank' (#1): its collider is under a scale of zero on some axes but not all"),
     (flattened_group, "Node 'Plank' (#2): its collider is under a scale of zero on some axes but not all"),
@@ -146,7 +177,46 @@ REFUSED = [
     (mesh_of_mode(1), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
     (mesh_of_mode(5), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
     (mesh_of_indices([0, 1]), "Node 'Wire' (#1): its collider's mesh #0 holds no triangles"),
+    (hull_without_points, "Node 'Rock' (#1): its collider's mesh #0 holds no points"),
+    (written_as("box", LINE),
+     "Node 'Sign' (#1): its collider's mesh #0 holds a box of extents 0, 3, 0, flat on more than one axis"),
+    (written_as("box", POINT),
+     "Node 'Sign' (#1): its collider's mesh #0 holds a box of extents 0, 0, 0, flat on more than one axis"),
+    (written_as("cylinder", LINE), "Node 'Sign' (#1): its collider's mesh #0 holds a flat cylinder of radius 0"),
+    (shape_of_no_size("box", size=[1.0, -1.0, 1.0]),
+     "Node 'Pebble' (#1): its collider's box has size -1, which is below zero"),
+    (shape_of_no_size("box", size=[0.0, 1.0, 0.0]),
+     "Node 'Pebble' (#1): its collider's box of size 0, 1, 0 is flat on more than one axis"),
+    (shape_of_no_size("sphere", radius=0.0),
+     "Node 'Pebble' (#1): its collider's sphere has radius 0, which is not above zero"),
+    (shape_of_no_size("capsule", radiusTop=0.0, radiusBottom=0.0, height=1.0),
+     "Node 'Pebble' (#1): its collider's capsule has radius 0, which is not above zero"),
+    (shape_of_no_size("cylinder", radiusTop=0.5, radiusBottom=0.5, height=-1.0),
+     "Node 'Pebble' (#1): its collider's cylinder has height -1, which is below zero"),
 ]
+
+
+def test_shapes_of_the_least_sizes_the_writer_takes_come_back_through_gltf():
+    def build(gltf):
+        floor(gltf)
+        for name, kind, sizes in [("Plate", "box", {"size": [1.0, 0.0, 1.0]}),
+                                  ("Ball", "capsule", {"radiusTop": 0.5, "radiusBottom": 0.5, "height": 0.0}),
+                                  ("Disc", "cylinder", {"radiusTop": 0.5, "radiusBottom": 0.5, "height": 0.0})]:
+            gltf.node(name, physics={"motion": {"mass": 1.0}, "collider": collider(gltf.shape(kind, **sizes))})
+    def shapes(document):
+        return [document["bodies"][name]["shape"] for name in ("Plate", "Ball", "Disc")]
+    document, _ = imported(build)
+    assert shapes(document) == [{"type": "box", "extents": [1.0, 0.0, 1.0]},
+                                {"type": "capsule", "radius": 0.5, "length": 0.0},
+                                {"type": "cylinder", "radius": 0.5, "length": 0.0}]
+    assert shapes(morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))) == shapes(document)
+
+
+def test_an_extent_below_zero_in_the_extras_is_not_restored():
+    document, _ = imported(written_as("box", SQUARE, extents=[1.0, -1e-7, 1.0]))
+    assert document["bodies"]["Sign"]["shape"] == {"type": "box", "extents": [1.0, 0.0, 1.0]}
+    assert morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))["bodies"]["Sign"]["shape"] == \
+        document["bodies"]["Sign"]["shape"]
 
 
 def test_a_tiny_scale_goes_into_the_sizes_so_a_joint_on_the_body_converts():

@@ -24,6 +24,9 @@ CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_writi
 TSAN_OBJECTS = $(patsubst $(TSAN_BULLET)/%.cpp,$(TSAN_BUILD)/bullet/%.o,$(BULLET_SOURCES)) \
 	$(patsubst %.cpp,$(TSAN_BUILD)/core/%.o,$(CORE_SOURCES) tests/tsan/parallel_core.cpp)
 
+KNOWN_KEYS_DIR := $(TSAN_BUILD)/generated
+include src/json_text/known_keys.mk
+
 .PHONY: tsan-run
 
 $(TSAN_BULLET):
@@ -38,13 +41,9 @@ $(TSAN_BUILD)/bullet/%.o: $(TSAN_BULLET)/%.cpp
 	@mkdir -p $(dir $@)
 	$(TSAN_CXX) $(TSAN_FLAGS) -I$(TSAN_BULLET)/src -c $< -o $@
 
-KNOWN_KEYS_DIR := $(TSAN_BUILD)/generated
-include src/json_text/known_keys.mk
-
 $(TSAN_BUILD)/core/%.o: %.cpp | $(KNOWN_KEYS_HEADER)
 	@mkdir -p $(dir $@)
-	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -MP -Isrc -I$(KNOWN_KEYS_DIR) -Itests/cpp/writing -I$(TSAN_BULLET)/src \
-		-I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
+	$(TSAN_CXX) $(TSAN_FLAGS) -MMD -MP -Isrc -I$(KNOWN_KEYS_DIR) -Itests/cpp/writing -I$(TSAN_BULLET)/src -I$(TSAN_BULLET)/Extras/Serialize -c $< -o $@
 
 $(TSAN_BUILD)/parallel_core: $(TSAN_OBJECTS)
 	$(TSAN_CXX) -fsanitize=thread $^ -o $@ -lsimdjson -lpthread
