@@ -3,6 +3,7 @@
 #include "bullet_writing/constraint_building.h"
 #include "bullet_writing/linked_constraint.h"
 #include "bullet_writing/shape_building.h"
+#include "bullet_writing/world_fixed_body.h"
 #include "scene/enum_names.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
@@ -21,7 +22,7 @@ struct Sides {
 bool find_side(const BuiltBodyMap& bodies, const std::string& name, bool has_body, const std::string& body_name,
                btRigidBody*& body, std::string& error) {
     if (has_body) return find_rigid_body(bodies, name, body_name, body, error);
-    body = &btTypedConstraint::getFixedBody();
+    body = &world_fixed_body();
     return true;
 }
 

@@ -1,5 +1,10 @@
 #include "bullet_writing/world_detaching.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include "bullet_writing/world_fixed_body.h"
+
 namespace morvex {
 namespace {
 
@@ -38,6 +43,12 @@ void remove_rigid_bodies(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bod
 void remove_constraints(btDiscreteDynamicsWorld& world,
                         const std::vector<std::unique_ptr<btTypedConstraint>>& constraints) {
     if (constraints.empty()) return;
+    const btRigidBody* fixed_body = &world_fixed_body();
+    const bool on_the_world = std::any_of(constraints.begin(), constraints.end(), [&](const auto& constraint) {
+        return &constraint->getRigidBodyA() == fixed_body || &constraint->getRigidBodyB() == fixed_body;
+    });
+    std::unique_lock<std::mutex> lock(world_fixed_body_mutex(), std::defer_lock);
+    if (on_the_world) lock.lock();
     world.removeConstraint(constraints.front().get());
     for (std::size_t i = constraints.size() - 1; i > 0; --i) world.removeConstraint(constraints[i].get());
 }
