@@ -34,7 +34,8 @@ using simdjson::dom::element;
 constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr double PI = 3.14159265358979323846;
 constexpr double AGREEMENT = 1e-5;
-constexpr double DEFAULT_FRICTION = 0.6;
+// glTF's default friction as the 32-bit float the writer writes it back as.
+constexpr double DEFAULT_FRICTION = 0.6f;
 
 // A mesh's triangles (or points), as glTF holds them.
 struct MeshGeometry {

@@ -280,7 +280,8 @@ def test_motions_materials_and_missing_masses():
     types = {name: (entry["type"], entry["mass"]) for name, entry in document["bodies"].items()}
     assert types == {"still": ("static", 0.0), "moved": ("kinematic", 0.0), "heavy": ("kinematic", 0.0),
                      "node-3": ("dynamic", 6.0), "node-4": ("static", 0.0)}
-    assert document["bodies"]["still"]["friction"] == 0.6
+    # glTF's default friction, as the 32-bit float every document number is.
+    assert document["bodies"]["still"]["friction"] == struct.unpack("f", struct.pack("f", 0.6))[0]
     assert report == {"bodies given a mass from their volume": {"count": 1, "names": ["node-3"]}}
 
 

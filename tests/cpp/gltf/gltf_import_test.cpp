@@ -112,7 +112,7 @@ TEST(GltfReader, ReadsStridedPositionsAndShortIndicesOfAGivenBuffer) {
     ASSERT_TRUE(read_text(text, {{true, buffer.data(), buffer.size()}}, scene, report, error)) << error;
     const Body& ground = scene.bodies.at("ground");
     EXPECT_EQ(ground.type, BodyType::static_);
-    EXPECT_EQ(ground.friction, 0.6);
+    EXPECT_EQ(ground.friction, 0.6f);  // glTF's default, as a 32-bit float
     const auto& mesh = std::get<MeshParameters>(ground.shape.parameters);
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 2, 1}));
     expect_same(mesh.vertices[2], {0.0, 0.0, 1.0});
