@@ -270,7 +270,7 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
         Vec3 extents;
         for (int i = 0; i < 3; ++i) {
             const int axis = reader.mapping.axis[i];
-            component(extents, i) = component(size, axis) * component(scale, axis);
+            component(extents, i) = component(size, axis) * component(scale, axis) + 0.0;
         }
         result.shape.parameters = BoxParameters{extents};
     } else if (type == "sphere") {
@@ -281,9 +281,9 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
             Transform back;
             invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
             placement = compose(placement, back);
-            result.shape.parameters = CapsuleParameters{{axis, radius * scale.x, 0.0}};
+            result.shape.parameters = CapsuleParameters{{axis, radius * scale.x + 0.0, 0.0}};
         } else if (agrees(scale.y, scale.x) && agrees(scale.z, scale.x)) {
-            result.shape.parameters = SphereParameters{radius * scale.x};
+            result.shape.parameters = SphereParameters{radius * scale.x + 0.0};
         } else {
             result.supported = false;
             return unsupported(reader, collider_node, LEFT_OUT_UNEVEN_SCALE,
@@ -305,7 +305,8 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
         Transform back;
         invert(axis_turn(reader.mapping.axis[static_cast<int>(axis)]), back);
         placement = compose(placement, back);
-        const AxialParameters axial{axis, top * scale.x, height * scale.y};
+        // Adding 0 turns a size of -0 into 0, which is what the writer writes back.
+        const AxialParameters axial{axis, top * scale.x + 0.0, height * scale.y + 0.0};
         if (type == "capsule") {
             result.shape.parameters = CapsuleParameters{axial};
         } else {
