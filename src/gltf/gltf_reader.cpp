@@ -10,7 +10,6 @@
 #include <set>
 #include <string_view>
 
-#include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btMatrix3x3.h>
 
 #include "gltf/frame_mapping.h"

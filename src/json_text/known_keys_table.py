@@ -19,10 +19,10 @@ def package_module(package_dir, name):
         package = types.ModuleType("morvex_bullet")
         package.__path__ = [package_dir]
         sys.modules["morvex_bullet"] = package
-    spec = importlib.util.spec_from_file_location("morvex_bullet." + name, os.path.join(package_dir, name + ".py"))
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[spec.name] = module
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location("morvex_bullet." + name, os.path.join(package_dir, name + ".py"))
+    module = importlib.util.module_from_spec(location)
+    sys.modules[location.name] = module
+    location.loader.exec_module(module)
     return module
 
 

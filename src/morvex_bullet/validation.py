@@ -9,7 +9,7 @@ names a fault the schema does not see (a constraint naming a missing body, a mes
 import concurrent.futures
 import copy
 import signal
-from typing import Any, Dict, Iterator, List, NamedTuple, Optional, Sequence
+from typing import Any, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
 

@@ -14,7 +14,6 @@ from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core
-from morvex_bullet import _core
 from documents import SCHEMA_URL, body, constraint, is_identity_transform, limits, narrowed, rotation, transform
 from test_convert_to_json import fixture, patched
 from test_round_trip import EXAMPLES, EXAMPLES_DIR, scenes

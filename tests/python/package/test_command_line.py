@@ -12,7 +12,6 @@ import pytest
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core
-from morvex_bullet import _core
 import morvex_bullet
 from morvex_bullet import json_text
 from morvex_bullet.left_out import left_out_text

@@ -11,7 +11,6 @@ import pytest
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core
-from morvex_bullet import _core
 import morvex_bullet
 from morvex_bullet.validation import check
 from scene_files import EXAMPLES, FIXTURE_DIR, fixture_path, run
