@@ -74,18 +74,6 @@ bool read_six_dof_limits(DocumentReader& reader, Constraint& constraint) {
            read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits, FREE_ROTATION);
 }
 
-bool read_state(DocumentReader& reader, ConstraintState& state) {
-    const ConstraintKeys& keys = *reader.constraint_keys;
-    const ConstraintState defaults;
-    return read_optional(reader, keys.enabled, read_flag, state.enabled, defaults.enabled) &&
-           read_optional(reader, keys.disable_collisions, read_flag, state.disable_collisions,
-                         defaults.disable_collisions) &&
-           read_optional(reader, keys.breaking_impulse_threshold, read_float, state.breaking_impulse_threshold,
-                         defaults.breaking_impulse_threshold) &&
-           read_optional(reader, keys.solver_iterations, read_int32, state.solver_iterations,
-                         defaults.solver_iterations);
-}
-
 bool read_flag3(DocumentReader& reader, Flags3& flags) {
     if (!check_type(reader, &PyList_Type)) return false;
     if (PyList_GET_SIZE(reader.current) != 3) return fail(reader, PyExc_TypeError, triple_length_message());
@@ -98,6 +86,7 @@ bool read_flag3(DocumentReader& reader, Flags3& flags) {
 template <typename Fields>
 bool read_field(DocumentReader& reader, const PyRef& key, const FieldKey<Fields>& entry, Fields& fields,
                 const Fields& defaults) {
+    if (entry.required) return read_required(reader, key, read_float3, fields.*entry.vector);
     if (entry.flag) return read_optional(reader, key, read_flag, fields.*entry.flag, defaults.*entry.flag);
     if (entry.flags) return read_optional(reader, key, read_flag3, fields.*entry.flags, defaults.*entry.flags);
     if (entry.integer) return read_optional(reader, key, read_int32, fields.*entry.integer, defaults.*entry.integer);
@@ -138,7 +127,7 @@ bool read_recorded_constraint(DocumentReader& reader, Constraint& constraint) {
         !read_optional_name(reader, reader.keys.body_a_name, constraint.body_a_name, record.has_body_a) ||
         !read_optional_name(reader, reader.keys.body_b_name, constraint.body_b_name, record.has_body_b) ||
         !read_frames(reader, type, constraint) || (has_six_dof_limits(type) && !read_six_dof_limits(reader, constraint)) ||
-        !read_state(reader, record.state))
+        !read_kind(reader, record.state))
         return false;
     start_fields(type, record.fields);
     return std::visit([&](auto& fields) { return read_kind(reader, fields); }, record.fields);

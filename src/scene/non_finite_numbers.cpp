@@ -42,6 +42,11 @@ bool counts(const Fields&, const FieldKey<Fields>&) {
     return true;
 }
 
+// The breaking threshold is judged on its own.
+bool counts(const ConstraintState&, const FieldKey<ConstraintState>& key) {
+    return key.number != &ConstraintState::breaking_impulse_threshold;
+}
+
 // Bullet's hinge constructors leave the motor's values unset, and its
 // serializer writes what the memory held: they count only with the motor on.
 bool counts(const HingeFields& fields, const FieldKey<HingeFields>& key) {
@@ -183,6 +188,7 @@ class Finder {
         // double-precision file holds as DBL_MAX: no more than that is asked.
         if (!(record.state.breaking_impulse_threshold > 0.0))
             number(record.state.breaking_impulse_threshold, place.below("breaking_impulse_threshold"));
+        fields(record.state, place);
         std::visit([&](const auto& fields) { this->fields(fields, place); }, record.fields);
     }
 
