@@ -14,7 +14,7 @@ import _morvex_bullet_api
 from . import _core, json_text
 from .gltf_files import asset_directory, gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
-from .schema import PHYSICS_01, PHYSICS_02, checked_schema_name, schema_name_of, shared_schema
+from .schema import PHYSICS_02, checked_schema_name, schema_name_of, shared_schema
 from .number_types import Converter, number_converter
 from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
@@ -61,11 +61,11 @@ def typed_numbers(value: Any) -> Any:
     return _typed_numbers[name](value)
 
 
-def document_from_data(data: bytes, directory: Optional[str] = None) -> Any:
+def document_from_data(data: bytes, directory: Optional[str] = None, schema: str = PHYSICS_02) -> Any:
     """The document in a file's contents: Bullet bytes and glTF (whose .bin files are in
     directory; with None, glTF's buffers must be in the data) are converted, anything else is
-    JSON text. Bullet data is read as physics-01, whose shapes info, preview and validate know."""
-    return document_and_report(data, directory=directory, schema=PHYSICS_01)[0]
+    JSON text. Bullet data is read in the schema named."""
+    return document_and_report(data, directory=directory, schema=schema)[0]
 
 
 def document_and_report(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
