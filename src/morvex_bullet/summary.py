@@ -21,7 +21,7 @@ def describe_scene(document, file_size=None):
     """Returns the table for one scene: counts, coordinate system, world bounds and,
     when `file_size` (bytes of the file the document came from) is given, the file's size."""
     bodies = document["bodies"]
-    shapes = [shape for body in bodies.values() for shape, _, _ in placed_shapes(body)]
+    shapes = [shape for body in bodies.values() for shape in _shapes_of(body["shape"])]
     rows = [
         ("coordinate system", _coordinate_system_text(document.get("coordinate_system", DEFAULT_COORDINATE_SYSTEM))),
         ("bodies", _bodies_text(bodies)),
@@ -63,6 +63,14 @@ def placed_shapes(body):
     coordinates: its shape, and a compound's children after it, nested ones too."""
     origin, rows = _placement(body["transform"], body["shape"].get("transform", IDENTITY_TRANSFORM))
     yield from _shape_tree(body["shape"], origin, rows)
+
+
+def _shapes_of(shape):
+    """The shape, and a compound's children after it, nested ones too."""
+    yield shape
+    if shape["type"] == "compound":
+        for child in shape["children"]:
+            yield from _shapes_of(child["shape"])
 
 
 def _shape_tree(shape, origin, rows):
