@@ -3,6 +3,7 @@
 // written again, their records read back equal, and the worlds step alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -384,14 +385,21 @@ std::vector<std::vector<char>> constraint_records(std::vector<char> data) {
     return records;
 }
 
-void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
+// How far apart the bodies of the two worlds end, the farthest pair, after 2 s.
+btScalar farthest_apart_after_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
     expected.step(2.0);
     actual.step(2.0);
+    btScalar farthest = 0;
     for (int i = 0; i < expected.importer().getNumRigidBodies(); ++i) {
         const btVector3 apart =
             expected.body(i).getWorldTransform().getOrigin() - actual.body(i).getWorldTransform().getOrigin();
-        EXPECT_LE(apart.length(), 1e-6) << expected.name(i);
+        farthest = std::max(farthest, apart.length());
     }
+    return farthest;
+}
+
+void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
+    EXPECT_LE(farthest_apart_after_steps(expected, actual), 1e-6);
 }
 
 // Bullet's importer rebuilds the same constraints from the data and from the
@@ -602,8 +610,9 @@ std::vector<char> spring_scene(const char* version) {
 // rebuilds their 6-dof springs with the springs of Bullet's constructor, by
 // the file's version alone. A 2.80 record holds its springs; the document
 // keeps them, so the file written again (of Bullet 3.24) has them applied:
-// these files rebuild otherwise, springs on where the original has them off,
-// while every record field reads back equal. A spring in a plain 6-dof record
+// these files rebuild otherwise, springs on where the original has them off
+// (the worlds end 9 cm apart after 2 s), while every record field reads back
+// equal. A file of 2.81 rebuilds the same. A spring in a plain 6-dof record
 // holds no springs: it reads with Bullet's defaults and rebuilds the same.
 TEST(ConstraintRoundTrip, OlderSpringFilesRebuildWithoutTheirSprings) {
     for (const char* version : {"276", "280", "281"}) {
@@ -626,6 +635,11 @@ TEST(ConstraintRoundTrip, OlderSpringFilesRebuildWithoutTheirSprings) {
         EXPECT_EQ(original.getStiffness(4), applied ? 40.0f : 0.0f);
         EXPECT_TRUE(again.isSpringEnabled(0));
         EXPECT_EQ(again.getStiffness(4), 40.0f);
+        const btScalar apart = farthest_apart_after_steps(expected, actual);
+        if (applied)
+            EXPECT_LE(apart, 1e-6);
+        else
+            EXPECT_GT(apart, 1e-2);
     }
     for (const char* version : {"276", "280"}) {
         SCOPED_TRACE(version);

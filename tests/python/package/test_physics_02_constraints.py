@@ -261,3 +261,19 @@ def test_an_unbreakable_constraints_threshold_may_be_infinite():
     constraints["door"]["breaking_impulse_threshold"] = float("inf")
     back, _ = _core.convert_to_json_with_report(module.convert_from_json(document(constraints)), schema="physics-02")
     assert back["constraints"]["door"]["breaking_impulse_threshold"] == float("inf")
+
+
+VERSIONS_CORPUS = os.path.join(os.path.dirname(__file__), "..", "..", "fixtures", "bullet-versions", "corpus")
+
+
+@pytest.mark.parametrize("version, draw_size", [
+    ("2.76", f32(0.3)), ("2.80", f32(0.3)), ("2.82", f32(0.3)), ("2.85", f32(0.3)), ("2.89", None), ("3.25", None)])
+def test_the_debug_draw_size_of_bullets_releases_is_kept(version, draw_size):
+    """Bullet's constraints were drawn at 0.3 by default before 2.89, at 0.05 since: each file holds
+    its release's default, which the document keeps (0.05 is left out)."""
+    with open(os.path.join(VERSIONS_CORPUS, version, "float-64", "hinge.bullet"), "rb") as source:
+        data = source.read()
+    document, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert document["constraints"]["hinge"].get("debug_draw_size") == draw_size
+    again, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert again["constraints"] == document["constraints"]
