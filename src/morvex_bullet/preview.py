@@ -138,14 +138,35 @@ def _pieces(body):
 
 
 def _spheres(shape, placement):
-    """A multi-sphere's spheres, their centres scaled as Bullet scales them; a sphere scaled
-    unevenly, an ellipsoid in Bullet, is drawn as the sphere around it."""
+    """A multi-sphere's spheres, their centres and radii scaled as Bullet scales them: a sphere
+    scaled unevenly is an ellipsoid, drawn as the hull of points on it."""
     scaling = shape.get("scaling", UNIT_SCALING)
-    largest = max(abs(factor) for factor in scaling)
+    even = all(abs(factor) == abs(scaling[0]) for factor in scaling)
     for sphere in shape["spheres"]:
-        centre = [sphere["center"][i] * scaling[i] for i in range(3)]
-        yield ({"type": "sphere", "radius": sphere["radius"] * largest}, placement,
-               {"translation": centre, "basis": IDENTITY_TRANSFORM["basis"]})
+        centre = {"translation": [sphere["center"][i] * scaling[i] for i in range(3)],
+                  "basis": IDENTITY_TRANSFORM["basis"]}
+        if even:
+            yield {"type": "sphere", "radius": sphere["radius"] * abs(scaling[0])}, placement, centre
+        else:
+            semi_axes = [sphere["radius"] * factor for factor in scaling]
+            yield {"type": "hull", "points": _ellipsoid_points(semi_axes)}, placement, centre
+
+
+ELLIPSOID_STEPS = 24
+
+
+def _ellipsoid_points(semi_axes):
+    """Points on an ellipsoid: ELLIPSOID_STEPS around each of its three principal planes and
+    between them, enough for its outline in any view along the world's axes."""
+    points = []
+    for i in range(ELLIPSOID_STEPS):
+        longitude = 2 * math.pi * i / ELLIPSOID_STEPS
+        for j in range(1, ELLIPSOID_STEPS // 2):
+            latitude = math.pi * j / (ELLIPSOID_STEPS // 2) - math.pi / 2
+            points.append([semi_axes[0] * math.cos(latitude) * math.cos(longitude),
+                           semi_axes[1] * math.cos(latitude) * math.sin(longitude),
+                           semi_axes[2] * math.sin(latitude)])
+    return points + [[0.0, 0.0, semi_axes[2]], [0.0, 0.0, -semi_axes[2]]]
 
 
 def _world_plane(shape, placement):

@@ -250,6 +250,11 @@ def test_physics_02_kinds_are_drawn(tmp_path):
     # The two balls side by side: twice as wide as high in both views.
     for view in kinematic:
         assert 1.8 < width(view) / height(view) < 2.2
+    # A ball scaled three times along x, an ellipsoid in Bullet, is three times as wide as high.
+    document["bodies"]["beads"]["shape"] = {"type": "multi_sphere", "scaling": [3.0, 1.0, 1.0],
+                                            "spheres": [{"center": [0.0, 0.0, 0.0], "radius": 0.5}]}
+    for view in views_of(fill_of(rendered(document, tmp_path)[:, :PLOT_RIGHT], "kinematic")):
+        assert 2.8 < width(view) / height(view) < 3.4  # a pixel of outline off each side
     # The ground plane, seen edge on from the front, is a line across the whole view at the
     # bottom of the bodies standing on it (which hide some of it); facing the viewer from above,
     # it is not drawn. The line is two rows of pixels thick.
