@@ -86,12 +86,13 @@ def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] =
         return json_text.dumps(data, indent)
 
 
-def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes]) -> bytes:
+def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes], schema: str = "physics-02") -> bytes:
     """GLB bytes, glTF 2.0 with KHR_implicit_shapes and KHR_physics_rigid_bodies, of a scene
-    document, its JSON text or .bullet bytes: a node per body with its collider and a render
-    mesh, joints for the constraints, and in extras what glTF cannot hold exactly."""
+    document, its JSON text or .bullet bytes (read as physics-02, or as physics-01 with
+    schema="physics-01"): a node per body with its colliders and a render mesh, joints for the
+    constraints, and in extras what glTF cannot hold exactly."""
     with noting_reasons():
-        return gltf_of(scene)
+        return gltf_of(scene, schema=schema)
 
 
 def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _Optional[int] = None,

@@ -156,6 +156,7 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
+        if to in ("json", "gltf"):
             command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
                                  help="the document's schema for .bullet inputs: physics-02, the whole world in the "
                                       "file's order (default), or physics-01")
