@@ -279,9 +279,12 @@ void plane_shape(Reader& reader, const GltfNode& body_node, Transform& placement
     PlaneParameters plane{normal, normal.x * point.x + normal.y * point.y + normal.z * point.z};
     Vec3 written_normal;
     const double written_constant = body_node.has_morvex ? number_or(body_node.morvex, "constant", 0.0) : 0.0;
-    if (body_node.has_morvex && read_triple(body_node.morvex["normal"], written_normal) &&
-        agrees(plane.normal, narrowed(written_normal)) && agrees(plane.constant, written_constant)) {
-        plane = {written_normal, written_constant};
+    // The node holds the unit normal, and the constant scaled to it.
+    if (body_node.has_morvex && read_triple(body_node.morvex["normal"], written_normal)) {
+        const double length = length_of(written_normal);
+        const Vec3 unit = {written_normal.x / length, written_normal.y / length, written_normal.z / length};
+        if (length > 0.0 && agrees(plane.normal, unit) && agrees(plane.constant, written_constant / length))
+            plane = {written_normal, written_constant};
     }
     Transform back;
     invert(plane_placement(to_gltf(reader.mapping, plane.normal), plane.constant), back);

@@ -27,6 +27,8 @@ namespace {
 constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr int TRIANGLES = 4;
 constexpr int POINTS = 0;
+// The side of the square that draws an infinite plane, in scene units.
+constexpr double PLANE_DRAWN_SIZE = 20.0;
 // The colours of preview, by body type: static, dynamic, kinematic.
 constexpr const char* BODY_COLOURS[3] = {"[0.373,0.42,0.467,1]", "[0,0.447,0.698,1]", "[0.835,0.369,0,1]"};
 
@@ -255,9 +257,12 @@ bool make_cone_collider(Writer& writer, const std::string& name, const AxialPara
 
 // glTF's plane is the node's xz plane, facing +y: a node whose y is the normal,
 // at the plane's point nearest the origin. The normal and constant as the
-// record holds them go to the extras; it is not drawn.
-bool make_plane_collider(Writer& writer, const PlaneParameters& plane, Collider& collider) {
+// record holds them go to the extras; it is drawn as a square of it.
+bool make_plane_collider(Writer& writer, const PlaneParameters& plane, int material, Collider& collider) {
     collider.offset = plane_placement(to_gltf(writer.mapping, plane.normal), plane.constant);
+    collider.make = box_of;
+    collider.make_size = {PLANE_DRAWN_SIZE, 0.0, PLANE_DRAWN_SIZE};
+    collider.render_mesh = shared_mesh(writer, 1, collider.make_size, material, box_of);
     collider.extras = "\"normal\":";
     writer.finite = append_triple(collider.extras, plane.normal) && writer.finite;
     collider.extras += "," + number_member(writer, "constant", plane.constant);
@@ -308,7 +313,7 @@ bool make_collider(Writer& writer, const std::string& name, const Shape& shape, 
         case ShapeType::cone:
             return make_cone_collider(writer, name, std::get<ConeParameters>(shape.parameters), material, collider, error);
         case ShapeType::plane:
-            return make_plane_collider(writer, std::get<PlaneParameters>(shape.parameters), collider);
+            return make_plane_collider(writer, std::get<PlaneParameters>(shape.parameters), material, collider);
         case ShapeType::capsule:
         case ShapeType::cylinder: {
             const bool capsule = shape_type(shape) == ShapeType::capsule;

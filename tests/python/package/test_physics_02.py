@@ -241,7 +241,7 @@ def test_a_shape_bullet_cannot_hold_is_refused(edit, message):
 def test_planes_cones_and_multi_spheres_come_back_from_gltf_in_order():
     document = out_of_name_order(shapes_scene())
     back = morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))
-    assert (back["$schema"], back["bodies"], back["constraints"]) == (PHYSICS_02, document["bodies"], {})
+    assert (back["$schema"], back["bodies"], back["constraints"]) == (PHYSICS_02, document["bodies"], document["constraints"])
     assert list(back["bodies"]) == list(document["bodies"])
 
 
