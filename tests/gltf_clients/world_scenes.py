@@ -11,6 +11,7 @@ COORDINATE_SYSTEMS = {
 }
 IDENTITY = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
 QUARTER_TURN_ABOUT_X = [[1.0, 0.0, 0.0], [0.0, 0.0, 1.0], [0.0, -1.0, 0.0]]
+TRIANGLE = [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0]]
 HULL_POINTS = [[0.5, 0.0, 0.0], [-0.5, 0.0, 0.0], [0.0, 0.75, 0.0], [0.0, 0.0, 0.5], [0.0, 0.25, -0.5]]
 
 
@@ -71,7 +72,8 @@ def shapes(system):
 
 
 def compounds(system):
-    """Compounds: one child, several children of every kind, offset and turned, nested."""
+    """Compounds: one child, several children of every kind, offset and turned, nested; flat
+    shapes, a mesh and mirroring scalings among them."""
     inner = {"type": "compound", "margin": 0.125, "children": [
         child({"type": "sphere", "radius": 0.25}, (0.0, 0.5, 0.0)),
         child({"type": "capsule", "radius": 0.125, "length": 0.5, "axis": "x"}, (0.0, -0.5, 0.0), QUARTER_TURN_ABOUT_X),
@@ -84,6 +86,16 @@ def compounds(system):
             child({"type": "hull", "points": HULL_POINTS}, (0.0, 0.5, 0.0), QUARTER_TURN_ABOUT_X),
             child(inner, (0.0, 1.0, -0.5)),
         ]}),
+        "odd children": body("static", [0.0, 5.0, 3.0], {"type": "compound", "children": [
+            child({"type": "box", "extents": [1.0, 0.0, 2.0]}),
+            child({"type": "capsule", "radius": 0.5, "length": 0.0, "axis": "z"}, (1.0, 0.0, 0.0)),
+            child({"type": "cylinder", "radius": 0.5, "length": 0.0, "axis": "x"}, (2.0, 0.0, 0.0)),
+            child({"type": "mesh", "vertices": TRIANGLE, "indices": [0, 1, 2], "margin": 0.25}, (3.0, 0.0, 0.0)),
+            child({"type": "hull", "points": HULL_POINTS, "scaling": [-1.0, 2.0, 1.0]}, (4.0, 0.0, 0.0),
+                  QUARTER_TURN_ABOUT_X),
+        ]}),
+        "mirrored mesh": body("static", [0.0, 5.0, -3.0], {"type": "mesh", "vertices": TRIANGLE, "indices": [0, 1, 2],
+                                                             "scaling": [2.0, 2.0, -1.0]}),
         "single": body("dynamic", [3.0, 2.0, 0.0], {"type": "compound", "children": [
             child({"type": "box", "extents": [0.5, 0.5, 0.5]}, (0.25, 0.0, 0.0))]}),
         "terrain": body("static", [0.0, -1.0, 0.0], {"type": "compound", "children": [
