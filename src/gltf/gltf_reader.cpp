@@ -718,9 +718,10 @@ bool read_extras_transform(simdjson::simdjson_result<element> value, Transform& 
 }
 
 // The compound of the skeleton the writer kept, its leaves' shapes those the
-// colliders give, where every leaf still sits where the skeleton puts it.
+// colliders give, where every leaf still sits where the skeleton puts it. A
+// first pass only looks (`take` false); the second moves the leaves in.
 bool rebuild_compound(element skeleton, const Transform& placed, std::vector<Shape>& leaves, std::size_t& next,
-                      int depth, Shape& compound) {
+                      int depth, bool take, Shape& compound) {
     simdjson::dom::array children;
     if (depth > MAX_COMPOUND_DEPTH || skeleton["children"].get(children) != simdjson::SUCCESS) return false;
     compound.parameters = CompoundParameters{};
@@ -736,15 +737,18 @@ bool rebuild_compound(element skeleton, const Transform& placed, std::vector<Sha
         element shape;
         const bool has_shape = item["shape"].get(shape) == simdjson::SUCCESS;
         if (has_shape && shape["children"].error() == simdjson::SUCCESS) {
-            if (!rebuild_compound(shape, at, leaves, next, depth + 1, child.shape)) return false;
+            if (!rebuild_compound(shape, at, leaves, next, depth + 1, take, child.shape)) return false;
         } else {
             Transform own;
             if (has_shape && !read_extras_transform(shape["transform"], own)) return false;
             if (next == leaves.size() || !agrees(leaves[next].transform, compose(at, own))) return false;
-            child.shape = std::move(leaves[next++]);
-            child.shape.transform = own;
+            if (take) {
+                child.shape = std::move(leaves[next]);
+                child.shape.transform = own;
+            }
+            ++next;
         }
-        compound.children.push_back(std::move(child));
+        if (take) compound.children.push_back(std::move(child));
     }
     return true;
 }
@@ -816,12 +820,14 @@ bool read_compound_shape(Reader& reader, std::uint64_t body_index, const std::ve
         read_margin(body_node, shape);
         return true;
     }
-    std::size_t next = 0;
-    std::vector<Shape> kept = leaves;
     element skeleton;
+    std::size_t seen = 0, taken = 0;
+    Shape unused;
     if (written == "compound" && body_node.morvex["compound"].get(skeleton) == simdjson::SUCCESS &&
-        rebuild_compound(skeleton, Transform{}, kept, next, 1, shape) && next == kept.size())
+        rebuild_compound(skeleton, Transform{}, leaves, seen, 1, false, unused) && seen == leaves.size()) {
+        rebuild_compound(skeleton, Transform{}, leaves, taken, 1, true, shape);
         return true;
+    }
     shape = Shape{};
     shape.parameters = CompoundParameters{};
     for (Shape& leaf : leaves) {

@@ -72,7 +72,8 @@ def shapes(system):
 
 
 def compounds(system):
-    """Compounds: one child, several children of every kind, offset and turned, nested; flat
+    """Compounds: one child, several children of every kind, offset and turned, nested (an empty
+    one among them), placed by a transform of their own, of a child shape of its own; flat
     shapes, a mesh and mirroring scalings among them."""
     inner = {"type": "compound", "margin": 0.125, "children": [
         child({"type": "sphere", "radius": 0.25}, (0.0, 0.5, 0.0)),
@@ -96,6 +97,11 @@ def compounds(system):
         ]}),
         "mirrored mesh": body("static", [0.0, 5.0, -3.0], {"type": "mesh", "vertices": TRIANGLE, "indices": [0, 1, 2],
                                                              "scaling": [2.0, 2.0, -1.0]}),
+        "framed": body("dynamic", [6.0, 2.0, 0.0], {
+            "type": "compound", "transform": transform((0.0, 0.5, 0.25), QUARTER_TURN_ABOUT_X), "margin": 0.5,
+            "children": [child({"type": "box", "extents": [1.0, 1.0, 2.0], "transform": transform((1.0, 0.0, 0.0))}),
+                         child({"type": "compound", "children": []}, (1.0, 0.0, 0.0)),
+                         child({"type": "sphere", "radius": 0.5}, (2.0, 0.0, 0.0))]}),
         "single": body("dynamic", [3.0, 2.0, 0.0], {"type": "compound", "children": [
             child({"type": "box", "extents": [0.5, 0.5, 0.5]}, (0.25, 0.0, 0.0))]}),
         "terrain": body("static", [0.0, -1.0, 0.0], {"type": "compound", "children": [
