@@ -163,3 +163,23 @@ def test_bullet_input_is_exported_as_physics_02_unless_asked_for_physics_01(tmp_
     result = run("to-gltf", "--schema", "physics-01", "--skip-unsupported", str(hinge), "-o", str(tmp_path / "h.glb"))
     assert result.returncode == 0
     assert morvex_bullet.load(str(tmp_path / "h.glb"))["constraints"] == {}
+
+
+GLTF_DIRECTIONS = {"right": [1, 0, 0], "up": [0, 1, 0], "backward": [0, 0, 1], "forward": [0, 0, -1]}
+
+
+def turned_y(rotation):
+    """glTF's y turned by the unit quaternion [x, y, z, w]."""
+    x, y, z, w = rotation
+    return [2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)]
+
+
+@pytest.mark.parametrize("system_name", sorted(world_scenes.COORDINATE_SYSTEMS))
+def test_a_cones_tip_points_along_its_axis_in_glTF(system_name):
+    system = world_scenes.COORDINATE_SYSTEMS[system_name]
+    nodes = nodes_named(exported(SCENES["shapes-02-%s" % system_name])[0])
+    for axis in range(3):
+        # Where the cone needs no turn it is the body's own collider; the bodies are not turned.
+        name = "cone %s" % "xyz"[axis]
+        tip = turned_y(nodes.get(name + " shape", nodes[name]).get("rotation", [0, 0, 0, 1]))
+        assert [round(value, 12) + 0.0 for value in tip] == GLTF_DIRECTIONS[system[axis]]
