@@ -12,13 +12,14 @@ import pytest
 
 from morvex_bullet import _core
 import morvex_bullet
-from scene_files import fixture_path, run
+from scene_files import EXAMPLES, fixture_path, run
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "gltf_clients"))
 
 import world_scenes  # noqa: E402
 
 SCENES = world_scenes.all_scenes()
+PHYSICS_02 = world_scenes.PHYSICS_02
 PHYSICS_01 = "http://morvex.example/schemas/physics-01.json"
 FILTER_WARNING = ("Body 'parked': its collision filter group 3 has several bits or none, which glTF's collision "
                   "systems cannot say (Bullet collides on any shared bit): the filter is kept in extras only")
@@ -158,6 +159,12 @@ def test_bullet_input_is_exported_as_physics_02_unless_asked_for_physics_01(tmp_
     back = morvex_bullet.load(str(tmp_path / "shapes.glb"))
     assert back == morvex_bullet.to_json(source.read_bytes())
     assert list(back["bodies"]) == list(document["bodies"])
+    plain = tmp_path / "plain.bullet"
+    plain.write_bytes(morvex_bullet.to_bullet(morvex_bullet.load(EXAMPLES[0])))
+    for schema, expected in (("physics-02", PHYSICS_02), ("physics-01", PHYSICS_01)):
+        outcome, = morvex_bullet.convert_files([str(plain)], str(tmp_path / schema), to="gltf", schema=schema)
+        assert outcome.error is None
+        assert morvex_bullet.load(str(tmp_path / schema / "plain.glb"))["$schema"] == expected
     hinge = tmp_path / "hinge.bullet"
     hinge.write_bytes(open(fixture_path("hinge"), "rb").read())
     result = run("to-gltf", "--schema", "physics-01", "--skip-unsupported", str(hinge), "-o", str(tmp_path / "h.glb"))
