@@ -379,7 +379,7 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
         plane_shape(reader, body_node, placement, result);
     } else {
         result.supported = false;
-        return unsupported(reader, collider_node, LEFT_OUT_PLANES,
+        return unsupported(reader, collider_node, LEFT_OUT_UNKNOWN_SHAPES,
                            format_text("a shape of type '%.*s'", static_cast<int>(type.size()), type.data()));
     }
     result.shape.transform = placement;

@@ -16,7 +16,7 @@ namespace morvex {
 
 // The kinds the report names.
 constexpr const char* LEFT_OUT_TAPERED = "tapered capsules and cylinders";
-constexpr const char* LEFT_OUT_PLANES = "shapes of unknown types";
+constexpr const char* LEFT_OUT_UNKNOWN_SHAPES = "shapes of unknown types";
 constexpr const char* LEFT_OUT_MOVING_PLANES = "planes on moving bodies";
 constexpr const char* LEFT_OUT_UNEVEN_SCALE = "spheres scaled unevenly";
 constexpr const char* LEFT_OUT_NO_COLLIDER = "bodies without a collider";

@@ -146,6 +146,10 @@ def build_parser() -> argparse.ArgumentParser:
         command.add_argument("-j", "--jobs", type=count(1), default=1, metavar="N",
                              help="convert N files at a time, in N threads (default 1)")
         add_skip_unsupported(command, "convert")
+        if to == "gltf":
+            command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
+                                 help="the schema .bullet inputs are read in: physics-02, the whole world in the "
+                                      "file's order (default), or physics-01")
         if to != "gltf":
             command.add_argument("--allow-empty", action="store_true",
                                  help="convert a glTF input without physics to an empty scene instead of failing")
@@ -156,7 +160,6 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
-        if to in ("json", "gltf"):
             command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
                                  help="the document's schema for .bullet inputs: physics-02, the whole world in the "
                                       "file's order (default), or physics-01")
