@@ -202,8 +202,8 @@ def build_parser() -> argparse.ArgumentParser:
 def add_skip_unsupported(command: argparse.ArgumentParser, verb: str) -> None:
     command.add_argument("--skip-unsupported", action="store_true",
                          help="leave out what the document has no form for (of .bullet inputs: constraints of other "
-                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: cones, "
-                              "several colliders on one body, drives...) and %s the rest; each file says what it "
+                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: tapered "
+                              "capsules, cone limits, drives...) and %s the rest; each file says what it "
                               "left out" % verb)
 
 
