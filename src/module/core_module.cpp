@@ -53,13 +53,16 @@ PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* k
 }
 
 PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"source", "binary", nullptr};
+    static const char* keyword_names[] = {"source", "binary", "schema", nullptr};
     PyObject* source = nullptr;
     int binary = 1;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_gltf", const_cast<char**>(keyword_names),
-                                     &source, &binary))
+    const char* schema_name = "physics-01";
+    morvex::DocumentSchema schema = morvex::DocumentSchema::physics_01;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|ps:convert_to_gltf", const_cast<char**>(keyword_names),
+                                     &source, &binary, &schema_name) ||
+        !parse_schema(schema_name, schema))
         return nullptr;
-    return morvex::convert_to_gltf(source, binary != 0);
+    return morvex::convert_to_gltf(source, binary != 0, schema);
 }
 
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
@@ -94,8 +97,9 @@ PyMethodDef MODULE_METHODS[] = {
      "skip_unsupported as for convert_to_json_with_report"},
     {"convert_to_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
-     "glTF 2.0 with the physics extensions from a document or bullet binary: GLB bytes, or with binary=False "
-     "the glTF JSON text (UTF-8 bytes) with its buffer as a data: URI"},
+     "glTF 2.0 with the physics extensions from a document or bullet binary (read in schema, 'physics-01' or "
+     "'physics-02'): GLB bytes, or with binary=False the glTF JSON text (UTF-8 bytes) with its buffer as a data: "
+     "URI; what glTF holds less exactly than the scene is warned of"},
     {"convert_from_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_from_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "

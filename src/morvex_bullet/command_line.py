@@ -156,6 +156,7 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
+        if to in ("json", "gltf"):
             add_schema_choice(command)
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
@@ -204,8 +205,8 @@ def add_schema_choice(command: argparse.ArgumentParser) -> None:
 def add_skip_unsupported(command: argparse.ArgumentParser, verb: str) -> None:
     command.add_argument("--skip-unsupported", action="store_true",
                          help="leave out what the document has no form for (of .bullet inputs: constraints of other "
-                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: cones, "
-                              "several colliders on one body, drives...) and %s the rest; each file says what it "
+                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: tapered "
+                              "capsules, cone limits, drives...) and %s the rest; each file says what it "
                               "left out" % verb)
 
 

@@ -151,9 +151,9 @@ def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[
         return document
 
 
-def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
-    """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data or
-    glTF."""
+def gltf_of(value: Union[Document, str, bytes], binary: bool = True, schema: str = PHYSICS_02) -> bytes:
+    """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data
+    (read in the schema named) or glTF."""
     source: Union[Document, bytes]
     if isinstance(value, bytes) and is_bullet(value):
         source = value
@@ -163,7 +163,7 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
         source = document_from_text(value)
     else:
         return with_typed_numbers(lambda document: _core.convert_to_gltf(document, binary), value)
-    result: bytes = _core.convert_to_gltf(source, binary)
+    result: bytes = _core.convert_to_gltf(source, binary, schema)
     return result
 
 

@@ -238,12 +238,11 @@ def test_a_shape_bullet_cannot_hold_is_refused(edit, message):
     assert str(raised.value) == message
 
 
-def test_gltf_says_which_shape_it_cannot_write_yet():
-    document = shapes_scene()
-    del document["bodies"]["ground"]
-    with pytest.raises(ValueError) as raised:
-        morvex_bullet.to_gltf(document)
-    assert str(raised.value) == "Body 'cone': a cone shape cannot be written to glTF yet"
+def test_planes_cones_and_multi_spheres_come_back_from_gltf_in_order():
+    document = out_of_name_order(shapes_scene())
+    back = morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))
+    assert (back["$schema"], back["bodies"], back["constraints"]) == (PHYSICS_02, document["bodies"], document["constraints"])
+    assert list(back["bodies"]) == list(document["bodies"])
 
 
 def child(shape, x):
