@@ -385,7 +385,7 @@ def test_renamed_elements_are_said_in_the_packages_warning():
     assert [str(warning.message) for warning in said] == ["renamed: bodies 1 (twin#2); constraints 1 (link#2)"]
 
 
-def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
+def test_margins_of_their_own_round_trip_and_a_default_one_is_no_key():
     document = shapes_scene()
     document["bodies"]["cone"]["shape"]["margin"] = 0.10000000149011612
     document["bodies"]["pair"]["shape"]["margin"] = 0.0
@@ -394,9 +394,11 @@ def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
     assert back["bodies"]["cone"]["shape"]["margin"] == 0.10000000149011612
     assert back["bodies"]["pair"]["shape"] == dict(document["bodies"]["pair"]["shape"], margin=0.0)
     assert "margin" not in back["bodies"]["crate"]["shape"]
+    # A box's margin is folded into its extents, which stay the box's size.
     document["bodies"]["crate"]["shape"]["margin"] = 0.1
-    assert morvex_bullet.to_bullet(document) == data
-    assert check(document).warnings == ["/bodies/crate/shape/margin: unknown key"]
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == dict(document["bodies"]["crate"]["shape"], margin=narrowed(0.1))
+    assert check(document).warnings == []
 
 
 def narrowed(value):
@@ -407,13 +409,26 @@ def test_a_scaling_kept_apart_round_trips_and_physics_01_bakes_it_in():
     data = read("scaled_non_uniform")
     document = morvex_bullet.to_json(data)
     scaled = {name: body["shape"] for name, body in document["bodies"].items() if "scaling" in body["shape"]}
-    assert sorted(shape["type"] for shape in scaled.values()) == ["hull", "mesh"]
+    assert sorted(shape["type"] for shape in scaled.values()) == [
+        "box", "box", "cylinder", "cylinder", "hull", "mesh", "sphere"]
     plain = morvex_bullet.to_json(data, schema="physics-01")
     for name, shape in scaled.items():
-        key = "points" if shape["type"] == "hull" else "vertices"
         factor = shape["scaling"]
-        # A product of two floats is exact in a double; narrowed, it is Bullet's 32-bit product.
-        scaled_points = [[narrowed(point[i] * factor[i]) for i in range(3)] for point in shape[key]]
-        assert scaled_points == plain["bodies"][name]["shape"][key]
-    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+        baked = plain["bodies"][name]["shape"]
+        if shape["type"] in ("hull", "mesh"):
+            key = "points" if shape["type"] == "hull" else "vertices"
+            # A product of two floats is exact in a double; narrowed, it is Bullet's 32-bit product.
+            scaled_points = [[narrowed(point[i] * factor[i]) for i in range(3)] for point in shape[key]]
+            assert scaled_points == baked[key]
+        elif shape["type"] == "sphere":
+            assert narrowed(shape["radius"] * factor[0]) == baked["radius"]
+        else:
+            # Bullet holds a box's and a cylinder's sizes scaled already.
+            assert {key: value for key, value in shape.items() if key not in ("margin", "scaling")} == baked
+    written = morvex_bullet.to_bullet(document)
+    back, _ = _core.convert_to_json_with_report(written, schema="physics-02")
+    # The z cylinder's radii differ under the scaling; written with one, its
+    # record is what Bullet's constructor makes, so its margin is no key.
+    del document["bodies"]["cylinder_z"]["shape"]["margin"]
     assert back["bodies"] == document["bodies"]
+    assert morvex_bullet.to_bullet(back) == written
