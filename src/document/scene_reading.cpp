@@ -258,13 +258,18 @@ bool read_shape_kind(DocumentReader& reader, Shape& shape) {
         return false;
     }
     // The parameters of the type start empty; keys of other types are ignored.
+    // A physics-02 box's and cylinder's sizes keep their doubles, which give
+    // the record's dimensions with a margin apart bit for bit.
+    const bool physics_02 = reader.schema == DocumentSchema::physics_02;
     switch (type) {
     case ShapeType::box:
-        return read_required(reader, reader.keys.extents, read_float3, shape.parameters.emplace<BoxParameters>().extents);
+        return read_required(reader, reader.keys.extents, physics_02 ? read_double3 : read_float3,
+                             shape.parameters.emplace<BoxParameters>().extents);
     case ShapeType::sphere:
         return read_required(reader, reader.keys.radius, read_float, shape.parameters.emplace<SphereParameters>().radius);
     case ShapeType::cylinder:
-        return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>());
+        return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>(),
+                                physics_02 ? read_double : read_float);
     case ShapeType::capsule:
         return read_axial_shape(reader, shape.parameters.emplace<CapsuleParameters>());
     case ShapeType::hull:
@@ -345,10 +350,10 @@ bool read_sphere_radius(DocumentReader& reader, double& radius) {
     return read_required(reader, reader.keys.radius, read_float, radius);
 }
 
-bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters) {
+bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters, ValueReader<double> read_size) {
     return read_optional(reader, reader.keys.axis, read_axis, parameters.axis, Axis::y) &&
-           read_required(reader, reader.keys.radius, read_float, parameters.radius) &&
-           read_required(reader, reader.keys.length, read_float, parameters.length);
+           read_required(reader, reader.keys.radius, read_size, parameters.radius) &&
+           read_required(reader, reader.keys.length, read_size, parameters.length);
 }
 
 }  // namespace morvex

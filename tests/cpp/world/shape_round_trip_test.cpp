@@ -5,7 +5,10 @@
 // alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -86,11 +89,70 @@ void expect_same_trimesh(const btTriangleMeshShapeData& expected, const btTriang
     expect_same_mesh(expected.m_meshInterface, actual.m_meshInterface, what);
 }
 
-// Every field of the shape records the importer reads, bit for bit.
+// A cylinder's radii along both axes but its own, as the document holds
+// them: the one Bullet's getRadius reads, which Bullet's importer reads too.
+void expect_one_radius(const btCylinderShapeData& expected, const btCylinderShapeData& actual,
+                       const std::string& what) {
+    const int up = expected.m_upAxis;
+    const int radial = up == 0 ? 1 : 0;
+    const float* a = expected.m_convexInternalShapeData.m_implicitShapeDimensions.m_floats;
+    const float* b = actual.m_convexInternalShapeData.m_implicitShapeDimensions.m_floats;
+    expect_same_bits(a[up], b[up], what + " length");
+    expect_same_bits(a[radial], b[radial], what + " radius");
+    EXPECT_NE(a[3 - up - radial], b[3 - up - radial]) << what;
+    expect_same_bits(a[radial], b[3 - up - radial], what + " second radius");
+}
+
 void expect_same_shape_record(const btCollisionShapeData& expected, const btCollisionShapeData& actual,
-                              const std::string& what) {
+                              const std::string& what, bool one_radius = false);
+
+void expect_same_compound(const btCompoundShapeData& expected, const btCompoundShapeData& actual,
+                          const std::string& what) {
+    expect_same_bits(expected.m_collisionMargin, actual.m_collisionMargin, what + " margin");
+    ASSERT_EQ(expected.m_numChildShapes, actual.m_numChildShapes) << what;
+    for (int i = 0; i < expected.m_numChildShapes; ++i) {
+        const btCompoundShapeChildData& a = expected.m_childShapePtr[i];
+        const btCompoundShapeChildData& b = actual.m_childShapePtr[i];
+        const std::string child = what + " child " + std::to_string(i);
+        for (int row = 0; row < 3; ++row)
+            expect_same_triple(a.m_transform.m_basis.m_el[row], b.m_transform.m_basis.m_el[row], child + " basis");
+        expect_same_triple(a.m_transform.m_origin, b.m_transform.m_origin, child + " origin");
+        expect_same_shape_record(*a.m_childShape, *b.m_childShape, child);
+    }
+}
+
+// Every field of the shape records the importer reads, bit for bit; where
+// `one_radius`, a cylinder's radii as one_radius compares them.
+void expect_same_shape_record(const btCollisionShapeData& expected, const btCollisionShapeData& actual,
+                              const std::string& what, bool one_radius) {
     ASSERT_EQ(expected.m_shapeType, actual.m_shapeType) << what;
     switch (expected.m_shapeType) {
+        case COMPOUND_SHAPE_PROXYTYPE:
+            return expect_same_compound(reinterpret_cast<const btCompoundShapeData&>(expected),
+                                        reinterpret_cast<const btCompoundShapeData&>(actual), what);
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return expect_same_trimesh(reinterpret_cast<const btTriangleMeshShapeData&>(expected),
+                                       reinterpret_cast<const btTriangleMeshShapeData&>(actual), what);
+        case CONVEX_HULL_SHAPE_PROXYTYPE: {
+            const auto& a = reinterpret_cast<const btConvexHullShapeData&>(expected);
+            const auto& b = reinterpret_cast<const btConvexHullShapeData&>(actual);
+            ASSERT_EQ(a.m_numUnscaledPoints, b.m_numUnscaledPoints) << what;
+            for (int i = 0; i < a.m_numUnscaledPoints; ++i)
+                expect_same_triple(a.m_unscaledPointsFloatPtr[i], b.m_unscaledPointsFloatPtr[i], what + " point");
+            break;
+        }
+        case MULTI_SPHERE_SHAPE_PROXYTYPE: {
+            const auto& a = reinterpret_cast<const btMultiSphereShapeData&>(expected);
+            const auto& b = reinterpret_cast<const btMultiSphereShapeData&>(actual);
+            ASSERT_EQ(a.m_localPositionArraySize, b.m_localPositionArraySize) << what;
+            for (int i = 0; i < a.m_localPositionArraySize; ++i) {
+                expect_same_triple(a.m_localPositionArrayPtr[i].m_pos, b.m_localPositionArrayPtr[i].m_pos,
+                                   what + " centre");
+                expect_same_bits(a.m_localPositionArrayPtr[i].m_radius, b.m_localPositionArrayPtr[i].m_radius,
+                                 what + " sphere radius");
+            }
+            break;
+        }
         case STATIC_PLANE_PROXYTYPE: {
             const auto& a = reinterpret_cast<const btStaticPlaneShapeData&>(expected);
             const auto& b = reinterpret_cast<const btStaticPlaneShapeData&>(actual);
@@ -121,7 +183,16 @@ void expect_same_shape_record(const btCollisionShapeData& expected, const btColl
     const auto& a = reinterpret_cast<const btConvexInternalShapeData&>(expected);
     const auto& b = reinterpret_cast<const btConvexInternalShapeData&>(actual);
     expect_same_triple(a.m_localScaling, b.m_localScaling, what + " scaling");
-    expect_same_triple(a.m_implicitShapeDimensions, b.m_implicitShapeDimensions, what + " dimensions");
+    // Bullet leaves a sphere's other dimensions, a hull's and a multi-sphere's
+    // unset, and its importer reads none of them.
+    if (one_radius && expected.m_shapeType == CYLINDER_SHAPE_PROXYTYPE)
+        expect_one_radius(reinterpret_cast<const btCylinderShapeData&>(expected),
+                          reinterpret_cast<const btCylinderShapeData&>(actual), what);
+    else if (expected.m_shapeType == SPHERE_SHAPE_PROXYTYPE)
+        expect_same_bits(a.m_implicitShapeDimensions.m_floats[0], b.m_implicitShapeDimensions.m_floats[0],
+                         what + " radius");
+    else if (expected.m_shapeType != CONVEX_HULL_SHAPE_PROXYTYPE && expected.m_shapeType != MULTI_SPHERE_SHAPE_PROXYTYPE)
+        expect_same_triple(a.m_implicitShapeDimensions, b.m_implicitShapeDimensions, what + " dimensions");
     expect_same_bits(a.m_collisionMargin, b.m_collisionMargin, what + " margin");
     // Each axial record holds its axis after the common part.
     if (expected.m_shapeType == CYLINDER_SHAPE_PROXYTYPE || expected.m_shapeType == CAPSULE_SHAPE_PROXYTYPE ||
@@ -131,12 +202,16 @@ void expect_same_shape_record(const btCollisionShapeData& expected, const btColl
             << what;
 }
 
-void expect_same_shape_records(const std::vector<char>& expected_data, const std::vector<char>& actual_data) {
+// `one_radius`: the names of the bodies whose cylinder has two radii.
+void expect_same_shape_records(const std::vector<char>& expected_data, const std::vector<char>& actual_data,
+                               const std::vector<std::string>& one_radius = {}) {
     const ParsedFile expected(expected_data);
     const ParsedFile actual(actual_data);
     ASSERT_EQ(expected.bodies(), actual.bodies());
     for (int i = 0; i < expected.bodies(); ++i) {
-        expect_same_shape_record(expected.shape(i), actual.shape(i), "body " + std::to_string(i));
+        const char* name = expected.body(i).m_collisionObjectData.m_name;
+        const bool two_radii = name && std::find(one_radius.begin(), one_radius.end(), name) != one_radius.end();
+        expect_same_shape_record(expected.shape(i), actual.shape(i), name ? name : std::to_string(i), two_radii);
         EXPECT_EQ(expected.body(i).m_inverseMass, actual.body(i).m_inverseMass) << i;
     }
 }
@@ -178,9 +253,10 @@ void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& act
 }
 
 // The whole comparison of a world Bullet serialized and its round trip.
-void expect_same_world(const std::vector<char>& data, const Scene& scene) {
+void expect_same_world(const std::vector<char>& data, const Scene& scene,
+                       const std::vector<std::string>& one_radius = {}) {
     const std::vector<char> written = written_data(scene);
-    expect_same_shape_records(data, written);
+    expect_same_shape_records(data, written, one_radius);
     ImportedDefaultWorld expected(data);
     ImportedDefaultWorld actual(written);
     ASSERT_TRUE(expected.loaded());
@@ -226,6 +302,10 @@ TEST(ShapeRoundTrip, KeepsTheMarginsAndScalingOfImplicitShapesBitForBit) {
                     btVector3(-3, 1, 3));
     source.add_body("cone", with(std::make_unique<btConeShapeX>(0.4f, 1.1f), 0.06f, {1, 2, 0.5f}), 1.0f,
                     btVector3(3, 1, -3));
+    const btVector3 centers[] = {btVector3(0, 0.3f, 0), btVector3(0.1f, -0.3f, 0)};
+    const btScalar radii[] = {0.2f, 0.3f};
+    source.add_body("beads", with(std::make_unique<btMultiSphereShape>(centers, radii, 2), 0.05f, {1, 1.5f, 1}),
+                    1.0f, btVector3(-3, 1, -3));
     const std::vector<char> data = source.serialized();
     ReadingReport report;
     const Scene scene = read_as_physics_02(data, report);
@@ -346,6 +426,29 @@ TEST(ShapeRoundTrip, RandomDocumentBoxesAndCylindersWriteTheSameDataAgain) {
     const std::vector<char> data = written_data(scene);
     ReadingReport report;
     EXPECT_EQ(written_data(read_as_physics_02(data, report)), data);
+}
+
+std::vector<char> bullet_version_file(const std::string& version, const std::string& scene) {
+    std::ifstream file(std::string(MORVEX_SOURCE_DIR) + "/tests/fixtures/bullet-versions/corpus/" + version +
+                           "/float-64/" + scene + ".bullet",
+                       std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Files Bullet 2.82 to 3.25 wrote, of every kind physics-01 has, scaled
+// shapes and compounds: their shape records come back bit for bit but the z
+// cylinder's second radius, which its scaling of 2 along y and 1 along x
+// makes twice its first.
+TEST(ShapeRoundTrip, KeepsTheShapeRecordsOfBulletVersionsFiles) {
+    for (const char* version : {"2.82", "2.89", "3.09", "3.25"}) {
+        for (const char* name : {"supported", "scaled", "compound1"}) {
+            SCOPED_TRACE(std::string(version) + "/" + name);
+            const std::vector<char> data = bullet_version_file(version, name);
+            ASSERT_FALSE(data.empty());
+            ReadingReport report;
+            expect_same_world(data, read_as_physics_02(data, report), {"cylinder_scaled"});
+        }
+    }
 }
 
 // A square of two triangles, 10 wide, in the plane y = 0.

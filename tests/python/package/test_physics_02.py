@@ -530,3 +530,21 @@ def test_mesh_forms_margins_and_scaling_are_refused_where_wrong(edit, message):
     with pytest.raises((ValueError, TypeError)) as raised:
         module.convert_from_json(document)
     assert str(raised.value) == message
+
+
+def test_a_box_size_keeps_the_double_that_gives_its_record_back():
+    # Bullet of double precision computed the box's dimension in double and
+    # stored it in 32 bits: its sum with the margin in 32 bits, less the
+    # margin, is another float, and the document keeps the exact sum instead.
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "fixtures", "bullet-versions", "corpus", "3.25",
+                        "double-64", "scaled.bullet")
+    with open(path, "rb") as source:
+        document = morvex_bullet.to_json(source.read())
+    shape = document["bodies"]["box_scaled"]["shape"]
+    assert shape == {"type": "box", "extents": [2.0, 1.0, 0.4999999850988388], "margin": narrowed(0.04),
+                     "scaling": [2.0, 1.0, 0.5]}
+    assert narrowed(shape["extents"][2] / 2 - shape["margin"]) == narrowed(0.21)
+    written = morvex_bullet.to_bullet(document)
+    back = morvex_bullet.to_json(written)
+    assert back["bodies"]["box_scaled"]["shape"] == shape
+    assert morvex_bullet.to_bullet(back) == written
