@@ -548,3 +548,10 @@ def test_a_box_size_keeps_the_double_that_gives_its_record_back():
     back = morvex_bullet.to_json(written)
     assert back["bodies"]["box_scaled"]["shape"] == shape
     assert morvex_bullet.to_bullet(back) == written
+
+
+def test_validate_says_a_mesh_of_both_forms_in_the_converters_words():
+    document = shapes_of_their_own()
+    document["bodies"]["plate"]["shape"]["scaled_bvh"] = True
+    assert morvex_bullet.validate(document) == [
+        "/bodies/plate/shape: a mesh is either \"gimpact\" or \"scaled_bvh\", not both"]
