@@ -498,8 +498,13 @@ TEST(ShapeRoundTrip, KeepsScaledBvhMeshesOverTheirMesh) {
     // The vertices are the mesh's own, unscaled.
     EXPECT_EQ(shelf_mesh.vertices[1].x, 5.0);
     expect_same_world(data, scene);
-    // The box beyond the unscaled square's edge lies on the instance scaled up.
+    // Bullet's importer applies the instance's scaling and drops the mesh's
+    // own, which the record keeps.
     ImportedDefaultWorld actual(written_data(scene));
+    const auto& instance = static_cast<const btScaledBvhTriangleMeshShape&>(*actual.body(1).getCollisionShape());
+    EXPECT_EQ(instance.getLocalScaling().z(), 3.0f);
+    EXPECT_EQ(instance.getChildShape()->getLocalScaling().z(), 1.0f);
+    // The box beyond the unscaled square's edge lies on the instance scaled up.
     actual.step(2.0);
     EXPECT_NEAR(actual.body(2).getWorldTransform().getOrigin().y(), 0.5, 0.05);
     EXPECT_NEAR(actual.body(3).getWorldTransform().getOrigin().y(), 0.5, 0.05);
