@@ -64,7 +64,7 @@ bool check_mesh(const char* name, const MeshParameters& mesh, std::string& error
 // A compound's children are held to the rules of the body's own shape.
 bool check_shape(const char* text, BodyType type, const Shape& shape, std::string& error) {
     const auto* mesh = std::get_if<MeshParameters>(&shape.parameters);
-    if (mesh && type != BodyType::static_)
+    if (mesh && mesh->form != MeshForm::gimpact && type != BodyType::static_)
         return fail(error, format_text("Rigid body %s has mesh collision shape, but is not static", text));
     if (mesh) return check_mesh(text, *mesh, error);
     if (shape_type(shape) == ShapeType::plane && type != BodyType::static_)

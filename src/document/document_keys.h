@@ -17,6 +17,7 @@ struct DocumentKeys {
     PyRef extents, radius, axis, length, points, indices, vertices;
     PyRef body_a_name, body_b_name, linear_limits, angular_limits, upper, lower;
     PyRef schema, world, gravity, solver, spheres, center, normal, constant, children, margin, scaling;
+    PyRef gimpact, scaled_bvh, mesh_scaling;
     PyRef linear_velocity, angular_velocity, linear_factor, angular_factor, linear_damping, angular_damping;
     PyRef linear_sleeping_threshold, angular_sleeping_threshold, deactivation_time, rolling_friction;
     PyRef anisotropic_friction, anisotropic_friction_mode, contact_stiffness, contact_damping;

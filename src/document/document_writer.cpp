@@ -74,8 +74,14 @@ struct ParameterWriter {
         return set_item(target, keys.points, make_vec3_list(hull.points));
     }
     bool operator()(const MeshParameters& mesh) const {
-        return set_item(target, keys.indices, make_index_list(mesh.indices)) &&
-               set_item(target, keys.vertices, make_vec3_list(mesh.vertices));
+        if (!set_item(target, keys.indices, make_index_list(mesh.indices)) ||
+            !set_item(target, keys.vertices, make_vec3_list(mesh.vertices)))
+            return false;
+        if (mesh.form == MeshForm::bvh) return true;
+        const PyRef& flag = mesh.form == MeshForm::gimpact ? keys.gimpact : keys.scaled_bvh;
+        return set_item(target, flag, make_flag(true)) &&
+               (same_vector(mesh.mesh_scaling, Vec3{1.0, 1.0, 1.0}) ||
+                set_item(target, keys.mesh_scaling, make_vec3(mesh.mesh_scaling)));
     }
     bool operator()(const MultiSphereParameters& spheres) const {
         PyRef list(PyList_New(static_cast<Py_ssize_t>(spheres.centers.size())));

@@ -219,8 +219,7 @@ bool read_limits(DocumentReader& reader, Limits& limits) {
 
 // physics-02's margin, of the kinds it is carried for.
 bool read_margin(DocumentReader& reader, Shape& shape) {
-    double default_margin = 0.0;
-    if (reader.schema != DocumentSchema::physics_02 || !carried_margin(shape_type(shape), default_margin)) return true;
+    if (reader.schema != DocumentSchema::physics_02 || !carries_margin(shape_type(shape))) return true;
     return read_present(reader, reader.keys.margin, read_float, shape.margin, shape.has_margin);
 }
 
@@ -230,8 +229,26 @@ bool read_scaling(DocumentReader& reader, Shape& shape) {
     return read_present(reader, reader.keys.scaling, read_float3, shape.scaling, shape.has_scaling);
 }
 
+// physics-02's kinds of mesh: "gimpact" and "scaled_bvh" flags, and the
+// scaling of the mesh interface beneath either.
+bool read_mesh_form(DocumentReader& reader, Shape& shape) {
+    auto* mesh = std::get_if<MeshParameters>(&shape.parameters);
+    if (reader.schema != DocumentSchema::physics_02 || !mesh) return true;
+    bool gimpact = false;
+    bool scaled = false;
+    if (!read_optional(reader, reader.keys.gimpact, read_flag, gimpact, false) ||
+        !read_optional(reader, reader.keys.scaled_bvh, read_flag, scaled, false))
+        return false;
+    if (gimpact && scaled)
+        return fail(reader, PyExc_ValueError, "a mesh is either \"gimpact\" or \"scaled_bvh\", not both");
+    mesh->form = gimpact ? MeshForm::gimpact : scaled ? MeshForm::scaled_bvh : MeshForm::bvh;
+    return mesh->form == MeshForm::bvh ||
+           read_optional(reader, reader.keys.mesh_scaling, read_float3, mesh->mesh_scaling, Vec3{1.0, 1.0, 1.0});
+}
+
 bool read_shape(DocumentReader& reader, Shape& shape) {
-    return read_shape_kind(reader, shape) && read_margin(reader, shape) && read_scaling(reader, shape);
+    return read_shape_kind(reader, shape) && read_margin(reader, shape) && read_scaling(reader, shape) &&
+           read_mesh_form(reader, shape);
 }
 
 bool read_shape_kind(DocumentReader& reader, Shape& shape) {
@@ -241,13 +258,18 @@ bool read_shape_kind(DocumentReader& reader, Shape& shape) {
         return false;
     }
     // The parameters of the type start empty; keys of other types are ignored.
+    // A physics-02 box's and cylinder's sizes keep their doubles, which give
+    // the record's dimensions with a margin apart bit for bit.
+    const bool physics_02 = reader.schema == DocumentSchema::physics_02;
     switch (type) {
     case ShapeType::box:
-        return read_required(reader, reader.keys.extents, read_float3, shape.parameters.emplace<BoxParameters>().extents);
+        return read_required(reader, reader.keys.extents, physics_02 ? read_double3 : read_float3,
+                             shape.parameters.emplace<BoxParameters>().extents);
     case ShapeType::sphere:
         return read_required(reader, reader.keys.radius, read_float, shape.parameters.emplace<SphereParameters>().radius);
     case ShapeType::cylinder:
-        return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>());
+        return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>(),
+                                physics_02 ? read_double : read_float);
     case ShapeType::capsule:
         return read_axial_shape(reader, shape.parameters.emplace<CapsuleParameters>());
     case ShapeType::hull:
@@ -328,10 +350,10 @@ bool read_sphere_radius(DocumentReader& reader, double& radius) {
     return read_required(reader, reader.keys.radius, read_float, radius);
 }
 
-bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters) {
+bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters, ValueReader<double> read_size) {
     return read_optional(reader, reader.keys.axis, read_axis, parameters.axis, Axis::y) &&
-           read_required(reader, reader.keys.radius, read_float, parameters.radius) &&
-           read_required(reader, reader.keys.length, read_float, parameters.length);
+           read_required(reader, reader.keys.radius, read_size, parameters.radius) &&
+           read_required(reader, reader.keys.length, read_size, parameters.length);
 }
 
 }  // namespace morvex

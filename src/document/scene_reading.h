@@ -42,7 +42,7 @@ bool read_sphere_radius(DocumentReader& reader, double& radius);
 bool read_children(DocumentReader& reader, std::vector<CompoundChild>& children);
 bool read_compound_child(DocumentReader& reader, CompoundChild& child);
 
-// The keys of cylinders, capsules and cones.
-bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters);
+// The keys of cylinders, capsules and cones, the sizes read by read_size.
+bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters, ValueReader<double> read_size = read_float);
 
 }  // namespace morvex

@@ -95,6 +95,8 @@ class Finder {
     void shape(const Shape& shape, const Place& place) {
         transform(shape.transform, place.below(key_names::transform));
         std::visit([&](const auto& parameters) { this->parameters(parameters, place); }, shape.parameters);
+        if (shape.has_margin) number(shape.margin, place.below(key_names::margin));
+        if (shape.has_scaling) triple(shape.scaling, place.below(key_names::scaling));
         const Place children = place.below(key_names::children);
         for (std::size_t i = 0; i < shape.children.size(); ++i) {
             const Place child = children.at(i);
@@ -116,6 +118,7 @@ class Finder {
     void parameters(const HullParameters& hull, const Place& place) { triples(hull.points, place.below(key_names::points)); }
     void parameters(const MeshParameters& mesh, const Place& place) {
         triples(mesh.vertices, place.below(key_names::vertices));
+        triple(mesh.mesh_scaling, place.below(key_names::mesh_scaling));
     }
     void parameters(const MultiSphereParameters& spheres, const Place& place) {
         const Place list = place.below(key_names::spheres);

@@ -78,9 +78,17 @@ struct CapsuleParameters : AxialParameters {};
 struct HullParameters {
     std::vector<Vec3> points;
 };
+// Bullet's kinds of triangle mesh shape: a BVH mesh (static bodies only), a
+// scaled BVH mesh (btScaledBvhTriangleMeshShape over a BVH mesh, static bodies
+// only) and a GImpact mesh, which moving bodies may have.
+enum class MeshForm : std::int32_t { bvh = 0, scaled_bvh = 1, gimpact = 2 };
 struct MeshParameters {
     std::vector<std::uint32_t> indices;  // three vertex numbers per triangle
     std::vector<Vec3> vertices;
+    MeshForm form = MeshForm::bvh;
+    // Of a scaled BVH or GImpact mesh: the scaling of its mesh interface, apart
+    // from the shape's own (a BVH mesh's scaling is its mesh interface's).
+    Vec3 mesh_scaling = {1.0, 1.0, 1.0};
 };
 
 // radius: of the base; length: the height along the axis.
@@ -116,16 +124,18 @@ struct Shape {
     // (see shape_margins.h for the kinds it is carried for).
     bool has_margin = false;
     double margin = 0.0;
-    // physics-02: the local scaling of a hull, mesh or multi-sphere, kept
-    // apart from its points, other than (1, 1, 1).
+    // physics-02: the shape's local scaling, other than (1, 1, 1), kept apart
+    // from its sizes as Bullet holds them (see carries_scaling).
     bool has_scaling = false;
     Vec3 scaling = {1.0, 1.0, 1.0};
 };
 
-// The kinds whose scaling physics-02 keeps apart: Bullet holds their points
-// unscaled and the scaling beside them.
+// The kinds whose scaling physics-02 keeps: all but compounds, of which Bullet
+// serializes none. The sizes stay as Bullet holds them beside it: a box's,
+// cylinder's and capsule's scaled, their scaling folded into the dimensions;
+// a sphere's, cone's, hull's, mesh's and multi-sphere's unscaled.
 inline bool carries_scaling(ShapeType type) {
-    return type == ShapeType::hull || type == ShapeType::mesh || type == ShapeType::multi_sphere;
+    return type != ShapeType::none && type != ShapeType::compound;
 }
 
 struct CompoundChild {

@@ -526,11 +526,11 @@ struct VersionCase {
 };
 
 // The constraints keep both frames as their records hold them, so box and
-// sphere step alike; 2.82's capsules are rebuilt through Bullet's
-// constructor, whose implicit dimensions round differently from the record's.
-// Bullet's importer reads 2.85's bodies as static, so 2.85 has no case here.
+// sphere step alike; 2.82's capsules keep their margin of 0.04, which
+// Bullet's constructor would make their radius. Bullet's importer reads
+// 2.85's bodies as static, so 2.85 has no case here.
 const VersionCase VERSION_CASES[] = {
-    {"2.82", "supported", {"capsule_x", "capsule_y", "capsule_z"}},
+    {"2.82", "supported", {}},
     {"2.82", "compound1", {}},
     {"2.89", "supported", {}},
     {"2.89", "compound1", {}},
