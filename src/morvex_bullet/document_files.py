@@ -121,12 +121,9 @@ def conversion_warnings(document: Document) -> List[str]:
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None, skip_unsupported: bool = False,
                         schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
-    """The JSON file of Bullet data, the scene's body count and what the document leaves out.
-    physics-01 is made without the document; physics-02 goes through it for now."""
-    if checked_schema_name(schema) == PHYSICS_02:
-        document, report = _core.convert_to_json_with_report(data, skip_unsupported, schema)
-        return json_file_contents(document, indent), len(document["bodies"]), report
-    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported)
+    """The JSON file of Bullet data, the scene's body count and what the document leaves out,
+    made without the document."""
+    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported, checked_schema_name(schema))
     return (text, b"\n"), bodies, report
 
 
