@@ -61,11 +61,6 @@ bool read_frames(DocumentReader& reader, ConstraintType type, Constraint& constr
            read_required(reader, keys.frame_in_b, read_transform, record.frame_in_b);
 }
 
-// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
-// above upper).
-const Limits FREE_ROTATION = {{radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
-                              {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
-
 // Limits given with frames keep their angles in doubles; with a world-space
 // transform they are physics-01's.
 bool read_six_dof_limits(DocumentReader& reader, Constraint& constraint) {
@@ -116,17 +111,6 @@ bool read_kind(DocumentReader& reader, Fields& fields) {
     for (std::size_t i = 0; i < std::size(table); ++i)
         if (table[i].key && !read_field(reader, keys[i], table[i], fields, defaults)) return false;
     return true;
-}
-
-// The alternative of the type, at its index.
-template <std::size_t Index = 0>
-void start_fields(ConstraintType type, ConstraintFields& fields) {
-    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
-        if (static_cast<std::size_t>(type) == Index)
-            fields.emplace<Index>();
-        else
-            start_fields<Index + 1>(type, fields);
-    }
 }
 
 }  // namespace

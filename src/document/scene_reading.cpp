@@ -174,12 +174,9 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
         !read_optional(reader, reader.keys.activation_state, read_activation_state, collision.activation_state,
                        BodyCollision{}.activation_state))
         return false;
-    // A filter key left out is what Bullet's world gives a body of its flags.
-    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    start_filter(type, collision);
     bool group = false;
     bool mask = false;
-    collision.collision_filter_group = added_filter_group(flags);
-    collision.collision_filter_mask = added_filter_mask(flags);
     if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
         !read_present(reader, reader.keys.collision_filter_mask, read_int32, collision.collision_filter_mask, mask))
         return false;

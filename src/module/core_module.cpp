@@ -90,7 +90,8 @@ PyMethodDef MODULE_METHODS[] = {
      "the document has no form for instead of failing; schema 'physics-02' gives the whole world in the file's "
      "order"},
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
-     "(bullet binary, body count, unknown keys as (path, key, known keys), doubtful values) from JSON text "
+     "(bullet binary, body count, unknown keys as (path, key, known keys or None for a key only a later schema "
+     "knows), doubtful values) from JSON text "
      "(str or UTF-8 bytes); None for text to read with json.loads"},
     {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
      METH_VARARGS | METH_KEYWORDS,

@@ -213,6 +213,12 @@ struct Limits {
     Vec3 lower;
 };
 
+// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
+// above upper), in degrees.
+inline const Limits FREE_ROTATION = {
+    {radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
+    {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
+
 struct Constraint {
     std::string body_a_name;
     std::string body_b_name;
