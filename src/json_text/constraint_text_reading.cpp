@@ -1,5 +1,6 @@
 #include "json_text/constraint_text_reading.h"
 
+#include <algorithm>
 #include <iterator>
 #include <variant>
 
@@ -36,6 +37,19 @@ bool read_frames(TextReader& reader, ConstraintType type, Constraint& constraint
     if (!read_present(reader, keys::frame_in_a, read_transform, record.frame_in_a, record.has_frames)) return false;
     if (!record.has_frames) return read_required(reader, keys::transform, read_transform, constraint.transform);
     return read_required(reader, keys::frame_in_b, read_transform, record.frame_in_b);
+}
+
+// A world-space transform beside the frames is not read, but its basis is
+// looked at for doubtful values, as the package looks at every constraint's
+// "transform"; the frames place the constraint afterwards.
+void look_at_transform(TextReader& reader, Transform& transform) {
+    simdjson::dom::element value;
+    TextReader scratch;
+    scratch.current = reader.current;
+    if (!reader.doubtful_values || !lookup(scratch, keys::transform, value)) return;
+    scratch.current = value;
+    Vec3 basis[3];
+    if (read_required(scratch, keys::basis, read_basis, basis)) std::copy(basis, basis + 3, transform.basis);
 }
 
 // Limits given with frames keep their angles in doubles; with a world-space
@@ -96,7 +110,10 @@ bool read_recorded_constraint(TextReader& reader, Constraint& constraint) {
     if (!read_optional(reader, keys::type, read_enum<ConstraintType>, type, ConstraintType::six_dof) ||
         !read_present(reader, keys::body_a_name, read_string, constraint.body_a_name, record.has_body_a) ||
         !read_present(reader, keys::body_b_name, read_string, constraint.body_b_name, record.has_body_b) ||
-        !read_frames(reader, type, constraint) || (has_six_dof_limits(type) && !read_six_dof_limits(reader, constraint)) ||
+        !read_frames(reader, type, constraint))
+        return false;
+    if (record.has_frames) look_at_transform(reader, constraint.transform);
+    if ((has_six_dof_limits(type) && !read_six_dof_limits(reader, constraint)) ||
         !read_state(reader, record.state))
         return false;
     start_fields(type, record.fields);

@@ -225,6 +225,9 @@ def test_names_used_twice_in_the_text_keep_the_last_body_at_the_first_place():
     ([("bodies/a/shape/margin", 0.1), ("world/solver/iteratoins", 3)],
      ["/bodies/a/shape/margin: unknown key", "/world/solver/iteratoins: unknown key (did you mean 'iterations'?)"]),
     ([("constraints/door/ratio", 2.0)], ["/constraints/door/ratio: unknown key"]),
+    # A transform beside the frames is not read, but doubted all the same.
+    ([("constraints/door/transform", {"basis": [[2.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]})],
+     ["/constraints/door/transform/basis: not orthonormal (off by 3): Bullet takes it as a rotation"]),
     ([("bodies/b/type", "kinematic")],
      ["/bodies/b/mass: a kinematic body with mass 1: Bullet's importer restores no flags and rebuilds it as a "
       "dynamic body"]),
