@@ -40,6 +40,53 @@ TEST(SceneText, WritesBackTheTextItRead) {
     EXPECT_EQ(joined_text(text), CRATE_TEXT);
 }
 
+// Bodies out of name order, the world, a body's state, a cone's margin and
+// a hinge given by its frames, with the world on side B.
+constexpr char WORLD_TEXT[] =
+    R"({"world":{"gravity":[0.0,0.0,-9.8100004196167],"solver":{"erp":0.5,"iterations":20}},"bodies":{)"
+    R"("wheel":{"type":"dynamic","mass":1.0,"friction":0.5,"restitution":0.0,"transform":{"translation":)"
+    R"([0.0,1.0,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]},"shape":{"type":"cone","radius":0.5,)"
+    R"("length":1.0,"margin":0.25},"linear_factor":[1.0,0.0,1.0],"linear_damping":0.25,)"
+    R"("collision_flags":["no_contact_response"],"activation_state":"disable_deactivation",)"
+    R"("collision_filter_group":4,"collision_filter_mask":-5},"axle":{"type":"static","mass":0.0,"friction":0.5,)"
+    R"("restitution":0.0,"transform":{"translation":[0.0,0.0,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],)"
+    R"([0.0,0.0,1.0]]},"shape":{"type":"sphere","radius":0.5}}},"constraints":{"spin":{"type":"hinge",)"
+    R"("body_a_name":"wheel","frame_in_a":{"translation":[0.0,0.5,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],)"
+    R"([0.0,0.0,1.0]]},"frame_in_b":{"translation":[0.0,1.5,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],)"
+    R"([0.0,0.0,1.0]]},"enabled":false,"solver_iterations":30,"lower_limit":-45.0,"upper_limit":45.0}},)"
+    R"("$schema":"http://morvex.example/schemas/physics-02.json"})";
+
+TEST(SceneText, ReadsPhysics02InTheTextsOrder) {
+    Scene scene;
+    TextReadingFault fault;
+    ASSERT_EQ(read_text(WORLD_TEXT, scene, fault), TextReading::read) << fault.text;
+    ASSERT_EQ(scene.schema, DocumentSchema::physics_02);
+    ASSERT_EQ(scene.body_order.size(), 2u);
+    EXPECT_EQ(scene.body_order[0]->first, "wheel");
+    EXPECT_EQ(scene.world.solver.iterations, 20);
+    EXPECT_EQ(scene.world.solver.erp, 0.5);
+    const Body& wheel = scene.bodies.at("wheel");
+    EXPECT_EQ(wheel.shape.margin, 0.25);
+    EXPECT_EQ(wheel.motion.linear_factor.y, 0.0);
+    EXPECT_EQ(wheel.collision.collision_filter_mask, -5);
+    const ConstraintRecord& spin = scene.constraints.at("spin").record;
+    EXPECT_FALSE(spin.has_body_b);
+    EXPECT_FALSE(spin.state.enabled);
+    EXPECT_EQ(std::get<HingeFields>(spin.fields).lower_limit, -45.0);
+    // The frame on A places the joint in the world.
+    EXPECT_EQ(scene.constraints.at("spin").transform.translation.y, 1.5f);
+}
+
+TEST(SceneText, WritesBackThePhysics02TextItRead) {
+    Scene scene;
+    TextReadingFault fault;
+    ASSERT_EQ(read_text(WORLD_TEXT, scene, fault), TextReading::read) << fault.text;
+    TextBlocks text;
+    std::string undecodable_name;
+    ASSERT_TRUE(write_json_text(scene, 0, text, undecodable_name));
+    EXPECT_EQ(joined_text(text), WORLD_TEXT);
+}
+
 TEST(SceneText, IndentedLayout) {
     Scene scene;
     scene.bodies["b"].shape.parameters = SphereParameters{0.5f};
