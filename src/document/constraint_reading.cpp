@@ -66,7 +66,8 @@ bool read_frames(DocumentReader& reader, ConstraintType type, Constraint& constr
 bool read_six_dof_limits(DocumentReader& reader, Constraint& constraint) {
     const ValueReader<Limits> read_angles = constraint.record.has_frames ? read_angle_limits : read_limits;
     return read_optional(reader, reader.keys.linear_limits, read_limits, constraint.linear_limits, Limits{}) &&
-           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits, FREE_ROTATION);
+           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits,
+                         constraint.record.has_frames ? FREE_ROTATION : FREE_ROTATION_32);
 }
 
 bool read_state(DocumentReader& reader, ConstraintState& state) {

@@ -57,7 +57,8 @@ void look_at_transform(TextReader& reader, Transform& transform) {
 bool read_six_dof_limits(TextReader& reader, Constraint& constraint) {
     const TextValueReader<Limits> read_angles = constraint.record.has_frames ? read_angle_limits : read_limits;
     return read_optional(reader, keys::linear_limits, read_limits, constraint.linear_limits, Limits{}) &&
-           read_optional(reader, keys::angular_limits, read_angles, constraint.angular_limits, FREE_ROTATION);
+           read_optional(reader, keys::angular_limits, read_angles, constraint.angular_limits,
+                         constraint.record.has_frames ? FREE_ROTATION : FREE_ROTATION_32);
 }
 
 bool read_state(TextReader& reader, ConstraintState& state) {

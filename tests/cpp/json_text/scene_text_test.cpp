@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "json_text/scene_text_reading.h"
@@ -85,6 +88,36 @@ TEST(SceneText, WritesBackThePhysics02TextItRead) {
     std::string undecodable_name;
     ASSERT_TRUE(write_json_text(scene, 0, text, undecodable_name));
     EXPECT_EQ(joined_text(text), WORLD_TEXT);
+}
+
+std::string written_text(const Scene& scene, int indent) {
+    TextBlocks text;
+    std::string undecodable_name;
+    EXPECT_TRUE(write_json_text(scene, indent, text, undecodable_name));
+    return joined_text(text);
+}
+
+// The JSON texts the fuzzer kept: the text written of what each reads reads
+// again into a scene that writes the same text, in every layout.
+TEST(SceneText, KeptInputsReadBackIntoTheTextWritten) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MORVEX_SOURCE_DIR) + "/tests/corpus")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream contents;
+        contents << file.rdbuf();
+        Scene scene;
+        TextReadingFault fault;
+        if (read_text(contents.str(), scene, fault) != TextReading::read) continue;
+        for (const int indent : {0, 1, 2}) {
+            const std::string text = written_text(scene, indent);
+            Scene again;
+            TextWarnings warnings;
+            ASSERT_EQ(read_json_text(text.data(), text.size(), again, fault, &warnings), TextReading::read)
+                << entry.path() << ": " << fault.text;
+            EXPECT_TRUE(warnings.unknown_keys.empty()) << entry.path();
+            EXPECT_EQ(written_text(again, indent), text) << entry.path();
+        }
+    }
 }
 
 TEST(SceneText, IndentedLayout) {
