@@ -5,6 +5,7 @@ import copy
 import json
 
 import pytest
+from hypothesis import HealthCheck, given, settings, strategies as st
 
 import _morvex_bullet_api as module
 from morvex_bullet import _core, json_text
@@ -272,3 +273,43 @@ def test_a_physics_02_text_named_twice_is_read_by_its_last_schema():
     assert outcome(through_the_module, last_01) == outcome(through_the_document, last_01)
     assert outcome(through_the_module, last_01) == (
         ValueError, "/bodies/pair/shape/type: Unknown enum value 'multi_sphere'")
+
+
+def places(value, path=()):
+    """The paths of every value in a document, the document's own first."""
+    yield path
+    items = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else ()
+    for key, item in items:
+        yield from places(item, path + (key,))
+
+
+PLACES = list(places(world_document()))[1:]
+VALUES = [None, True, False, 0, 1, -1, 2.0, 2.5, -0.0, 1e300, 2 ** 31, -2 ** 31 - 1, "x", "static", "hinge", "cone",
+          "compound", "disable_deactivation", [], [0], [1, 2, 3], [1.0, 2.0, 3.0], [True, False, True], ["static"], {},
+          [[1.0, 0, 0], [0, 1.0, 0], [0, 0, 1.0]], {"translation": [0, 0, 0], "basis": [[1, 0, 0], [0, 1, 0], [0, 0, 1]]},
+          {"center": [0, 0, 0], "radius": 1}, DELETE]
+
+
+def changed_text(changes):
+    """The world document's text with each (place, value) set where the place is still there."""
+    document = world_document()
+    for place, value in changes:
+        target = document
+        try:
+            for key in place[:-1]:
+                target = target[key]
+            if value is DELETE:
+                del target[place[-1]]
+            else:
+                target[place[-1]] = copy.deepcopy(value)
+        except (KeyError, IndexError, TypeError):
+            pass
+    return json.dumps(document)
+
+
+@settings(max_examples=300, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(st.lists(st.tuples(st.sampled_from(PLACES), st.sampled_from(VALUES)), min_size=1, max_size=3))
+def test_changed_physics_02_texts_read_as_their_documents(changes):
+    text = changed_text(changes)
+    assert outcome(_core.convert_text_to_bullet, text) is not None
+    assert outcome(through_the_module, text) == outcome(through_the_document, text)
