@@ -218,6 +218,13 @@ def test_text_of_every_example_and_fixture_is_json_texts(data, schema):
     assert_written_alike(data, schema)
 
 
+@pytest.mark.parametrize("schema", ["physics-01", "physics-02"])
+@pytest.mark.parametrize("data", texts_of_bullet_data())
+def test_text_of_every_example_and_fixture_reads_as_its_document(data, schema):
+    for indent in (None, 2):
+        assert_read_alike(_core.convert_to_json_text(data, indent, schema=schema)[0].decode("ascii"))
+
+
 VERSION_FILES = sorted(glob.glob(os.path.join(SOURCE_DIR, "tests", "fixtures", "bullet-versions", "corpus", "*", "*",
                                               "*.bullet")))
 
