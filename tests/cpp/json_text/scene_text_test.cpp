@@ -21,6 +21,13 @@ TextReading read_text(const std::string& text, Scene& scene, TextReadingFault& f
     return read_json_text(text.data(), text.size(), scene, fault);
 }
 
+std::string written_text(const Scene& scene, int indent) {
+    TextBlocks text;
+    std::string undecodable_name;
+    EXPECT_TRUE(write_json_text(scene, indent, text, undecodable_name));
+    return joined_text(text);
+}
+
 TEST(SceneText, ReadsTheValuesOfTheText) {
     Scene scene;
     TextReadingFault fault;
@@ -84,17 +91,7 @@ TEST(SceneText, WritesBackThePhysics02TextItRead) {
     Scene scene;
     TextReadingFault fault;
     ASSERT_EQ(read_text(WORLD_TEXT, scene, fault), TextReading::read) << fault.text;
-    TextBlocks text;
-    std::string undecodable_name;
-    ASSERT_TRUE(write_json_text(scene, 0, text, undecodable_name));
-    EXPECT_EQ(joined_text(text), WORLD_TEXT);
-}
-
-std::string written_text(const Scene& scene, int indent) {
-    TextBlocks text;
-    std::string undecodable_name;
-    EXPECT_TRUE(write_json_text(scene, indent, text, undecodable_name));
-    return joined_text(text);
+    EXPECT_EQ(written_text(scene, 0), WORLD_TEXT);
 }
 
 // The JSON texts the fuzzer kept: the text written of what each reads reads
