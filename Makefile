@@ -99,6 +99,7 @@ bench: build
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src:$(abspath benchmarks):$(abspath tests/python) $(PYTHON) benchmarks/gltf_shared_meshes.py
 	$(PYTHON) benchmarks/crafted_files.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/warnings_cost.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/physics_02_text_speed.py $(abspath $(BUILD))
 
 # Every conversion of a 100,000-body scene, and the command line's, under
 # address-space caps 5 MB apart: a result or a MemoryError at each

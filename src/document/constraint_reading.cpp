@@ -45,17 +45,13 @@ bool read_frames(DocumentReader& reader, ConstraintType type, Constraint& constr
            read_required(reader, keys.frame_in_b, read_transform, record.frame_in_b);
 }
 
-// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
-// above upper).
-const Limits FREE_ROTATION = {{radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
-                              {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
-
 // Limits given with frames keep their angles in doubles; with a world-space
 // transform they are physics-01's.
 bool read_six_dof_limits(DocumentReader& reader, Constraint& constraint) {
     const ValueReader<Limits> read_angles = constraint.record.has_frames ? read_angle_limits : read_limits;
     return read_optional(reader, reader.keys.linear_limits, read_limits, constraint.linear_limits, Limits{}) &&
-           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits, FREE_ROTATION);
+           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits,
+                         constraint.record.has_frames ? FREE_ROTATION : FREE_ROTATION_32);
 }
 
 bool read_flag3(DocumentReader& reader, Flags3& flags) {
@@ -89,17 +85,6 @@ bool read_kind(DocumentReader& reader, Fields& fields) {
     for (std::size_t i = 0; i < std::size(table); ++i)
         if (table[i].key && !read_field(reader, keys[i], table[i], fields, defaults)) return false;
     return true;
-}
-
-// The alternative of the type, at its index.
-template <std::size_t Index = 0>
-void start_fields(ConstraintType type, ConstraintFields& fields) {
-    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
-        if (static_cast<std::size_t>(type) == Index)
-            fields.emplace<Index>();
-        else
-            start_fields<Index + 1>(type, fields);
-    }
 }
 
 }  // namespace

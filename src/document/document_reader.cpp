@@ -185,11 +185,7 @@ bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value) {
 bool read_named_value(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (text == table[i].name) {
-            value = table[i].value;
-            return true;
-        }
+    if (value_of_name(table, count, text, value)) return true;
     return fail(reader, PyExc_ValueError, unknown_enum_message(text));
 }
 

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "document/body_state_keys.h"
 #include "document/constraint_reading.h"
 #include "scene/body_state_rules.h"
 #include "scene/document_key_names.h"
@@ -64,15 +63,17 @@ bool read_present(DocumentReader& reader, const PyRef& key, ValueReader<Value> r
 
 // Each member of the table under its key, its default when absent.
 template <typename Owner, typename Value, std::size_t Count>
-bool read_members(DocumentReader& reader, Owner& owner, const MemberKey<Owner, Value> (&table)[Count]) {
+bool read_members(DocumentReader& reader, const PyRef (&keys)[Count], Owner& owner,
+                  const MemberKey<Owner, Value> (&table)[Count]) {
     const Owner defaults;
-    for (const auto& [key, member] : table) {
+    for (std::size_t i = 0; i < Count; ++i) {
+        Value Owner::*const member = table[i].member;
         ValueReader<Value> read = nullptr;
         if constexpr (std::is_same_v<Value, Vec3>)
             read = read_float3;
         else
             read = read_float;
-        if (!read_optional(reader, reader.keys.*key, read, owner.*member, defaults.*member)) return false;
+        if (!read_optional(reader, keys[i], read, owner.*member, defaults.*member)) return false;
     }
     return true;
 }
@@ -141,7 +142,8 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 }
 
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
-    return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
+    return read_members(reader, reader.keys.motion_triples, motion, MOTION_TRIPLE_KEYS) &&
+           read_members(reader, reader.keys.motion_numbers, motion, MOTION_NUMBER_KEYS) &&
            read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity);
 }
 
@@ -162,7 +164,7 @@ bool read_anisotropic_friction_mode(DocumentReader& reader, std::int32_t& mode) 
 }  // namespace
 
 bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision) {
-    if (!read_members(reader, collision, COLLISION_NUMBER_KEYS) ||
+    if (!read_members(reader, reader.keys.collision_numbers, collision, COLLISION_NUMBER_KEYS) ||
         !read_optional(reader, reader.keys.anisotropic_friction, read_float3, collision.anisotropic_friction,
                        BodyCollision{}.anisotropic_friction) ||
         !read_optional(reader, reader.keys.anisotropic_friction_mode, read_anisotropic_friction_mode,
@@ -172,12 +174,9 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
         !read_optional(reader, reader.keys.activation_state, read_activation_state, collision.activation_state,
                        BodyCollision{}.activation_state))
         return false;
-    // A filter key left out is what Bullet's world gives a body of its flags.
-    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    start_filter(type, collision);
     bool group = false;
     bool mask = false;
-    collision.collision_filter_group = added_filter_group(flags);
-    collision.collision_filter_mask = added_filter_mask(flags);
     if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
         !read_present(reader, reader.keys.collision_filter_mask, read_int32, collision.collision_filter_mask, mask))
         return false;

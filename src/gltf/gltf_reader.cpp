@@ -501,8 +501,7 @@ element collider_of(const GltfNode& node) {
 
 // The shape's margin as the extras hold it, of the kinds that carry one.
 void read_margin(const GltfNode& extras_node, Shape& shape) {
-    double default_margin = 0.0;
-    if (!extras_node.has_morvex || !carried_margin(shape_type(shape), default_margin)) return;
+    if (!extras_node.has_morvex || !carries_margin(shape_type(shape))) return;
     shape.has_margin = extras_node.morvex["margin"].get(shape.margin) == simdjson::SUCCESS;
 }
 

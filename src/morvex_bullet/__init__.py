@@ -77,7 +77,7 @@ def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] =
                  skip_unsupported: bool = False, schema: str = "physics-02") -> str:
     """The JSON text `save` writes for .bullet bytes or for a document, without the final
     newline: one line, or `indent` spaces per level. What it leaves out of Bullet data,
-    skip_unsupported and schema, as for to_json; physics-01 text is made without the document."""
+    skip_unsupported and schema, as for to_json; the text of Bullet data is made without the document."""
     with noting_reasons():
         if isinstance(data, bytes):
             (text, _), _, report = json_file_of_bullet(data, indent, skip_unsupported, schema)

@@ -18,8 +18,8 @@ from .schema import PHYSICS_02, checked_schema_name, schema_name_of, shared_sche
 from .number_types import Converter, number_converter
 from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
-from .findings import warn_of
-from .unknown_keys import unknown_key_line, unknown_key_lines
+from .findings import finding_line, warn_of
+from .unknown_keys import PHYSICS_02_KEY, unknown_key_line, unknown_key_lines
 
 Document = Dict[str, Any]
 
@@ -100,7 +100,8 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
     converted = _core.convert_text_to_bullet(text)
     if converted is not None:
         data, bodies, unknown_keys, doubts = converted
-        return data, bodies, [unknown_key_line(*unknown) for unknown in unknown_keys] + doubts
+        return data, bodies, [unknown_key_line(path, key, known) if known is not None else
+                              finding_line(path, PHYSICS_02_KEY) for path, key, known in unknown_keys] + doubts
     document = document_from_text(text)
     data = _morvex_bullet_api.convert_from_json(document)
     return data, len(document["bodies"]), conversion_warnings(document)
@@ -121,12 +122,9 @@ def conversion_warnings(document: Document) -> List[str]:
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None, skip_unsupported: bool = False,
                         schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
-    """The JSON file of Bullet data, the scene's body count and what the document leaves out.
-    physics-01 is made without the document; physics-02 goes through it for now."""
-    if checked_schema_name(schema) == PHYSICS_02:
-        document, report = _core.convert_to_json_with_report(data, skip_unsupported, schema)
-        return json_file_contents(document, indent), len(document["bodies"]), report
-    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported)
+    """The JSON file of Bullet data, the scene's body count and what the document leaves out,
+    made without the document."""
+    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported, checked_schema_name(schema))
     return (text, b"\n"), bodies, report
 
 

@@ -33,6 +33,14 @@ inline bool is_added_dynamic(std::int32_t flags) { return (flags & (STATIC_FLAG 
 inline std::int32_t added_filter_group(std::int32_t flags) { return is_added_dynamic(flags) ? 1 : 2; }
 inline std::int32_t added_filter_mask(std::int32_t flags) { return is_added_dynamic(flags) ? -1 : -1 ^ 2; }
 
+// A filter key a document leaves out is what Bullet's world gives a body of
+// its flags (those of its type unless it has its own).
+inline void start_filter(BodyType type, BodyCollision& collision) {
+    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    collision.collision_filter_group = added_filter_group(flags);
+    collision.collision_filter_mask = added_filter_mask(flags);
+}
+
 // The same call gives only a dynamic body the world's gravity.
 inline Vec3 added_gravity(std::int32_t flags, const Vec3& world_gravity) {
     return is_added_dynamic(flags) ? world_gravity : Vec3{};

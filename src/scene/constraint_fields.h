@@ -319,4 +319,15 @@ inline const auto& field_keys(const FixedFields&) { return FIXED_KEYS; }
 inline const auto& field_keys(const GearFields&) { return GEAR_KEYS; }
 inline const auto& field_keys(const ConstraintState&) { return STATE_KEYS; }
 
+// Makes the fields the alternative of the type, at its index, of defaults.
+template <std::size_t Index = 0>
+void start_fields(ConstraintType type, ConstraintFields& fields) {
+    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
+        if (static_cast<std::size_t>(type) == Index)
+            fields.emplace<Index>();
+        else
+            start_fields<Index + 1>(type, fields);
+    }
+}
+
 }  // namespace morvex

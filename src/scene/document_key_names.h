@@ -66,6 +66,14 @@ constexpr const char collision_filter_group[] = "collision_filter_group";
 constexpr const char collision_filter_mask[] = "collision_filter_mask";
 constexpr const char gravity[] = "gravity";
 constexpr const char solver[] = "solver";
+constexpr const char frame_in_a[] = "frame_in_a";
+constexpr const char frame_in_b[] = "frame_in_b";
+constexpr const char pivot_in_a[] = "pivot_in_a";
+constexpr const char pivot_in_b[] = "pivot_in_b";
+constexpr const char enabled[] = "enabled";
+constexpr const char disable_collisions[] = "disable_collisions";
+constexpr const char breaking_impulse_threshold[] = "breaking_impulse_threshold";
+constexpr const char solver_iterations[] = "solver_iterations";
 }  // namespace key_names
 
 }  // namespace morvex

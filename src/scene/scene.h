@@ -223,6 +223,17 @@ struct Limits {
     Vec3 lower;
 };
 
+// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
+// above upper), in degrees.
+inline const Limits FREE_ROTATION = {
+    {radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
+    {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
+// The same in 32-bit degrees, as the limits of a constraint given by its
+// world-space transform are read: reading the written default gives it back.
+inline const Limits FREE_ROTATION_32 = {
+    {float(radians_to_degrees(-1.0f)), float(radians_to_degrees(-1.0f)), float(radians_to_degrees(-1.0f))},
+    {float(radians_to_degrees(1.0f)), float(radians_to_degrees(1.0f)), float(radians_to_degrees(1.0f))}};
+
 struct Constraint {
     std::string body_a_name;
     std::string body_b_name;

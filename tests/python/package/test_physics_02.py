@@ -16,6 +16,7 @@ from morvex_bullet.validation import check
 from scene_files import EXAMPLES, FIXTURE_DIR, fixture_path, run
 from test_schema import scene
 
+PHYSICS_01 = "http://morvex.example/schemas/physics-01.json"
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
 
 
@@ -61,7 +62,7 @@ def test_the_world_record_round_trips_and_its_defaults_are_left_out():
 
 def test_json_text_of_physics_02_reads_as_the_document_does():
     document = physics_02(out_of_name_order(scene()), solver={"iterations": 7})
-    assert _core.convert_text_to_bullet(json.dumps(document)) is None
+    assert _core.convert_text_to_bullet(json.dumps(document))[0] == morvex_bullet.to_bullet(document)
     assert morvex_bullet.to_bullet(json.dumps(document)) == morvex_bullet.to_bullet(document)
     typed = morvex_bullet.to_bullet(json.dumps(physics_02(scene(), gravity=[0, 0, -9])))
     assert typed == morvex_bullet.to_bullet(physics_02(scene(), gravity=[0.0, 0.0, -9.0]))
