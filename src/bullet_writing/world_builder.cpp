@@ -15,9 +15,15 @@ bool add_body(WorldBuilder& builder, const std::string& name, const Body& body, 
     BuiltBody built;
     if (!build_body(name, body, built, error)) return false;
     btRigidBody* rigid_body = built.rigid_body.get();
+    btCollisionObject* collision_object = built.collision_object.get();
     btCollisionShape* shape = built.shape.collision_shape.get();
     builder.built_bodies.emplace_hint(builder.built_bodies.end(), name, std::move(built));
     builder.serializer->registerNameForPointer(shape, name.c_str());
+    if (collision_object) {
+        builder.serializer->registerNameForPointer(collision_object, name.c_str());
+        add_collision_object(*builder.world, body, *collision_object);
+        return true;
+    }
     builder.serializer->registerNameForPointer(rigid_body, name.c_str());
     add_rigid_body(*builder.world, body, *rigid_body);
     return true;

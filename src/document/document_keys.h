@@ -21,7 +21,7 @@ struct DocumentKeys {
     PyRef linear_sleeping_threshold, angular_sleeping_threshold, deactivation_time, rolling_friction;
     PyRef anisotropic_friction, anisotropic_friction_mode, contact_stiffness, contact_damping;
     PyRef contact_processing_threshold, ccd_motion_threshold, ccd_swept_sphere_radius, collision_flags;
-    PyRef activation_state, collision_filter_group, collision_filter_mask;
+    PyRef activation_state, collision_filter_group, collision_filter_mask, local_inertia, collision_object;
     // In the order of SOLVER_NUMBER_KEYS and SOLVER_INTEGER_KEYS.
     PyRef solver_numbers[SOLVER_NUMBER_COUNT];
     PyRef solver_integers[SOLVER_INTEGER_COUNT];

@@ -142,7 +142,8 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
     return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
-           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity);
+           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity) &&
+           read_present(reader, reader.keys.local_inertia, read_float3, motion.local_inertia, motion.has_local_inertia);
 }
 
 namespace {
@@ -161,7 +162,7 @@ bool read_anisotropic_friction_mode(DocumentReader& reader, std::int32_t& mode) 
 
 }  // namespace
 
-bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision) {
+bool read_body_collision(DocumentReader& reader, BodyType type, bool collision_object, BodyCollision& collision) {
     if (!read_members(reader, collision, COLLISION_NUMBER_KEYS) ||
         !read_optional(reader, reader.keys.anisotropic_friction, read_float3, collision.anisotropic_friction,
                        BodyCollision{}.anisotropic_friction) ||
@@ -176,8 +177,8 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
     const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
     bool group = false;
     bool mask = false;
-    collision.collision_filter_group = added_filter_group(flags);
-    collision.collision_filter_mask = added_filter_mask(flags);
+    collision.collision_filter_group = added_filter_group(flags, collision_object);
+    collision.collision_filter_mask = added_filter_mask(flags, collision_object);
     if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
         !read_present(reader, reader.keys.collision_filter_mask, read_int32, collision.collision_filter_mask, mask))
         return false;
@@ -186,7 +187,9 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
 }
 
 bool read_body_state(DocumentReader& reader, Body& body) {
-    return read_body_motion(reader, body.motion) && read_body_collision(reader, body.type, body.collision);
+    return read_optional(reader, reader.keys.collision_object, read_flag, body.collision_object, false) &&
+           read_body_motion(reader, body.motion) &&
+           read_body_collision(reader, body.type, body.collision_object, body.collision);
 }
 
 bool read_body(DocumentReader& reader, Body& body) {

@@ -62,6 +62,8 @@ constexpr const char activation_state[] = "activation_state";
 constexpr const char collision_filter_group[] = "collision_filter_group";
 constexpr const char collision_filter_mask[] = "collision_filter_mask";
 constexpr const char gravity[] = "gravity";
+constexpr const char local_inertia[] = "local_inertia";
+constexpr const char collision_object[] = "collision_object";
 constexpr const char solver[] = "solver";
 }  // namespace key_names
 
