@@ -24,19 +24,18 @@ inline std::int32_t body_collision_flags(const Body& body) {
 }
 
 // btDiscreteDynamicsWorld::addRigidBody: a static body sleeps
-// (ISLAND_SLEEPING), any other is active (ACTIVE_TAG). btCollisionWorld::
-// addCollisionObject leaves a plain collision object as its constructor made
-// it: active.
+// (ISLAND_SLEEPING), any other is active (ACTIVE_TAG). Its addCollisionObject
+// leaves a plain collision object as its constructor made it: active.
 inline std::int32_t added_activation_state(std::int32_t flags, bool collision_object) {
     return flags & STATIC_FLAG && !collision_object ? 2 : 1;
 }
 
-// The same calls' filters: DefaultFilter and AllFilter for a dynamic body and
-// for any plain collision object, StaticFilter and AllFilter without
-// StaticFilter for the other rigid bodies.
+// The same calls' filters: DefaultFilter and AllFilter for a dynamic rigid
+// body, StaticFilter and AllFilter without StaticFilter for the other rigid
+// bodies and for every plain collision object, whatever its flags.
 inline bool is_added_dynamic(std::int32_t flags) { return (flags & (STATIC_FLAG | KINEMATIC_FLAG)) == 0; }
 inline bool has_default_filter(std::int32_t flags, bool collision_object) {
-    return collision_object || is_added_dynamic(flags);
+    return !collision_object && is_added_dynamic(flags);
 }
 inline std::int32_t added_filter_group(std::int32_t flags, bool collision_object) {
     return has_default_filter(flags, collision_object) ? 1 : 2;
