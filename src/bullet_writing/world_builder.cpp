@@ -61,11 +61,15 @@ WorldBuilder::WorldBuilder(btDiscreteDynamicsWorld& world, btSerializer& seriali
 
 WorldBuilder::~WorldBuilder() { detach_all(*world, built_bodies, owned_constraints); }
 
+// The rigid bodies, then the plain collision objects, each in the scene's
+// order: a Bullet file holds them so, and its importer builds them so.
 bool build_world(WorldBuilder& builder, const Scene& scene, std::string& error) {
-    if (!visit_in_order(scene, scene.bodies, scene.body_order, [&](const BodyMap::value_type& entry) {
-            return add_body(builder, entry.first, entry.second, error);
-        }))
-        return false;
+    for (const bool collision_objects : {false, true})
+        if (!visit_in_order(scene, scene.bodies, scene.body_order, [&](const BodyMap::value_type& entry) {
+                return entry.second.collision_object != collision_objects ||
+                       add_body(builder, entry.first, entry.second, error);
+            }))
+            return false;
     builder.owned_constraints.reserve(scene.constraints.size());
     return visit_in_order(scene, scene.constraints, scene.constraint_order,
                           [&](const ConstraintMap::value_type& entry) {
