@@ -5,22 +5,6 @@
 namespace morvex {
 namespace {
 
-// Angles are read without narrowing to 32 bits.
-bool read_double(DocumentReader& reader, double& value) {
-    if (!check_type(reader, &PyFloat_Type)) return false;
-    value = PyFloat_AS_DOUBLE(reader.current);
-    return true;
-}
-
-bool read_double3(DocumentReader& reader, Vec3& value) {
-    if (!check_type(reader, &PyList_Type)) return false;
-    if (PyList_GET_SIZE(reader.current) != 3) return fail(reader, PyExc_TypeError, triple_length_message());
-    double items[3];
-    if (!read_items(reader, read_double, items)) return false;
-    value = {items[0], items[1], items[2]};
-    return true;
-}
-
 bool read_angle_limits(DocumentReader& reader, Limits& limits) {
     return read_required(reader, reader.keys.upper, read_double3, limits.upper) &&
            read_required(reader, reader.keys.lower, read_double3, limits.lower);

@@ -144,6 +144,19 @@ bool read_float3(DocumentReader& reader, Vec3& value) {
     return true;
 }
 
+bool read_double(DocumentReader& reader, double& value) {
+    if (!check_type(reader, &PyFloat_Type)) return false;
+    value = PyFloat_AS_DOUBLE(reader.current);
+    return true;
+}
+
+bool read_double3(DocumentReader& reader, Vec3& value) {
+    double components[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_double, components)) return false;
+    value = {components[0], components[1], components[2]};
+    return true;
+}
+
 bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]) {
     return check_triple(reader) && read_items(reader, read_float3, basis);
 }

@@ -143,7 +143,7 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
     return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
            read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity) &&
-           read_present(reader, reader.keys.local_inertia, read_float3, motion.local_inertia, motion.has_local_inertia);
+           read_present(reader, reader.keys.local_inertia, read_double3, motion.local_inertia, motion.has_local_inertia);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 """physics-02 bodies that are plain collision objects (Bullet's btCollisionObject), read and
 written after the rigid bodies, and rigid bodies of a local inertia that is not their shape's."""
+import struct
+
 import pytest
 
 import _morvex_bullet_api as module
@@ -8,6 +10,7 @@ import morvex_bullet
 from morvex_bullet.left_out import left_out_text
 from morvex_bullet.validation import check
 from documents import body, constraint
+from scene_files import fixture_path
 
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
 BOX = {"type": "box", "extents": [1.0, 1.0, 1.0]}
@@ -84,7 +87,8 @@ def test_a_collision_object_of_false_is_a_rigid_body():
 def test_a_local_inertia_of_its_own_round_trips_and_the_shapes_own_is_left_out():
     # A 1 m cube of 6 kg: Bullet gives it 1 kg m^2 about each axis.
     own = dict(body(BOX, mass=6.0), local_inertia=[1.0, 1.0, 1.0])
-    custom = dict(body(BOX, mass=6.0), local_inertia=[0.5, 0.25, 0.0])
+    # Read without narrowing: the record's 32-bit inverse of 1/7 is 7, exactly.
+    custom = dict(body(BOX, mass=6.0), local_inertia=[0.5, 1 / 7, 0.0])
     document = world({"own": own, "custom": custom})
     back, _ = read_back(document)
     assert back["bodies"]["custom"] == custom
@@ -111,3 +115,29 @@ def test_a_faulty_local_inertia_is_refused_with_its_path(value, error, message):
     with pytest.raises(error) as raised:
         morvex_bullet.to_bullet(world({"crate": dict(body(BOX), local_inertia=value)}))
     assert str(raised.value) == message
+
+
+def narrowed(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def test_a_double_precision_world_keeps_its_doubles_and_writes_their_narrowing():
+    # Bullet's double-precision build wrote a crate of an inertia of its own on a collision object.
+    with open(fixture_path("double_precision_objects"), "rb") as source:
+        data = source.read()
+    document, report = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert report == {}
+    assert list(document["bodies"]) == ["crate", "floor"]
+    floor = document["bodies"]["floor"]
+    assert (floor["collision_object"], floor["friction"], floor["restitution"], floor["rolling_friction"]) == \
+        (True, 1 / 3, 0.1, 1 / 7)
+    assert (floor["collision_filter_group"], floor["collision_filter_mask"]) == (4, -3)
+    inertia = [1 / 3, 0.7, 1 / 7]
+    assert document["bodies"]["crate"]["local_inertia"] == [1 / (1 / value) for value in inertia]
+    back, _ = read_back(document)
+    assert back["bodies"]["floor"]["friction"] == narrowed(1 / 3)
+    assert back["bodies"]["floor"]["rolling_friction"] == narrowed(1 / 7)
+    assert back["bodies"]["crate"]["local_inertia"] == [1 / narrowed(1 / value) for value in inertia]
+    physics_01, report = _core.convert_to_json_with_report(data, schema="physics-01")
+    assert list(physics_01["bodies"]) == ["crate"]
+    assert left_out_text(report) == "left out: collision objects 1 (floor)"
