@@ -1,5 +1,7 @@
 """physics-02 bodies that are plain collision objects (Bullet's btCollisionObject), read and
 written after the rigid bodies, and rigid bodies of a local inertia that is not their shape's."""
+import glob
+import os
 import struct
 
 import pytest
@@ -10,7 +12,7 @@ import morvex_bullet
 from morvex_bullet.left_out import left_out_text
 from morvex_bullet.validation import check
 from documents import body, constraint
-from scene_files import fixture_path
+from scene_files import SOURCE_DIR, fixture_names, fixture_path
 
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
 BOX = {"type": "box", "extents": [1.0, 1.0, 1.0]}
@@ -141,3 +143,20 @@ def test_a_double_precision_world_keeps_its_doubles_and_writes_their_narrowing()
     physics_01, report = _core.convert_to_json_with_report(data, schema="physics-01")
     assert list(physics_01["bodies"]) == ["crate"]
     assert left_out_text(report) == "left out: collision objects 1 (floor)"
+
+
+# Files single-precision Bullet wrote of bodies it gave their shapes' inertia: every shape kind,
+# scaled shapes, compounds, kinematic bodies; the versions from 2.89 on, 64-bit builds.
+BULLET_BUILT = [fixture_path(name) for name in fixture_names("document") if not name.startswith("double")] + \
+    sorted(path for version in ("2.89", "3.09", "3.25") for path in
+           glob.glob(os.path.join(SOURCE_DIR, "tests", "fixtures", "bullet-versions", "corpus", version, "float-64",
+                                  "*.bullet")))
+
+
+def test_the_shapes_own_inertia_is_bullets_bit_for_bit():
+    with_inertia = []
+    for path in BULLET_BUILT:
+        with open(path, "rb") as source:
+            document, _ = _core.convert_to_json_with_report(source.read(), skip_unsupported=True, schema="physics-02")
+        with_inertia += [(path, name) for name, body in document["bodies"].items() if "local_inertia" in body]
+    assert len(BULLET_BUILT) > 40 and with_inertia == []
