@@ -580,10 +580,14 @@ TEST(WorldRoundTrip, KeepsPlainCollisionObjectsAfterTheRigidBodiesWithTheirSetti
     ImportedDefaultWorld actual(written);
     ASSERT_TRUE(expected.loaded());
     ASSERT_TRUE(actual.loaded());
-    // Bullet's importer builds a collision object as a static rigid body.
+    // Bullet's importer builds a collision object as a static rigid body, and
+    // from single-precision data gives it Bullet's friction and restitution,
+    // not the record's.
     expect_same_bodies(expected, actual, names);
     EXPECT_EQ(actual.body(4).getInternalType(), btCollisionObject::CO_RIGID_BODY);
     EXPECT_TRUE(actual.body(4).isStaticObject());
+    EXPECT_EQ(actual.body(4).getFriction(), 0.5f);
+    EXPECT_EQ(actual.body(4).getRestitution(), 0.0f);
     expect_same_steps(expected, actual);
     // The crate came to rest on the floor, the ball rolled off the ramp.
     EXPECT_NEAR(actual.body(0).getWorldTransform().getOrigin().z(), 0.5f, 0.05f);
