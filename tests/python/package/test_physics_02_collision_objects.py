@@ -160,3 +160,16 @@ def test_the_shapes_own_inertia_is_bullets_bit_for_bit():
             document, _ = _core.convert_to_json_with_report(source.read(), skip_unsupported=True, schema="physics-02")
         with_inertia += [(path, name) for name, body in document["bodies"].items() if "local_inertia" in body]
     assert len(BULLET_BUILT) > 40 and with_inertia == []
+
+
+@pytest.mark.parametrize("layout", ["_4_byte_pointers", "_big_endian", "_big_endian_4_byte_pointers"])
+def test_collision_objects_of_32_bit_and_big_endian_machines_read_as_the_native_ones(layout):
+    documents = []
+    for name in ("collision_objects", "collision_objects" + layout):
+        with open(fixture_path(name), "rb") as source:
+            documents.append(_core.convert_to_json_with_report(source.read(), schema="physics-02")[0])
+    assert documents[1] == documents[0]
+    wall = documents[0]["bodies"]["wall"]
+    assert (wall["collision_object"], wall["friction"], wall["rolling_friction"], wall["collision_flags"]) == \
+        (True, 0.75, 0.125, ["static", "no_contact_response"])
+    assert read_back(documents[0])[0] == documents[0]
