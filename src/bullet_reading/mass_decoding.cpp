@@ -52,10 +52,11 @@ bool find_own_mass(const Shape& shape, const std::vector<float>& masses, const I
 }
 
 // The decoded mass, then the floats next to it whose inverse, as
-// btRigidBody::setMassProps computes it, is the record's too.
+// btRigidBody::setMassProps computes it, is the record's too. A mass of 0,
+// which decides the body's type, has none.
 std::vector<float> masses_of_inverse(float mass, float inverse_mass) {
     std::vector<float> masses = {mass};
-    if (inverse_mass == 0.0f || !std::isfinite(mass)) return masses;
+    if (mass == 0.0f || !std::isfinite(mass)) return masses;
     for (const float direction : {INFINITY, -INFINITY}) {
         float next = mass;
         for (int step = 0; step < 2; ++step) {
