@@ -155,7 +155,8 @@ FUZZ_LIBRARIES = $(shell pkg-config --libs bullet simdjson)
 FUZZ_DICT := fuzzers/gltf.dict
 FUZZ_KEPT := $(wildcard tests/corpus/*.gltf tests/corpus/*.glb)
 else
-FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
+FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp \
+	src/bullet_writing/*.cpp)
 FUZZ_EXTRA_OBJECTS := $(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
 FUZZ_SOURCE_READY := $(FUZZ_BULLET_SOURCE)/.unpacked
 FUZZ_LIBRARIES = $(shell pkg-config --libs bullet)

@@ -57,6 +57,8 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::activation_state, key_names::activation_state},
     {&DocumentKeys::collision_filter_group, key_names::collision_filter_group},
     {&DocumentKeys::collision_filter_mask, key_names::collision_filter_mask},
+    {&DocumentKeys::local_inertia, key_names::local_inertia},
+    {&DocumentKeys::collision_object, key_names::collision_object},
 };
 
 // Every member has its text.

@@ -20,7 +20,7 @@ struct DocumentKeys {
     PyRef schema, world, gravity, solver, spheres, center, normal, constant, children, margin, scaling;
     PyRef gimpact, scaled_bvh, mesh_scaling;
     PyRef anisotropic_friction, anisotropic_friction_mode, collision_flags;
-    PyRef activation_state, collision_filter_group, collision_filter_mask;
+    PyRef activation_state, collision_filter_group, collision_filter_mask, local_inertia, collision_object;
     // In the order of MOTION_TRIPLE_KEYS, MOTION_NUMBER_KEYS and COLLISION_NUMBER_KEYS.
     PyRef motion_triples[MOTION_TRIPLE_COUNT];
     PyRef motion_numbers[MOTION_NUMBER_COUNT];

@@ -118,21 +118,6 @@ bool read_float(DocumentReader& reader, double& value) {
     return true;
 }
 
-bool read_double(DocumentReader& reader, double& value) {
-    if (!check_type(reader, &PyFloat_Type)) return false;
-    value = PyFloat_AS_DOUBLE(reader.current);
-    return true;
-}
-
-bool read_double3(DocumentReader& reader, Vec3& value) {
-    if (!check_type(reader, &PyList_Type)) return false;
-    if (PyList_GET_SIZE(reader.current) != 3) return fail(reader, PyExc_TypeError, triple_length_message());
-    double items[3];
-    if (!read_items(reader, read_double, items)) return false;
-    value = {items[0], items[1], items[2]};
-    return true;
-}
-
 bool read_int32(DocumentReader& reader, std::int32_t& value) {
     if (!check_type(reader, &PyLong_Type)) return false;
     int overflow = 0;
@@ -155,6 +140,19 @@ bool read_float3(DocumentReader& reader, Vec3& value) {
     float components[TRIPLE_LENGTH];
     if (!check_triple(reader)) return false;
     if (!read_exact_floats(reader.current, components) && !read_items(reader, read_narrowed, components)) return false;
+    value = {components[0], components[1], components[2]};
+    return true;
+}
+
+bool read_double(DocumentReader& reader, double& value) {
+    if (!check_type(reader, &PyFloat_Type)) return false;
+    value = PyFloat_AS_DOUBLE(reader.current);
+    return true;
+}
+
+bool read_double3(DocumentReader& reader, Vec3& value) {
+    double components[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_double, components)) return false;
     value = {components[0], components[1], components[2]};
     return true;
 }

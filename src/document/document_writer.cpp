@@ -144,7 +144,8 @@ bool set_members(const PyRef (&keys)[Count], const Owner& owner, const MemberKey
 bool write_motion(const DocumentKeys& keys, const BodyMotion& motion, PyObject* target) {
     return set_members(keys.motion_triples, motion, MOTION_TRIPLE_KEYS, target) &&
            set_members(keys.motion_numbers, motion, MOTION_NUMBER_KEYS, target) &&
-           (!motion.has_gravity || set_item(target, keys.gravity, make_vec3(motion.gravity)));
+           (!motion.has_gravity || set_item(target, keys.gravity, make_vec3(motion.gravity))) &&
+           (!motion.has_local_inertia || set_item(target, keys.local_inertia, make_vec3(motion.local_inertia)));
 }
 
 // A name of the table under the key; a value without one is not written.
@@ -179,8 +180,9 @@ bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
            set_item(target, keys.friction, make_float(body.friction)) &&
            set_item(target, keys.restitution, make_float(body.restitution)) &&
            set_element(keys, target, keys.transform, body.transform, write_transform) &&
-           set_element(keys, target, keys.shape, body.shape, write_shape) && write_motion(keys, body.motion, target) &&
-           write_collision(keys, body.collision, target);
+           set_element(keys, target, keys.shape, body.shape, write_shape) &&
+           (!body.collision_object || set_item(target, keys.collision_object, make_flag(true))) &&
+           write_motion(keys, body.motion, target) && write_collision(keys, body.collision, target);
 }
 
 bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {

@@ -144,7 +144,8 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
     return read_members(reader, reader.keys.motion_triples, motion, MOTION_TRIPLE_KEYS) &&
            read_members(reader, reader.keys.motion_numbers, motion, MOTION_NUMBER_KEYS) &&
-           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity);
+           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity) &&
+           read_present(reader, reader.keys.local_inertia, read_double3, motion.local_inertia, motion.has_local_inertia);
 }
 
 namespace {
@@ -163,7 +164,7 @@ bool read_anisotropic_friction_mode(DocumentReader& reader, std::int32_t& mode) 
 
 }  // namespace
 
-bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision) {
+bool read_body_collision(DocumentReader& reader, BodyType type, bool collision_object, BodyCollision& collision) {
     if (!read_members(reader, reader.keys.collision_numbers, collision, COLLISION_NUMBER_KEYS) ||
         !read_optional(reader, reader.keys.anisotropic_friction, read_float3, collision.anisotropic_friction,
                        BodyCollision{}.anisotropic_friction) ||
@@ -174,7 +175,7 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
         !read_optional(reader, reader.keys.activation_state, read_activation_state, collision.activation_state,
                        BodyCollision{}.activation_state))
         return false;
-    start_filter(type, collision);
+    start_filter(type, collision_object, collision);
     bool group = false;
     bool mask = false;
     if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
@@ -185,7 +186,9 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
 }
 
 bool read_body_state(DocumentReader& reader, Body& body) {
-    return read_body_motion(reader, body.motion) && read_body_collision(reader, body.type, body.collision);
+    return read_optional(reader, reader.keys.collision_object, read_flag, body.collision_object, false) &&
+           read_body_motion(reader, body.motion) &&
+           read_body_collision(reader, body.type, body.collision_object, body.collision);
 }
 
 bool read_body(DocumentReader& reader, Body& body) {

@@ -213,7 +213,7 @@ bool read_body_collision(TextReader& reader, BodyType type, BodyCollision& colli
         !read_optional(reader, keys::activation_state, read_activation_state, collision.activation_state,
                        BodyCollision{}.activation_state))
         return false;
-    start_filter(type, collision);
+    start_filter(type, false, collision);
     bool group = false;
     bool mask = false;
     if (!read_present(reader, keys::collision_filter_group, read_int32, collision.collision_filter_group, group) ||

@@ -143,6 +143,7 @@ class Finder {
         number(motion.linear_sleeping_threshold, place.below(key_names::linear_sleeping_threshold));
         number(motion.angular_sleeping_threshold, place.below(key_names::angular_sleeping_threshold));
         triple(motion.gravity, place.below(key_names::gravity));
+        triple(motion.local_inertia, place.below(key_names::local_inertia));
     }
 
     void collision(const BodyCollision& collision, const Place& place) {

@@ -160,6 +160,11 @@ struct BodyMotion {
     // gravity when it is dynamic, none when static or kinematic.
     bool has_gravity = false;
     Vec3 gravity;
+    // Without, the shape's own for the mass, as the writer computes it. The
+    // diagonal of the inertia tensor in the body's frame, mass x length^2; a
+    // record holds its inverse, 0 standing for 0 both ways.
+    bool has_local_inertia = false;
+    Vec3 local_inertia;
 };
 
 // Bullet's large value of single precision, the default of thresholds.
@@ -199,6 +204,9 @@ struct Body {
     Shape shape;
     BodyMotion motion;
     BodyCollision collision;
+    // physics-02: a plain collision object, Bullet's btCollisionObject rather
+    // than a btRigidBody: static, and without a rigid body's motion.
+    bool collision_object = false;
 };
 
 // What a physics-02 constraint holds beyond physics-01's: its kind, whether

@@ -231,7 +231,8 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
     bodies = sum(len(json.loads(json_of(path, schema="physics-01"))["bodies"]) for path in fixtures)
     warnings = ["%s: warning: %s" % (path, left_out_text(report)) for path, report in
                 ((path, _core.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
-    assert len(warnings) == 4, "the fixture of twin names in its four layouts"
+    assert len(warnings) == 9, "the fixtures of twin names and of collision objects in their four layouts, and the " \
+        "double-precision collision object"
     assert result.stderr.decode().splitlines() == warnings + [
         "%s: %s; --skip-unsupported leaves it out" % (refused, message),
         "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
