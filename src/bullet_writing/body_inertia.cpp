@@ -1,12 +1,17 @@
 #include "bullet_writing/body_inertia.h"
 
+#include <variant>
+
 namespace morvex {
 namespace {
 
-bool holds_mesh(const Shape& shape) {
-    if (shape_type(shape) == ShapeType::mesh) return true;
+// A GImpact mesh has an inertia of its own, from its bounds; a BVH mesh,
+// scaled or not, has none, and only static bodies have one.
+bool holds_bvh_mesh(const Shape& shape) {
+    const auto* mesh = std::get_if<MeshParameters>(&shape.parameters);
+    if (mesh && mesh->form != MeshForm::gimpact) return true;
     for (const CompoundChild& child : shape.children)
-        if (holds_mesh(child.shape)) return true;
+        if (holds_bvh_mesh(child.shape)) return true;
     return false;
 }
 
@@ -24,7 +29,7 @@ btVector3 inverted_inertia(const btVector3& inertia) {
 }
 
 bool build_inertia_shape(const Shape& shape, BuiltShape& built) {
-    if (holds_mesh(shape)) return false;
+    if (holds_bvh_mesh(shape)) return false;
     built = build_shape(shape);
     return true;
 }

@@ -13,8 +13,9 @@ namespace morvex {
 btVector3 inverted_inertia(const btVector3& inertia);
 
 // The shape as the writer builds it, to ask for the inertia of several
-// masses; false for a shape holding a mesh, which the writer moves on no body
-// (Bullet's concave shapes have no inertia).
+// masses; false for a shape holding a BVH mesh, scaled or not, which the
+// writer moves on no body (Bullet gives such a mesh no inertia). A GImpact
+// mesh is built: its inertia follows from its bounds.
 bool build_inertia_shape(const Shape& shape, BuiltShape& built);
 
 // What the writer gives a body of the shape (built as above, or not) and mass

@@ -535,6 +535,9 @@ TEST(ShapeRoundTrip, KeepsGImpactMeshesOfMovingBodiesInTheirRecords) {
     EXPECT_EQ(plate_mesh.form, MeshForm::gimpact);
     EXPECT_EQ(plate_shape.margin, 0.03f);
     EXPECT_EQ(plate_shape.scaling.x, 0.2f);
+    // Bullet gave the plate its mesh's own inertia, from its scaled bounds.
+    EXPECT_FALSE(scene.bodies.at("plate").motion.has_local_inertia);
+    EXPECT_EQ(scene.bodies.at("plate").mass, 2.0);
     EXPECT_FALSE(scene.bodies.at("sheet").shape.has_margin);
     EXPECT_EQ(std::get<MeshParameters>(scene.bodies.at("sheet").shape.parameters).mesh_scaling.z, 0.5f);
 
