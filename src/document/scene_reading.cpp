@@ -242,7 +242,7 @@ bool read_mesh_form(DocumentReader& reader, Shape& shape) {
         !read_optional(reader, reader.keys.scaled_bvh, read_flag, scaled, false))
         return false;
     if (gimpact && scaled)
-        return fail(reader, PyExc_ValueError, "a mesh is either \"gimpact\" or \"scaled_bvh\", not both");
+        return fail(reader, PyExc_ValueError, MESH_FORM_CONFLICT_MESSAGE);
     mesh->form = gimpact ? MeshForm::gimpact : scaled ? MeshForm::scaled_bvh : MeshForm::bvh;
     return mesh->form == MeshForm::bvh ||
            read_optional(reader, reader.keys.mesh_scaling, read_float3, mesh->mesh_scaling, Vec3{1.0, 1.0, 1.0});

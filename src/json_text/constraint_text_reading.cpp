@@ -61,19 +61,9 @@ bool read_six_dof_limits(TextReader& reader, Constraint& constraint) {
                          constraint.record.has_frames ? FREE_ROTATION : FREE_ROTATION_32);
 }
 
-bool read_state(TextReader& reader, ConstraintState& state) {
-    const ConstraintState defaults;
-    return read_optional(reader, keys::enabled, read_flag, state.enabled, defaults.enabled) &&
-           read_optional(reader, keys::disable_collisions, read_flag, state.disable_collisions,
-                         defaults.disable_collisions) &&
-           read_optional(reader, keys::breaking_impulse_threshold, read_number<double>,
-                         state.breaking_impulse_threshold, defaults.breaking_impulse_threshold) &&
-           read_optional(reader, keys::solver_iterations, read_int32, state.solver_iterations,
-                         defaults.solver_iterations);
-}
-
 template <typename Fields>
 bool read_field(TextReader& reader, const FieldKey<Fields>& entry, Fields& fields, const Fields& defaults) {
+    if (entry.required) return read_required(reader, entry.key, read_float3, fields.*entry.vector);
     if (entry.flag) return read_optional(reader, entry.key, read_flag, fields.*entry.flag, defaults.*entry.flag);
     if (entry.flags) return read_optional(reader, entry.key, read_flag3, fields.*entry.flags, defaults.*entry.flags);
     if (entry.integer)
@@ -115,7 +105,7 @@ bool read_recorded_constraint(TextReader& reader, Constraint& constraint) {
         return false;
     if (record.has_frames) look_at_transform(reader, constraint.transform);
     if ((has_six_dof_limits(type) && !read_six_dof_limits(reader, constraint)) ||
-        !read_state(reader, record.state))
+        !read_kind(reader, record.state))
         return false;
     start_fields(type, record.fields);
     return std::visit([&](auto& fields) { return read_kind(reader, fields); }, record.fields);

@@ -31,21 +31,12 @@ void write_frames(TextWriter& writer, const Constraint& constraint) {
     }
 }
 
-void write_state(TextWriter& writer, const ConstraintState& state) {
-    const ConstraintState defaults;
-    if (state.enabled != defaults.enabled) write_flag(writer, keys::enabled, state.enabled);
-    if (state.disable_collisions != defaults.disable_collisions)
-        write_flag(writer, keys::disable_collisions, state.disable_collisions);
-    if (state.breaking_impulse_threshold != defaults.breaking_impulse_threshold)
-        write_number(writer, keys::breaking_impulse_threshold, state.breaking_impulse_threshold);
-    if (state.solver_iterations != defaults.solver_iterations)
-        write_integer(writer, keys::solver_iterations, state.solver_iterations);
-}
-
-// The member under its key unless it is the default.
+// The member under its key unless it is the default; a required one always.
 template <typename Fields>
 void write_field(TextWriter& writer, const FieldKey<Fields>& entry, const Fields& fields, const Fields& defaults) {
-    if (entry.flag) {
+    if (entry.required) {
+        write_vec3(writer, entry.key, fields.*entry.vector);
+    } else if (entry.flag) {
         if (fields.*entry.flag != defaults.*entry.flag) write_flag(writer, entry.key, fields.*entry.flag);
     } else if (entry.flags) {
         if (fields.*entry.flags != defaults.*entry.flags) write_flags(writer, entry.key, fields.*entry.flags);
@@ -78,7 +69,7 @@ bool write_recorded_constraint(TextWriter& writer, const Constraint& constraint)
         write_limits(writer, keys::linear_limits, constraint.linear_limits);
         write_limits(writer, keys::angular_limits, constraint.angular_limits);
     }
-    write_state(writer, record.state);
+    write_kind(writer, record.state);
     std::visit([&](const auto& fields) { write_kind(writer, fields); }, record.fields);
     return true;
 }

@@ -45,10 +45,11 @@ bool read_entries(TextReader& reader, TextValueReader<Entry> read_entry, EntryIn
     return true;
 }
 
-bool read_axial_shape(TextReader& reader, AxialParameters& parameters) {
+bool read_axial_shape(TextReader& reader, AxialParameters& parameters,
+                      TextValueReader<double> read_size = read_number<double>) {
     return read_optional(reader, keys::axis, read_enum, parameters.axis, Axis::y) &&
-           read_required(reader, keys::radius, read_number, parameters.radius) &&
-           read_required(reader, keys::length, read_number, parameters.length);
+           read_required(reader, keys::radius, read_size, parameters.radius) &&
+           read_required(reader, keys::length, read_size, parameters.length);
 }
 
 bool read_mesh(TextReader& reader, MeshParameters& mesh) {
@@ -116,15 +117,20 @@ bool read_plane(TextReader& reader, PlaneParameters& plane) {
 }
 
 // The parameters of the type start empty; keys of other types are ignored.
+// A physics-02 box's and cylinder's sizes keep their doubles, which give the
+// record's dimensions with a margin apart bit for bit.
 bool read_parameters(TextReader& reader, ShapeType type, Shape& shape) {
     ShapeParameters& parameters = shape.parameters;
+    const bool physics_02 = reader.schema == DocumentSchema::physics_02;
     switch (type) {
     case ShapeType::box:
-        return read_required(reader, keys::extents, read_float3, parameters.emplace<BoxParameters>().extents);
+        return read_required(reader, keys::extents, physics_02 ? read_double3 : read_float3,
+                             parameters.emplace<BoxParameters>().extents);
     case ShapeType::sphere:
         return read_required(reader, keys::radius, read_number, parameters.emplace<SphereParameters>().radius);
     case ShapeType::cylinder:
-        return read_axial_shape(reader, parameters.emplace<CylinderParameters>());
+        return read_axial_shape(reader, parameters.emplace<CylinderParameters>(),
+                                physics_02 ? read_double : read_number<double>);
     case ShapeType::capsule:
         return read_axial_shape(reader, parameters.emplace<CapsuleParameters>());
     case ShapeType::hull:
@@ -163,11 +169,28 @@ bool read_margin_and_scaling(TextReader& reader, Shape& shape) {
            read_present(reader, keys::scaling, read_float3, shape.scaling, shape.has_scaling);
 }
 
+// physics-02's kinds of mesh: "gimpact" and "scaled_bvh" flags, and the
+// scaling of the mesh interface beneath either.
+bool read_mesh_form(TextReader& reader, Shape& shape) {
+    auto* mesh = std::get_if<MeshParameters>(&shape.parameters);
+    if (reader.schema != DocumentSchema::physics_02 || !mesh) return true;
+    bool gimpact = false;
+    bool scaled = false;
+    if (!read_optional(reader, keys::gimpact, read_flag, gimpact, false) ||
+        !read_optional(reader, keys::scaled_bvh, read_flag, scaled, false))
+        return false;
+    if (gimpact && scaled) return fail(reader, FaultType::value_error, MESH_FORM_CONFLICT_MESSAGE);
+    mesh->form = gimpact ? MeshForm::gimpact : scaled ? MeshForm::scaled_bvh : MeshForm::bvh;
+    return mesh->form == MeshForm::bvh ||
+           read_optional(reader, keys::mesh_scaling, read_float3, mesh->mesh_scaling, Vec3{1.0, 1.0, 1.0});
+}
+
 bool read_shape(TextReader& reader, Shape& shape) {
     ShapeType type = ShapeType::none;
     return read_required(reader, keys::type, read_shape_type, type) &&
            read_optional(reader, keys::transform, read_transform, shape.transform, Transform{}) &&
-           read_parameters(reader, type, shape) && read_margin_and_scaling(reader, shape);
+           read_parameters(reader, type, shape) && read_margin_and_scaling(reader, shape) &&
+           read_mesh_form(reader, shape);
 }
 
 // Each member of the table under its key, its default when absent.
@@ -187,7 +210,8 @@ bool read_members(TextReader& reader, Owner& owner, const MemberKey<Owner, Value
 
 bool read_body_motion(TextReader& reader, BodyMotion& motion) {
     return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
-           read_present(reader, keys::gravity, read_float3, motion.gravity, motion.has_gravity);
+           read_present(reader, keys::gravity, read_float3, motion.gravity, motion.has_gravity) &&
+           read_present(reader, keys::local_inertia, read_double3, motion.local_inertia, motion.has_local_inertia);
 }
 
 bool read_collision_flags(TextReader& reader, std::int32_t& flags) {
@@ -202,7 +226,7 @@ bool read_anisotropic_friction_mode(TextReader& reader, std::int32_t& mode) {
     return read_named_value(reader, ANISOTROPIC_FRICTION_MODE_NAMES, std::size(ANISOTROPIC_FRICTION_MODE_NAMES), mode);
 }
 
-bool read_body_collision(TextReader& reader, BodyType type, BodyCollision& collision) {
+bool read_body_collision(TextReader& reader, BodyType type, bool collision_object, BodyCollision& collision) {
     if (!read_members(reader, collision, COLLISION_NUMBER_KEYS) ||
         !read_optional(reader, keys::anisotropic_friction, read_float3, collision.anisotropic_friction,
                        BodyCollision{}.anisotropic_friction) ||
@@ -213,7 +237,7 @@ bool read_body_collision(TextReader& reader, BodyType type, BodyCollision& colli
         !read_optional(reader, keys::activation_state, read_activation_state, collision.activation_state,
                        BodyCollision{}.activation_state))
         return false;
-    start_filter(type, false, collision);
+    start_filter(type, collision_object, collision);
     bool group = false;
     bool mask = false;
     if (!read_present(reader, keys::collision_filter_group, read_int32, collision.collision_filter_group, group) ||
@@ -227,7 +251,9 @@ bool read_body_collision(TextReader& reader, BodyType type, BodyCollision& colli
 // decides their defaults.
 bool read_body_state(TextReader& reader, Body& body) {
     return reader.schema != DocumentSchema::physics_02 ||
-           (read_body_motion(reader, body.motion) && read_body_collision(reader, body.type, body.collision));
+           (read_optional(reader, keys::collision_object, read_flag, body.collision_object, false) &&
+            read_body_motion(reader, body.motion) &&
+            read_body_collision(reader, body.type, body.collision_object, body.collision));
 }
 
 bool read_body(TextReader& reader, Body& body) {

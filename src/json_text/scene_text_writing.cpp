@@ -36,6 +36,9 @@ struct ParameterWriter {
     void operator()(const MeshParameters& mesh) const {
         write_index_list(writer, keys::indices, mesh.indices);
         write_vec3_list(writer, keys::vertices, mesh.vertices);
+        if (mesh.form == MeshForm::bvh) return;
+        write_flag(writer, mesh.form == MeshForm::gimpact ? keys::gimpact : keys::scaled_bvh, true);
+        if (!same_vector(mesh.mesh_scaling, Vec3{1.0, 1.0, 1.0})) write_vec3(writer, keys::mesh_scaling, mesh.mesh_scaling);
     }
     void operator()(const MultiSphereParameters& spheres) const {
         begin_member(writer, keys::spheres);
@@ -100,6 +103,7 @@ void write_motion(TextWriter& writer, const BodyMotion& motion) {
     write_members(writer, motion, MOTION_TRIPLE_KEYS);
     write_members(writer, motion, MOTION_NUMBER_KEYS);
     if (motion.has_gravity) write_vec3(writer, keys::gravity, motion.gravity);
+    if (motion.has_local_inertia) write_vec3(writer, keys::local_inertia, motion.local_inertia);
 }
 
 // A name of the table under the key; a value without one is not written.
@@ -140,6 +144,7 @@ void write_body(TextWriter& writer, const Body& body) {
     write_number(writer, keys::restitution, double(body.restitution));
     write_transform(writer, keys::transform, body.transform);
     write_shape(writer, body.shape);
+    if (body.collision_object) write_flag(writer, keys::collision_object, true);
     write_motion(writer, body.motion);
     write_collision(writer, body.collision);
 }

@@ -24,14 +24,14 @@ def world_document():
     shapes = bodies_02.shapes_scene()
     document["bodies"] = dict(reversed(list(shapes["bodies"].items())), **document["bodies"])
     crate = document["bodies"]["crate"]
-    crate.update(bodies_02.MOTION)
+    crate.update(copy.deepcopy(bodies_02.MOTION))
     crate["shape"] = bodies_02.compound(
         bodies_02.child({"type": "box", "extents": [1.0, 1.0, 1.0]}, 0.5),
         bodies_02.child(bodies_02.compound(bodies_02.child({"type": "sphere", "radius": 0.5}, -1.0),
                                            bodies_02.child({"type": "cone", "radius": 0.25, "length": 1.0}, 1.0)),
                         2.0))
     crate["shape"]["margin"] = 0.25
-    document["bodies"]["roller"].update(bodies_02.COLLISION)
+    document["bodies"]["roller"].update(copy.deepcopy(bodies_02.COLLISION))
     document["bodies"]["cone"]["shape"]["margin"] = 0.10000000149011612
     document["bodies"]["pair"]["shape"].update(margin=0.0, scaling=[2.0, 1.0, 0.5])
     document["bodies"]["h\u00fcll \U0001F4E6"] = dict(
@@ -223,8 +223,9 @@ def test_names_used_twice_in_the_text_keep_the_last_body_at_the_first_place():
 @pytest.mark.parametrize("edits, warnings", [
     ([("bodies/crate/linear_factr", [1.0, 0.0, 1.0])],
      ["/bodies/crate/linear_factr: unknown key (did you mean 'linear_factor'?)"]),
-    ([("bodies/a/shape/margin", 0.1), ("world/solver/iteratoins", 3)],
-     ["/bodies/a/shape/margin: unknown key", "/world/solver/iteratoins: unknown key (did you mean 'iterations'?)"]),
+    ([("bodies/a/shape/margn", 0.1), ("world/solver/iteratoins", 3)],
+     ["/bodies/a/shape/margn: unknown key (did you mean 'margin'?)",
+      "/world/solver/iteratoins: unknown key (did you mean 'iterations'?)"]),
     ([("constraints/door/ratio", 2.0)], ["/constraints/door/ratio: unknown key"]),
     # A transform beside the frames is not read, but doubted all the same.
     ([("constraints/door/transform", {"basis": [[2.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]})],
@@ -258,7 +259,7 @@ def test_a_physics_02_key_of_a_physics_01_text_is_said_to_be_ignored():
         "/world: " + PHYSICS_02_KEY,
         "/bodies/crate/linear_factor: " + PHYSICS_02_KEY,
         "/bodies/crate/colour: unknown key",
-        "/bodies/crate/shape/margin: unknown key",
+        "/bodies/crate/shape/margin: " + PHYSICS_02_KEY,
         "/constraints/hinge/frame_in_a: " + PHYSICS_02_KEY,
     ]
     # The keys are ignored: the bytes are those of the document without them.
