@@ -19,7 +19,8 @@ PHYSICS_02 = bodies_02.PHYSICS_02
 
 def world_document():
     """A physics-02 document of every kind of shape and constraint, bodies out of name order,
-    world settings, body state and margins and scaling that are not Bullet's defaults."""
+    world settings, body state and margins and scaling that are not Bullet's defaults, scaled BVH
+    and GImpact meshes, collision objects and a local inertia that is not the shape's."""
     document = constraints_02.document(constraints_02.joints())
     shapes = bodies_02.shapes_scene()
     document["bodies"] = dict(reversed(list(shapes["bodies"].items())), **document["bodies"])
@@ -37,6 +38,15 @@ def world_document():
     document["bodies"]["h\u00fcll \U0001F4E6"] = dict(
         document["bodies"]["a"], shape={"type": "hull", "points": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [0.0, 1.0, 0.0],
                                                                    [0.0, 0.0, 1.0]], "scaling": [1.5, 1.5, 0.5]})
+    document["bodies"]["h\u00fcll \U0001F4E6"]["shape"]["margin"] = 0.0625
+    for name, body in bodies_02.shapes_of_their_own()["bodies"].items():
+        document["bodies"]["own " + name] = body
+    document["bodies"]["a"]["local_inertia"] = [0.5, 0.10000000149011612, 0.0]
+    document["bodies"]["wall"] = dict(document["bodies"]["ground"], collision_object=True, rolling_friction=0.125,
+                                      collision_flags=["static", "custom_material_callback"],
+                                      activation_state="island_sleeping", collision_filter_group=4,
+                                      collision_filter_mask=5)
+    document["bodies"]["post"] = dict(document["bodies"]["wall"], shape={"type": "box", "extents": [0.1, 3.0, 0.1]})
     document["world"] = {"gravity": [0.0, 0.0, -9.8100004196167],
                          "solver": {"time_step": 0.008333333767950535, "erp": 0.5, "iterations": 20,
                                     "solver_mode": 1, "split_impulse": 0}}
@@ -203,6 +213,34 @@ for _ in range(65):
          "attached to the world", ("constraints/bolt/body_b_name", DELETE)),
     case("ValueError: /constraints/door/solver_iterations: Integer out of range -2147483648..2147483647",
          ("constraints/door/solver_iterations", -(2 ** 31) - 1)),
+    case('ValueError: /bodies/own plate/shape: a mesh is either "gimpact" or "scaled_bvh", not both',
+         ("bodies/own plate/shape/scaled_bvh", True)),
+    case("TypeError: /bodies/own plate/shape/gimpact: Object of type bool expected, but got int",
+         ("bodies/own plate/shape/gimpact", 1)),
+    case("TypeError: /bodies/own plate/shape/mesh_scaling: Expected list of exactly 3 floats",
+         ("bodies/own plate/shape/mesh_scaling", [1, 2])),
+    case("ValueError: Rigid body own plate has mesh collision shape, but is not static",
+         ("bodies/own plate/shape/gimpact", DELETE)),
+    case(None, ("bodies/own ground/shape/scaled_bvh", False)),
+    case(None, ("bodies/own crate/shape/extents", [1, 2, 3.3])),
+    case(None, ("bodies/own drum/shape/radius", 0.3)),
+    case("TypeError: /bodies/wall/collision_object: Object of type bool expected, but got str",
+         ("bodies/wall/collision_object", "yes")),
+    case(None, ("bodies/wall/collision_object", False)),
+    case("ValueError: Collision object wall has local_inertia, which only rigid bodies have",
+         ("bodies/wall/local_inertia", [1.0, 1.0, 1.0])),
+    case("ValueError: Constraint door: body 'wall' is a collision object, which no constraint joins",
+         ("constraints/door/body_b_name", "wall")),
+    case("TypeError: /bodies/a/local_inertia: Expected list of exactly 3 floats", ("bodies/a/local_inertia", [1, 2])),
+    case(None, ("bodies/a/local_inertia", [1, 2, 3])),
+    case("TypeError: /constraints/door/debug_draw_size: Object of type float expected, but got str",
+         ("constraints/door/debug_draw_size", "big")),
+    case("ValueError: /constraints/door/user_constraint_id: Integer out of range -2147483648..2147483647",
+         ("constraints/door/user_constraint_id", 2 ** 31)),
+    case("TypeError: /constraints/door/needs_feedback: Object of type bool expected, but got int",
+         ("constraints/door/needs_feedback", 1)),
+    case(None, ("constraints/door/applied_impulse", 1)),
+    case("ValueError: /constraints/gears: Required element 'axis_in_a' not found", ("constraints/gears/axis_in_a", DELETE)),
 ])
 def test_a_physics_02_text_reads_as_its_document(text, raised):
     expected = outcome(through_the_document, text)
