@@ -72,10 +72,6 @@ constexpr const char frame_in_a[] = "frame_in_a";
 constexpr const char frame_in_b[] = "frame_in_b";
 constexpr const char pivot_in_a[] = "pivot_in_a";
 constexpr const char pivot_in_b[] = "pivot_in_b";
-constexpr const char enabled[] = "enabled";
-constexpr const char disable_collisions[] = "disable_collisions";
-constexpr const char breaking_impulse_threshold[] = "breaking_impulse_threshold";
-constexpr const char solver_iterations[] = "solver_iterations";
 }  // namespace key_names
 
 }  // namespace morvex
