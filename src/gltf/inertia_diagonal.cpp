@@ -8,7 +8,10 @@
 namespace morvex {
 
 bool shape_inertia(const Body& body, Vec3& inertia) {
-    if (shape_type(body.shape) == ShapeType::mesh) return false;
+    // Bullet's BVH meshes have no inertia; a GImpact mesh has Bullet's, which the writer gives its body.
+    if (shape_type(body.shape) == ShapeType::mesh &&
+        std::get<MeshParameters>(body.shape.parameters).form != MeshForm::gimpact)
+        return false;
     const BuiltShape built = build_shape(body.shape);
     btVector3 bullet_inertia(0.0f, 0.0f, 0.0f);
     built.collision_shape->calculateLocalInertia(static_cast<float>(body.mass), bullet_inertia);

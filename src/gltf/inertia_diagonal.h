@@ -8,7 +8,7 @@
 namespace morvex {
 
 // Bullet's local inertia of the body's shape and mass, in the scene's axes,
-// as the Bullet writer computes it; false for a shape without one (meshes).
+// as the Bullet writer computes it; false for a shape without one (BVH meshes).
 bool shape_inertia(const Body& body, Vec3& inertia);
 
 // The body's local inertia, or its shape's own; false where a component is
