@@ -14,6 +14,7 @@
 
 #include "gltf/body_record_extras.h"
 #include "gltf/collision_filters.h"
+#include "gltf/constraint_head_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/glb_container.h"
 #include "gltf/gltf_messages.h"
@@ -1267,7 +1268,10 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     if (!read_bodies(reader, scene) || !read_joints(reader, scene)) return false;
     const element root_extras = asset["extras"]["morvex"].value_unsafe();
     const bool marked = written_scene && value_or<std::string_view>(root_extras["schema"], "") == "physics-02";
-    if (marked) read_world(root_extras, scene.world);
+    if (marked) {
+        read_world(root_extras, scene.world);
+        read_constraint_heads(root_extras, scene);
+    }
     if (!marked && !reader.physics_02) {
         scene.schema = DocumentSchema::physics_01;
         scene.body_order.clear();

@@ -7,6 +7,7 @@
 
 #include "gltf/body_record_extras.h"
 #include "gltf/collision_filters.h"
+#include "gltf/constraint_head_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/inertia_diagonal.h"
@@ -895,7 +896,9 @@ std::string root_extras(Writer& writer, const Scene& scene) {
     append_names(text, "bodies", bodies);
     text += ',';
     append_names(text, "constraints", constraints);
-    return text + world_extras(writer, scene) + "}}";
+    text += world_extras(writer, scene);
+    if (scene.schema == DocumentSchema::physics_02) writer.finite = append_constraint_heads(scene, text) && writer.finite;
+    return text + "}}";
 }
 
 // A member of a list of items, left out when there are none (glTF's arrays hold at least one).

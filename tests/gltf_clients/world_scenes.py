@@ -141,7 +141,7 @@ def scaled(system):
     """Scalings and margins of every kind glTF holds at a scaled size (a box's, cylinder's and
     capsule's sizes scaled already, a sphere's and cone's not), one inside a compound; scaled
     BVH and GImpact meshes over a scaled mesh; plain collision objects; local inertias, one of a
-    component 0, which glTF's inertiaDiagonal cannot say."""
+    component 0, which glTF's inertiaDiagonal cannot say; a joint of them (see joints)."""
     return {
         "crate": body("dynamic", [0.0, 1.0, 0.0], {"type": "box", "extents": [2.0, 1.0, 0.5], "margin": 0.0625,
                                                     "scaling": [2.0, 1.0, 0.5]}),
@@ -182,8 +182,18 @@ WORLD = {"gravity": [0.0, -9.8125, 0.0],
          "solver": {"time_step": 0.0078125, "erp": 0.5, "iterations": 20, "split_impulse": 0}}
 
 
-def scene(system, bodies, world=None):
-    document = {"$schema": PHYSICS_02, "bodies": dict(reversed(list(bodies.items()))), "constraints": {}}
+def joints():
+    """A 6-dof joint of a record head other than Bullet's defaults."""
+    return {"axle": {
+        "body_a_name": "flywheel", "body_b_name": "gyroscope", "transform": transform((1.5, 6.0, 0.0)),
+        "angular_limits": {"lower": [0.0, -30.0, 0.0], "upper": [0.0, 20.0, 0.0]},
+        "linear_limits": {"lower": [0.0, 0.0, 0.0], "upper": [0.0, 0.0, 0.0]},
+        "debug_draw_size": 0.25, "user_constraint_type": 7, "user_constraint_id": -3, "needs_feedback": True,
+        "applied_impulse": -1.5}}
+
+
+def scene(system, bodies, world=None, constraints=None):
+    document = {"$schema": PHYSICS_02, "bodies": dict(reversed(list(bodies.items()))), "constraints": constraints or {}}
     if system != COORDINATE_SYSTEMS["y-up"]:
         document["coordinate_system"] = system
     if world is not None:
@@ -198,7 +208,7 @@ def all_scenes():
         scenes["shapes-02-%s" % system_name] = scene(system, shapes(system), WORLD)
         scenes["compounds-%s" % system_name] = scene(system, compounds(system))
         scenes["records-%s" % system_name] = scene(system, records(system))
-        scenes["scaled-%s" % system_name] = scene(system, scaled(system))
+        scenes["scaled-%s" % system_name] = scene(system, scaled(system), constraints=joints())
     return scenes
 
 

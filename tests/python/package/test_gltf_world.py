@@ -273,3 +273,15 @@ def test_a_viewers_resize_of_a_scaled_shape_wins_over_the_extras():
     wedge = back["bodies"]["wedge"]["shape"]
     assert "scaling" not in wedge and "mesh_scaling" not in wedge and wedge["gimpact"] is True
     assert wedge["vertices"][0] == [2.0, 0.0, 0.0]
+
+
+def test_a_constraints_record_head_is_kept_in_the_roots_extras():
+    document = copy.deepcopy(SCENES["scaled-z-up"])
+    asset, _ = exported(document)
+    assert asset["extras"]["morvex"]["constraint_heads"] == {"axle": {
+        "debug_draw_size": 0.25, "user_constraint_type": 7, "user_constraint_id": -3, "needs_feedback": True,
+        "applied_impulse": -1.5}}
+    # Bullet's defaults are left out.
+    for key in ("debug_draw_size", "user_constraint_type", "user_constraint_id", "needs_feedback", "applied_impulse"):
+        del document["constraints"]["axle"][key]
+    assert "constraint_heads" not in exported(document)[0]["extras"]["morvex"]
