@@ -285,3 +285,20 @@ def test_a_constraints_record_head_is_kept_in_the_roots_extras():
     for key in ("debug_draw_size", "user_constraint_type", "user_constraint_id", "needs_feedback", "applied_impulse"):
         del document["constraints"]["axle"][key]
     assert "constraint_heads" not in exported(document)[0]["extras"]["morvex"]
+
+
+VERSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "bullet-versions", "corpus")
+
+
+@pytest.mark.parametrize("path", [fixture_path(name) for name in (
+    "scaled_uniform", "scaled_non_uniform", "scaled_non_uniform_axial", "collision_objects")] + [
+    os.path.join(VERSIONS, version, "float-32", "scaled.bullet") for version in ("2.82", "2.89", "3.25")])
+def test_scaled_shapes_and_collision_objects_of_bullets_files_come_back_through_glTF(path):
+    with open(path, "rb") as source:
+        data = source.read()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        document = morvex_bullet.to_json(data)
+        back, report = _core.convert_from_gltf(_core.convert_to_gltf(document))
+        assert back == document and report == {}
+        assert morvex_bullet.to_bullet(back) == morvex_bullet.to_bullet(document)
