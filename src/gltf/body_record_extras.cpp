@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gltf/json_output.h"
+#include "gltf/json_values.h"
 
 namespace morvex {
 namespace {
@@ -117,6 +118,7 @@ bool append_record_extras(const Body& body, const HeldInGltf& held, std::string&
     write_changed(MOTION_FACTORS, body.motion, triple);
     write_changed(MOTION_NUMBERS, body.motion, number);
     if (body.motion.has_gravity) writer.triple("gravity", body.motion.gravity);
+    if (body.motion.has_local_inertia) writer.triple("local_inertia", body.motion.local_inertia);
     write_changed(COLLISION_NUMBERS, body.collision, number);
     if (!same(body.collision.anisotropic_friction, BodyCollision{}.anisotropic_friction))
         writer.triple("anisotropic_friction", body.collision.anisotropic_friction);
@@ -126,6 +128,7 @@ bool append_record_extras(const Body& body, const HeldInGltf& held, std::string&
         writer.integer("collision_filter_group", body.collision.collision_filter_group);
         writer.integer("collision_filter_mask", body.collision.collision_filter_mask);
     }
+    if (body.collision_object) members += ",\"collision_object\":true";
     return writer.finite;
 }
 
@@ -140,6 +143,8 @@ void read_record_extras(simdjson::dom::element morvex, Body& body) {
     read_triples(morvex, MOTION_FACTORS, body.motion);
     read_numbers(morvex, MOTION_NUMBERS, body.motion);
     body.motion.has_gravity = read_triple(morvex["gravity"], body.motion.gravity) || body.motion.has_gravity;
+    body.motion.has_local_inertia =
+        read_triple(morvex["local_inertia"], body.motion.local_inertia) || body.motion.has_local_inertia;
     read_numbers(morvex, COLLISION_NUMBERS, body.collision);
     read_triple(morvex["anisotropic_friction"], body.collision.anisotropic_friction);
     for (const auto& entry : COLLISION_INTEGERS) read_integer(morvex[entry.key], body.collision.*entry.member);
@@ -147,6 +152,8 @@ void read_record_extras(simdjson::dom::element morvex, Body& body) {
     if (read_integer(morvex["collision_filter_group"], body.collision.collision_filter_group) &&
         read_integer(morvex["collision_filter_mask"], body.collision.collision_filter_mask))
         body.collision.has_collision_filter = true;
+    // A body a viewer set moving is a rigid body again.
+    body.collision_object = body.type == BodyType::static_ && value_or<bool>(morvex["collision_object"], false);
 }
 
 }  // namespace morvex

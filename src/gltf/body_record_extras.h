@@ -23,7 +23,7 @@ bool append_record_extras(const Body& body, const HeldInGltf& held, std::string&
 // Whether the body holds a field other than Bullet's default.
 bool has_record_fields(const Body& body);
 
-// The fields the extras hold, over those the body has.
+// The fields the extras hold, over those the body has; the body's type is read.
 void read_record_extras(simdjson::dom::element morvex, Body& body);
 
 }  // namespace morvex

@@ -14,13 +14,16 @@
 
 #include "gltf/body_record_extras.h"
 #include "gltf/collision_filters.h"
+#include "gltf/constraint_head_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/glb_container.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/gltf_node_tree.h"
 #include "gltf/hull_faces.h"
+#include "gltf/inertia_diagonal.h"
 #include "gltf/json_values.h"
 #include "gltf/limit_signs.h"
+#include "gltf/scaled_geometry.h"
 #include "gltf/shape_turns.h"
 #include "gltf/transform_math.h"
 #include "scene/body_state_rules.h"
@@ -404,13 +407,40 @@ bool refuse_mesh(Reader& reader, std::uint64_t collider_node, std::int64_t mesh,
     return false;
 }
 
-// The extras' scaling of a hull or mesh where the node's scale agrees with it:
-// taken off the placement and kept apart, as Bullet holds it.
-bool kept_scaling(const Reader& reader, const GltfNode& extras_node, Transform& placement, Shape& shape) {
-    Vec3 scaling;
-    if (!extras_node.has_morvex || !read_triple(extras_node.morvex["scaling"], scaling)) return false;
+// A mesh's form and the scaling of the mesh beneath it, as the extras say.
+void read_mesh_form(const GltfNode& extras_node, MeshParameters& mesh) {
+    if (!extras_node.has_morvex) return;
+    if (value_or<bool>(extras_node.morvex["scaled_bvh"], false)) mesh.form = MeshForm::scaled_bvh;
+    if (value_or<bool>(extras_node.morvex["gimpact"], false)) mesh.form = MeshForm::gimpact;
+    read_triple(extras_node.morvex["mesh_scaling"], mesh.mesh_scaling);
+}
+
+// The extras' scaling of a hull or mesh (and of the mesh beneath a scaled BVH
+// mesh) where the node's scale is the one they give its geometry: taken off
+// the placement and kept apart, as Bullet holds it. Whether a scale was taken off.
+bool kept_scaling(const Reader& reader, const GltfNode& extras_node, bool convex, Transform& placement, Shape& shape) {
+    Shape written;
+    if (convex) {
+        written.parameters = HullParameters{};
+    } else {
+        MeshParameters mesh;
+        read_mesh_form(extras_node, mesh);
+        written.parameters = std::move(mesh);
+    }
+    written.has_scaling = extras_node.has_morvex && read_triple(extras_node.morvex["scaling"], written.scaling);
+    const auto keep = [&written, convex, &shape]() {
+        shape.has_scaling = written.has_scaling;
+        shape.scaling = written.scaling;
+        if (!convex)
+            std::get<MeshParameters>(shape.parameters).mesh_scaling = std::get<MeshParameters>(written.parameters).mesh_scaling;
+    };
+    Vec3 expected;
+    if (!geometry_scale(written, expected)) {
+        keep();
+        return false;
+    }
     Transform scale;
-    for (int i = 0; i < 3; ++i) component(scale.basis[i], i) = component(scaling, i);
+    for (int i = 0; i < 3; ++i) component(scale.basis[i], i) = component(expected, i);
     Transform unscale;
     if (!invert(to_gltf(reader.mapping, scale), unscale)) return false;
     const Transform unscaled = compose(placement, unscale);
@@ -418,8 +448,7 @@ bool kept_scaling(const Reader& reader, const GltfNode& extras_node, Transform& 
     for (int i = 0; i < 3; ++i) component(lengths, i) = length_of(unscaled.basis[i]);
     if (!agrees(lengths, Vec3{1.0, 1.0, 1.0})) return false;
     placement = unscaled;
-    shape.has_scaling = true;
-    shape.scaling = scaling;
+    keep();
     return true;
 }
 
@@ -430,8 +459,12 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     if (geometry->vertices.empty()) return refuse_mesh(reader, collider_node, mesh, "holds no points");
     std::vector<Vec3> vertices = geometry->vertices;
     std::vector<std::uint32_t> indices = geometry->indices;
+    const std::string written_as = extras_text(body_node, "shape");
+    // A flat box's or cylinder's scaling is in its sizes already.
+    const bool flat = !convex && (written_as == "box" || written_as == "cylinder");
+    if (!convex) result.shape.parameters = MeshParameters{};
     // A scaling this writer kept apart is the node's scale, which stays out of the vertices.
-    bool scaled = kept_scaling(reader, body_node, placement, result.shape);
+    bool scaled = !flat && kept_scaling(reader, body_node, convex, placement, result.shape);
     // Node scale goes into the vertices, but for the scaled shape basis this writer keeps in extras.
     if (!scaled && (!body_node.has_morvex || body_node.morvex["shape_basis"].error() != simdjson::SUCCESS)) {
         const Vec3 scale = take_scale(placement);
@@ -440,7 +473,6 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
             for (Vec3& v : vertices) v = {v.x * scale.x, v.y * scale.y, v.z * scale.z};
         }
     }
-    const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
         const Vec3 size = extents_of(vertices);
         Vec3 extents;
@@ -486,7 +518,12 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     if (reader.mapping.mirrored) {
         for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     }
-    result.shape.parameters = MeshParameters{std::move(indices), std::move(vertices)};
+    MeshParameters& read = std::get<MeshParameters>(result.shape.parameters);
+    read.indices = std::move(indices);
+    read.vertices = std::move(vertices);
+    MeshParameters written;
+    read_mesh_form(body_node, written);
+    read.form = written.form;
     return true;
 }
 
@@ -503,6 +540,38 @@ element collider_of(const GltfNode& node) {
 void read_margin(const GltfNode& extras_node, Shape& shape) {
     if (!extras_node.has_morvex || !carries_margin(shape_type(shape))) return;
     shape.has_margin = extras_node.morvex["margin"].get(shape.margin) == simdjson::SUCCESS;
+}
+
+// The scaling of a shape glTF holds at its scaled size, as the extras hold it.
+// A box's, cylinder's and capsule's sizes are scaled in the document too; a
+// sphere's and a cone's are not, and come back from the extras where those
+// give glTF's sizes.
+void read_sized_scaling(const GltfNode& extras_node, Shape& shape) {
+    const ShapeType kind = shape_type(shape);
+    Shape written = shape;
+    if (!extras_node.has_morvex || !read_triple(extras_node.morvex["scaling"], written.scaling)) return;
+    written.has_scaling = true;
+    const auto restore = [&shape, &written]() {
+        shape.parameters = written.parameters;
+        shape.has_scaling = true;
+        shape.scaling = written.scaling;
+    };
+    const auto morvex = extras_node.morvex;
+    if (kind == ShapeType::box || kind == ShapeType::cylinder || kind == ShapeType::capsule) {
+        restore();
+    } else if (kind == ShapeType::sphere) {
+        const double read = std::get<SphereParameters>(shape.parameters).radius;
+        if (morvex["radius"].get(std::get<SphereParameters>(written.parameters).radius) == simdjson::SUCCESS &&
+            agrees(scaled_sphere_radius(written), read))
+            restore();
+    } else if (kind == ShapeType::cone) {
+        const ConeParameters read = std::get<ConeParameters>(shape.parameters);
+        ConeParameters& own = std::get<ConeParameters>(written.parameters);
+        if (morvex["radius"].get(own.radius) == simdjson::SUCCESS && morvex["length"].get(own.length) == simdjson::SUCCESS) {
+            const ConeParameters scaled = scaled_cone(written);
+            if (agrees(scaled.radius, read.radius) && agrees(scaled.length, read.length)) restore();
+        }
+    }
 }
 
 // The shape of a collider node, placed in its body's frame, the body node's
@@ -540,6 +609,7 @@ bool read_collider(Reader& reader, std::uint64_t collider_node, const GltfNode& 
     }
     result.shape.transform = with_narrowed_basis(result.shape.transform);
     restore_basis(body_node, "shape_basis", result.shape.transform);
+    if (!result.shape.has_scaling) read_sized_scaling(body_node, result.shape);
     read_margin(body_node, result.shape);
     if (result.shape.has_margin || result.shape.has_scaling) reader.physics_02 = true;
     return true;
@@ -863,6 +933,29 @@ bool read_filter(Reader& reader, std::uint64_t collider_node, Body& body) {
     return true;
 }
 
+// A motion's inertiaDiagonal in the body's own axes (no inertiaOrientation, or
+// the identity) is Bullet's local inertia: the body's own where it is not its
+// shape's, and where the extras' exact one does not give it.
+void read_inertia(const Reader& reader, const GltfNode& body_node, Body& body) {
+    if (!body_node.moving || body.type != BodyType::dynamic) return;
+    const auto motion = body_node.physics["motion"];
+    Vec3 diagonal, inertia, own;
+    simdjson::dom::array orientation;
+    if (!read_triple(motion["inertiaDiagonal"], diagonal)) return;
+    if (motion["inertiaOrientation"].get(orientation) == simdjson::SUCCESS) {
+        const double identity[4] = {0.0, 0.0, 0.0, 1.0};
+        std::size_t i = 0;
+        for (element value : orientation) {
+            double number = 0.0;
+            if (i >= 4 || value.get(number) != simdjson::SUCCESS || !agrees(std::fabs(number), identity[i++])) return;
+        }
+    }
+    for (int i = 0; i < 3; ++i) component(inertia, i) = component(diagonal, reader.mapping.axis[i]);
+    if (body.motion.has_local_inertia && agrees(inertia, body.motion.local_inertia)) return;
+    body.motion.has_local_inertia = !(shape_inertia(body, own) && agrees(inertia, own));
+    body.motion.local_inertia = body.motion.has_local_inertia ? inertia : Vec3{};
+}
+
 // What glTF says of the body beyond its shape, type and material: its
 // velocities, whether it is a trigger, its filter; then what the extras keep.
 bool read_body_fields(Reader& reader, std::uint64_t index, std::uint64_t collider_node, Body& body) {
@@ -888,6 +981,7 @@ bool read_body_fields(Reader& reader, std::uint64_t index, std::uint64_t collide
             body.restitution = number_or(body_node.morvex, "restitution", body.restitution);
         }
     }
+    read_inertia(reader, body_node, body);
     if (has_record_fields(body)) reader.physics_02 = true;
     return true;
 }
@@ -1174,7 +1268,10 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
     if (!read_bodies(reader, scene) || !read_joints(reader, scene)) return false;
     const element root_extras = asset["extras"]["morvex"].value_unsafe();
     const bool marked = written_scene && value_or<std::string_view>(root_extras["schema"], "") == "physics-02";
-    if (marked) read_world(root_extras, scene.world);
+    if (marked) {
+        read_world(root_extras, scene.world);
+        read_constraint_heads(root_extras, scene);
+    }
     if (!marked && !reader.physics_02) {
         scene.schema = DocumentSchema::physics_01;
         scene.body_order.clear();

@@ -7,15 +7,17 @@
 
 #include "gltf/body_record_extras.h"
 #include "gltf/collision_filters.h"
+#include "gltf/constraint_head_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
+#include "gltf/inertia_diagonal.h"
 #include "gltf/json_output.h"
 #include "gltf/limit_signs.h"
 #include "gltf/placed_mesh.h"
+#include "gltf/scaled_geometry.h"
 #include "gltf/shape_turns.h"
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
-#include "bullet_writing/shape_building.h"
 #include "scene/body_state_rules.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
@@ -299,7 +301,7 @@ bool make_collider(Writer& writer, const std::string& name, const Shape& shape, 
             return true;
         }
         case ShapeType::sphere: {
-            const double radius = std::get<SphereParameters>(shape.parameters).radius;
+            const double radius = scaled_sphere_radius(shape);
             if (!(radius > 0.0)) {
                 error = radius_not_writable_message(name, "sphere", radius);
                 return false;
@@ -311,7 +313,7 @@ bool make_collider(Writer& writer, const std::string& name, const Shape& shape, 
             return true;
         }
         case ShapeType::cone:
-            return make_cone_collider(writer, name, std::get<ConeParameters>(shape.parameters), material, collider, error);
+            return make_cone_collider(writer, name, scaled_cone(shape), material, collider, error);
         case ShapeType::plane:
             return make_plane_collider(writer, std::get<PlaneParameters>(shape.parameters), material, collider);
         case ShapeType::capsule:
@@ -391,22 +393,6 @@ bool make_collider(Writer& writer, const std::string& name, const Shape& shape, 
     return false;
 }
 
-// Bullet's local inertia of the body's shape and mass, in glTF's axes of the
-// body's node; false where a component is 0, which the extension reads as
-// infinite (a triangle mesh has none), or beyond a float (a shape of sizes
-// near the float limits).
-bool local_inertia(Writer& writer, const Body& body, Vec3& inertia) {
-    if (shape_type(body.shape) == ShapeType::mesh) return false;
-    const BuiltShape built = build_shape(body.shape);
-    btVector3 bullet_inertia(0.0f, 0.0f, 0.0f);
-    built.collision_shape->calculateLocalInertia(static_cast<float>(body.mass), bullet_inertia);
-    for (int i = 0; i < 3; ++i) {
-        if (!(bullet_inertia[i] > 0.0f) || !std::isfinite(bullet_inertia[i])) return false;
-        component(inertia, writer.mapping.axis[i]) = bullet_inertia[i];
-    }
-    return true;
-}
-
 // Bullet's CF_NO_CONTACT_RESPONSE: a sensor, which glTF calls a trigger.
 constexpr std::int32_t NO_CONTACT_RESPONSE_FLAG = 4;
 
@@ -440,10 +426,11 @@ std::string motion_of(Writer& writer, const Body& body) {
         motion = "\"motion\":{\"isKinematic\":true" + (body.mass > 0.0 ? "," + number_member(writer, "mass", body.mass) : "");
     } else {
         motion = "\"motion\":{" + number_member(writer, "mass", body.mass);
-        Vec3 inertia;
-        if (local_inertia(writer, body, inertia)) {
+        Vec3 inertia, mapped;
+        if (inertia_diagonal(body, inertia)) {
+            for (int i = 0; i < 3; ++i) component(mapped, writer.mapping.axis[i]) = component(inertia, i);
             motion += ",\"inertiaDiagonal\":";
-            writer.finite = append_triple(motion, inertia) && writer.finite;
+            writer.finite = append_triple(motion, mapped) && writer.finite;
         }
         motion += ",\"centerOfMass\":[0,0,0]";
     }
@@ -478,8 +465,33 @@ std::string collider_member(Writer& writer, const Body& body, const std::string&
     return text + "}";
 }
 
-// A shape's collider with the shape's margin and scaling in its extras; the
-// scaling of a hull or mesh is its node's scale too, as glTF scales its geometry.
+// glTF holds a scaled sphere's and cone's sizes scaled, as Bullet collides
+// with them: the extras hold them as the shape does.
+template <typename Add>
+void add_unscaled_sizes(Writer& writer, const Shape& shape, const Add& add) {
+    if (shape_type(shape) == ShapeType::sphere)
+        add(number_member(writer, "radius", std::get<SphereParameters>(shape.parameters).radius));
+    if (shape_type(shape) == ShapeType::cone) {
+        const ConeParameters& cone = std::get<ConeParameters>(shape.parameters);
+        add(number_member(writer, "radius", cone.radius) + "," + number_member(writer, "length", cone.length));
+    }
+}
+
+// A scaled BVH or GImpact mesh says so, with the scaling of the mesh beneath it.
+template <typename Add>
+void add_mesh_form(Writer& writer, const Shape& shape, const Add& add) {
+    if (shape_type(shape) != ShapeType::mesh) return;
+    const MeshParameters& mesh = std::get<MeshParameters>(shape.parameters);
+    if (mesh.form == MeshForm::bvh) return;
+    add(mesh.form == MeshForm::scaled_bvh ? "\"scaled_bvh\":true" : "\"gimpact\":true");
+    if (same_vector(mesh.mesh_scaling, Vec3{1.0, 1.0, 1.0})) return;
+    std::string member = "\"mesh_scaling\":";
+    writer.finite = append_triple(member, mesh.mesh_scaling) && writer.finite;
+    add(member);
+}
+
+// A shape's collider with the shape's margin and scaling in its extras; a
+// hull's or mesh's is its node's scale too, as glTF scales its geometry.
 bool make_shape_collider(Writer& writer, const std::string& name, const Shape& shape, BodyType type,
                          Collider& collider, std::string& error) {
     if (!make_collider(writer, name, shape, type, collider, error)) return false;
@@ -491,11 +503,14 @@ bool make_shape_collider(Writer& writer, const std::string& name, const Shape& s
     if (shape.has_scaling) {
         add("\"scaling\":");
         writer.finite = append_triple(collider.extras, shape.scaling) && writer.finite;
-        if (shape_type(shape) != ShapeType::multi_sphere) {
-            Transform scale;
-            for (int i = 0; i < 3; ++i) component(scale.basis[i], i) = component(shape.scaling, i);
-            collider.offset = compose(collider.offset, to_gltf(writer.mapping, scale));
-        }
+        add_unscaled_sizes(writer, shape, add);
+    }
+    add_mesh_form(writer, shape, add);
+    Vec3 geometry;
+    if (geometry_scale(shape, geometry)) {
+        Transform scale;
+        for (int i = 0; i < 3; ++i) component(scale.basis[i], i) = component(geometry, i);
+        collider.offset = compose(collider.offset, to_gltf(writer.mapping, scale));
     }
     return true;
 }
@@ -881,7 +896,9 @@ std::string root_extras(Writer& writer, const Scene& scene) {
     append_names(text, "bodies", bodies);
     text += ',';
     append_names(text, "constraints", constraints);
-    return text + world_extras(writer, scene) + "}}";
+    text += world_extras(writer, scene);
+    if (scene.schema == DocumentSchema::physics_02) writer.finite = append_constraint_heads(scene, text) && writer.finite;
+    return text + "}}";
 }
 
 // A member of a list of items, left out when there are none (glTF's arrays hold at least one).

@@ -100,7 +100,8 @@ def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _O
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
     .gltf), a physics-02 document where the file holds what only physics-02 can (cones, planes,
-    several colliders on one body, triggers, filters, velocities) or this writer wrote one. What
+    several colliders on one body, triggers, filters, velocities, an inertiaDiagonal that is not the
+    shape's own) or this writer wrote one. What
     the document cannot hold (tapered capsules, cone limits, drives, ...) raises ValueError naming
     the node; with skip_unsupported it is left out, and
     what was left out, with masses made from volumes, is said in one LeftOutWarning. A number

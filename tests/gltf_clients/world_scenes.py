@@ -137,12 +137,63 @@ def records(system):
     }
 
 
+def scaled(system):
+    """Scalings and margins of every kind glTF holds at a scaled size (a box's, cylinder's and
+    capsule's sizes scaled already, a sphere's and cone's not), one inside a compound; scaled
+    BVH and GImpact meshes over a scaled mesh; plain collision objects; local inertias, one of a
+    component 0, which glTF's inertiaDiagonal cannot say; a joint of them (see joints)."""
+    return {
+        "crate": body("dynamic", [0.0, 1.0, 0.0], {"type": "box", "extents": [2.0, 1.0, 0.5], "margin": 0.0625,
+                                                    "scaling": [2.0, 1.0, 0.5]}),
+        "ball": body("dynamic", [2.0, 1.0, 0.0], {"type": "sphere", "radius": 0.5, "scaling": [1.5, 1.5, 1.5]}),
+        "squashed ball": body("dynamic", [4.0, 1.0, 0.0], {"type": "sphere", "radius": 0.5,
+                                                            "scaling": [2.0, 1.0, 0.5]}),
+        "spike": body("dynamic", [6.0, 1.0, 0.0], cone(0.5, 1.0, "x", margin=0.125, scaling=[2.0, 3.0, 1.0])),
+        "drum": body("dynamic", [8.0, 1.0, 0.0], {"type": "cylinder", "radius": 1.0, "length": 3.0, "axis": "z",
+                                                   "margin": 0.03125, "scaling": [2.0, 2.0, 3.0]}),
+        "pill": body("dynamic", [10.0, 1.0, 0.0], {"type": "capsule", "radius": 0.75, "length": 1.5,
+                                                      "scaling": [1.5, 3.0, 1.5]}),
+        "rattle": body("dynamic", [0.0, 4.0, 0.0], {"type": "compound", "children": [
+            child({"type": "sphere", "radius": 0.25, "scaling": [2.0, 2.0, 2.0]}, (0.0, 0.5, 0.0)),
+            child(cone(0.25, 0.5, "y", scaling=[2.0, 0.5, 2.0]), (0.0, -0.5, 0.0))]}),
+        "instanced ramp": body("static", [0.0, 0.0, 4.0], {
+            "type": "mesh", "vertices": TRIANGLE, "indices": [0, 1, 2], "scaled_bvh": True, "margin": 0.125,
+            "scaling": [2.0, 1.0, 3.0], "mesh_scaling": [1.0, 2.0, 1.0]}),
+        "cut ramp": body("static", [4.0, 0.0, 4.0], {
+            "type": "mesh", "vertices": TRIANGLE, "indices": [0, 1, 2], "scaled_bvh": True,
+            "mesh_scaling": [0.5, 0.5, 0.5]}),
+        "wedge": body("dynamic", [0.0, 2.0, 8.0], {
+            "type": "mesh", "vertices": HULL_POINTS, "indices": [0, 2, 3, 1, 3, 2, 0, 4, 2], "gimpact": True,
+            "margin": 0.25, "scaling": [2.0, 1.0, 1.0], "mesh_scaling": [1.0, 3.0, 1.0]}),
+        "fixed wedge": body("static", [4.0, 2.0, 8.0], {
+            "type": "mesh", "vertices": HULL_POINTS, "indices": [0, 2, 3], "gimpact": True}),
+        "wall": body("static", [0.0, 1.0, -4.0], {"type": "box", "extents": [4.0, 2.0, 0.5]}, collision_object=True,
+                     rolling_friction=0.125, collision_flags=["static", "custom_material_callback"]),
+        "fence": body("static", [4.0, 1.0, -4.0], {"type": "hull", "points": HULL_POINTS, "scaling": [2.0, 2.0, 2.0]},
+                      collision_object=True),
+        "flywheel": body("dynamic", [0.0, 6.0, 0.0], {"type": "cylinder", "radius": 1.0, "length": 0.25},
+                         mass=2.0, local_inertia=[0.5, 1.0, 0.5]),
+        "gyroscope": body("dynamic", [3.0, 6.0, 0.0], {"type": "box", "extents": [1.0, 1.0, 1.0]},
+                          local_inertia=[0.0, 0.25, 0.0]),
+    }
+
+
 WORLD = {"gravity": [0.0, -9.8125, 0.0],
          "solver": {"time_step": 0.0078125, "erp": 0.5, "iterations": 20, "split_impulse": 0}}
 
 
-def scene(system, bodies, world=None):
-    document = {"$schema": PHYSICS_02, "bodies": dict(reversed(list(bodies.items()))), "constraints": {}}
+def joints():
+    """A 6-dof joint of a record head other than Bullet's defaults."""
+    return {"axle": {
+        "body_a_name": "flywheel", "body_b_name": "gyroscope", "transform": transform((1.5, 6.0, 0.0)),
+        "angular_limits": {"lower": [0.0, -30.0, 0.0], "upper": [0.0, 20.0, 0.0]},
+        "linear_limits": {"lower": [0.0, 0.0, 0.0], "upper": [0.0, 0.0, 0.0]},
+        "debug_draw_size": 0.25, "user_constraint_type": 7, "user_constraint_id": -3, "needs_feedback": True,
+        "applied_impulse": -1.5}}
+
+
+def scene(system, bodies, world=None, constraints=None):
+    document = {"$schema": PHYSICS_02, "bodies": dict(reversed(list(bodies.items()))), "constraints": constraints or {}}
     if system != COORDINATE_SYSTEMS["y-up"]:
         document["coordinate_system"] = system
     if world is not None:
@@ -157,6 +208,7 @@ def all_scenes():
         scenes["shapes-02-%s" % system_name] = scene(system, shapes(system), WORLD)
         scenes["compounds-%s" % system_name] = scene(system, compounds(system))
         scenes["records-%s" % system_name] = scene(system, records(system))
+        scenes["scaled-%s" % system_name] = scene(system, scaled(system), constraints=joints())
     return scenes
 
 

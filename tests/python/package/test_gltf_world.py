@@ -190,3 +190,115 @@ def test_a_cones_tip_points_along_its_axis_in_glTF(system_name):
         name = "cone %s" % "xyz"[axis]
         tip = turned_y(nodes.get(name + " shape", nodes[name]).get("rotation", [0, 0, 0, 1]))
         assert [round(value, 12) + 0.0 for value in tip] == GLTF_DIRECTIONS[system[axis]]
+
+
+def node_scale(node):
+    """The diagonal of a node's matrix, or [1, 1, 1]."""
+    matrix = node.get("matrix")
+    return [1, 1, 1] if matrix is None else [matrix[0], matrix[5], matrix[10]]
+
+
+def test_scaled_shapes_are_glTFs_at_the_size_Bullet_collides_with():
+    asset, _ = exported(SCENES["scaled-z-up"])
+    nodes = nodes_named(asset)
+    # A sphere collides with its radius times the scaling's x; a cone with its height times the
+    # axis's component and its radius times the mean of the other two.
+    assert implicit_shape(asset, nodes["ball"]) == {"type": "sphere", "sphere": {"radius": 0.75}}
+    assert implicit_shape(asset, nodes["squashed ball"]) == {"type": "sphere", "sphere": {"radius": 1}}
+    assert implicit_shape(asset, nodes["spike shape"]) == {
+        "type": "cylinder", "cylinder": {"height": 2, "radiusTop": 0, "radiusBottom": 1}}
+    assert implicit_shape(asset, nodes["rattle shape 1"]) == {"type": "sphere", "sphere": {"radius": 0.5}}
+    assert implicit_shape(asset, nodes["rattle shape 2"]) == {
+        "type": "cylinder", "cylinder": {"height": 0.25, "radiusTop": 0, "radiusBottom": 0.5}}
+    # A box's, cylinder's and capsule's sizes are scaled already: no scale on their nodes.
+    assert implicit_shape(asset, nodes["crate"]) == {"type": "box", "box": {"size": [2, 0.5, 1]}}
+    assert implicit_shape(asset, nodes["drum"]) == {
+        "type": "cylinder", "cylinder": {"height": 3, "radiusTop": 1, "radiusBottom": 1}}
+    assert "matrix" not in nodes["pill shape"] and "matrix" not in nodes["crate"] and "matrix" not in nodes["drum"]
+    assert nodes["ball"]["extras"]["morvex"] == {"radius": 0.5, "scaling": [1.5, 1.5, 1.5]}
+    # Scene (x, y, z) of z-up is glTF's (x, z, -y): a scaled BVH mesh is scaled by its scaling
+    # times its mesh's, a GImpact mesh by its own, which replaces its mesh's.
+    assert node_scale(nodes["instanced ramp shape"]) == [2, 3, 2]
+    assert node_scale(nodes["cut ramp shape"]) == [0.5, 0.5, 0.5]
+    assert node_scale(nodes["wedge shape"]) == [2, 1, 1]
+    assert "fixed wedge shape" not in nodes
+    assert nodes["instanced ramp"]["extras"]["morvex"] == {
+        "margin": 0.125, "scaling": [2, 1, 3], "scaled_bvh": True, "mesh_scaling": [1, 2, 1], "body": True}
+    assert nodes["wedge"]["extras"]["morvex"] == {
+        "shape": "mesh", "margin": 0.25, "scaling": [2, 1, 1], "gimpact": True, "mesh_scaling": [1, 3, 1]}
+
+
+def test_local_inertia_is_the_motions_inertia_diagonal_and_collision_objects_are_marked():
+    asset, _ = exported(SCENES["scaled-z-up"])
+    nodes = nodes_named(asset)
+    assert physics(nodes["flywheel"])["motion"] == {"mass": 2, "inertiaDiagonal": [0.5, 0.5, 1],
+                                                    "centerOfMass": [0, 0, 0]}
+    assert nodes["flywheel"]["extras"]["morvex"]["local_inertia"] == [0.5, 1, 0.5]
+    # A moment of 0 is infinite to Bullet and to the extension, whose schema forbids it.
+    assert physics(nodes["gyroscope"])["motion"] == {"mass": 1, "centerOfMass": [0, 0, 0]}
+    assert nodes["gyroscope"]["extras"]["morvex"] == {"local_inertia": [0, 0.25, 0]}
+    assert "motion" not in physics(nodes["wall"])
+    assert nodes["wall"]["extras"]["morvex"] == {"rolling_friction": 0.125, "collision_flags": 9,
+                                                 "collision_object": True}
+
+
+@pytest.mark.parametrize("motion, expected", [
+    # Another writer's inertia in the body's axes is Bullet's local inertia.
+    ({"inertiaDiagonal": [0.75, 0.5, 0.25]}, [0.75, 0.25, 0.5]),
+    ({"inertiaDiagonal": [0.75, 0.5, 0.25], "inertiaOrientation": [0, 0, 0, 1]}, [0.75, 0.25, 0.5]),
+    ({"inertiaDiagonal": [0.75, 0.5, 0.25], "inertiaOrientation": [0, 0, 0, -1]}, [0.75, 0.25, 0.5]),
+    # Turned from the body's axes, it is not Bullet's: the shape's own inertia.
+    ({"inertiaDiagonal": [0.75, 0.5, 0.25], "inertiaOrientation": [0, 0.7071068, 0, 0.7071068]}, None),
+    ({}, None),
+    # The shape's own, as another writer computed it in doubles.
+    ({"inertiaDiagonal": [0.5104166666666666, 0.5104166666666666, 1.0]}, None),
+])
+def test_a_foreign_inertia_diagonal_reads_as_local_inertia_where_it_is_bullets(motion, expected):
+    asset, _ = exported(SCENES["scaled-z-up"])
+    flywheel = nodes_named(asset)["flywheel"]
+    del flywheel["extras"]["morvex"]["local_inertia"]
+    physics(flywheel)["motion"] = dict({"mass": 2}, **motion)
+    back, report = _core.convert_from_gltf(json.dumps(asset).encode())
+    assert report == {}
+    assert back["bodies"]["flywheel"].get("local_inertia") == expected
+
+
+def test_a_viewers_resize_of_a_scaled_shape_wins_over_the_extras():
+    asset, _ = exported(SCENES["scaled-y-up"])
+    nodes = nodes_named(asset)
+    implicit_shape(asset, nodes["ball"])["sphere"]["radius"] = 2.0
+    nodes["wedge shape"]["matrix"][0] = 4.0
+    back, _ = _core.convert_from_gltf(json.dumps(asset).encode())
+    assert back["bodies"]["ball"]["shape"] == {"type": "sphere", "radius": 2.0}
+    wedge = back["bodies"]["wedge"]["shape"]
+    assert "scaling" not in wedge and "mesh_scaling" not in wedge and wedge["gimpact"] is True
+    assert wedge["vertices"][0] == [2.0, 0.0, 0.0]
+
+
+def test_a_constraints_record_head_is_kept_in_the_roots_extras():
+    document = copy.deepcopy(SCENES["scaled-z-up"])
+    asset, _ = exported(document)
+    assert asset["extras"]["morvex"]["constraint_heads"] == {"axle": {
+        "debug_draw_size": 0.25, "user_constraint_type": 7, "user_constraint_id": -3, "needs_feedback": True,
+        "applied_impulse": -1.5}}
+    # Bullet's defaults are left out.
+    for key in ("debug_draw_size", "user_constraint_type", "user_constraint_id", "needs_feedback", "applied_impulse"):
+        del document["constraints"]["axle"][key]
+    assert "constraint_heads" not in exported(document)[0]["extras"]["morvex"]
+
+
+VERSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "bullet-versions", "corpus")
+
+
+@pytest.mark.parametrize("path", [fixture_path(name) for name in (
+    "scaled_uniform", "scaled_non_uniform", "scaled_non_uniform_axial", "collision_objects")] + [
+    os.path.join(VERSIONS, version, "float-32", "scaled.bullet") for version in ("2.82", "2.89", "3.25")])
+def test_scaled_shapes_and_collision_objects_of_bullets_files_come_back_through_glTF(path):
+    with open(path, "rb") as source:
+        data = source.read()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        document = morvex_bullet.to_json(data)
+        back, report = _core.convert_from_gltf(_core.convert_to_gltf(document))
+        assert back == document and report == {}
+        assert morvex_bullet.to_bullet(back) == morvex_bullet.to_bullet(document)
