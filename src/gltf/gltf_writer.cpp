@@ -5,8 +5,10 @@
 #include <map>
 #include <tuple>
 
+#include "gltf/constraint_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
+#include "gltf/joint_form.h"
 #include "gltf/json_output.h"
 #include "gltf/limit_signs.h"
 #include "gltf/placed_mesh.h"
@@ -15,6 +17,7 @@
 #include "bullet_writing/shape_building.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
+#include "scene/frame_placement.h"
 #include "scene/non_finite_numbers.h"
 
 namespace morvex {
@@ -39,6 +42,7 @@ struct Writer {
     std::map<std::string, int> body_nodes;
     std::map<std::string, Transform> placed_bodies;  // as a reader gets them back, in glTF's frame
     bool finite = true;
+    std::vector<std::string>& warnings;
 };
 
 void separate(std::string& list) {
@@ -492,13 +496,8 @@ int add_attachment(Writer& writer, const std::string& name, const std::string& b
     return node;
 }
 
-bool write_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
-    // Written as a 6-dof joint, any other kind would lose its own motion.
-    const ConstraintType type = constraint_type(constraint.record);
-    if (type != ConstraintType::six_dof) {
-        error = format_text("Constraint %s: a %s constraint has no glTF form yet", name.c_str(), to_name(type));
-        return false;
-    }
+// A physics-01 constraint: a 6-dof one of a world-space frame, its limits in extras.
+bool write_plain_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
     if (!writer.body_nodes.count(constraint.body_a_name) || !writer.body_nodes.count(constraint.body_b_name)) {
         error = joint_without_body_message(name);
         return false;
@@ -524,6 +523,74 @@ bool write_constraint(Writer& writer, const std::string& name, const Constraint&
     return true;
 }
 
+
+// The node of a frame on the world's side: a root of the scene, in the world.
+int add_world_attachment(Writer& writer, const std::string& name, const Transform& frame, const std::string& members,
+                         std::vector<int>& roots) {
+    Transform read_back;
+    const int node = add_node(writer, name, placement(writer, to_gltf(writer.mapping, frame), read_back) + members);
+    roots.push_back(node);
+    return node;
+}
+
+// The frame of one side: under its body, as the record holds it in the body's
+// space, or at the world-space transform; on the world's side a root node.
+int add_side(Writer& writer, const std::string& name, const Constraint& constraint, bool side_a,
+             const std::string& members, std::vector<int>& roots) {
+    const ConstraintRecord& record = constraint.record;
+    const Transform& frame = side_a ? record.frame_in_a : record.frame_in_b;
+    if (!(side_a ? record.has_body_a : record.has_body_b))
+        return add_world_attachment(writer, name, record.has_frames ? frame : constraint.transform, members, roots);
+    const std::string& body = side_a ? constraint.body_a_name : constraint.body_b_name;
+    Transform read_back;
+    if (!record.has_frames)
+        return add_attachment(writer, name, body, to_gltf(writer.mapping, constraint.transform), members, read_back);
+    const Transform world = place_frame(writer.scene.bodies.at(body).transform, frame);
+    return add_attachment(writer, name, body, to_gltf(writer.mapping, world), members, read_back);
+}
+
+std::string unsaid_warning(const std::string& name, const std::vector<std::string>& unsaid) {
+    std::string text = "Constraint " + name + ": glTF's joints do not say its ";
+    for (std::size_t i = 0; i < unsaid.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == unsaid.size() ? " or " : ", ") + unsaid[i];
+    return text + "; its extras keep them";
+}
+
+// A physics-02 constraint of any kind: limits and drives as the extension
+// has them, the whole constraint in the joint node's extras.
+bool write_recorded_constraint(Writer& writer, const std::string& name, const Constraint& constraint,
+                               std::vector<int>& roots, std::string& error) {
+    const ConstraintRecord& record = constraint.record;
+    if ((record.has_body_a && !writer.body_nodes.count(constraint.body_a_name)) ||
+        (record.has_body_b && !writer.body_nodes.count(constraint.body_b_name))) {
+        error = joint_without_body_message(name);
+        return false;
+    }
+    const double time_step = writer.scene.world.solver.time_step;
+    std::vector<std::string> unsaid;
+    const JointForm form = joint_form(constraint, writer.mapping, time_step, unsaid);
+    if (!unsaid.empty()) writer.warnings.push_back(unsaid_warning(name, unsaid));
+    separate(writer.joints);
+    writer.joints += '{';
+    writer.finite = append_joint_form(writer.joints, form) && writer.finite;
+    writer.joints += '}';
+    const int connected = add_side(writer, name, constraint, false, "", roots);
+    std::string members = ",\"extensions\":{\"KHR_physics_rigid_bodies\":{\"joint\":{\"connectedNode\":" +
+                          std::to_string(connected) + ",\"joint\":" + std::to_string(writer.joint_count++) +
+                          (record.state.disable_collisions ? "" : ",\"enableCollision\":true") +
+                          "}}},\"extras\":{\"morvex\":{\"constraint\":";
+    writer.finite = append_constraint_extras(members, constraint, time_step) && writer.finite;
+    add_side(writer, name, constraint, true, members + "}}", roots);
+    return true;
+}
+
+bool write_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::vector<int>& roots,
+                      std::string& error) {
+    return writer.scene.schema == DocumentSchema::physics_02
+               ? write_recorded_constraint(writer, name, constraint, roots, error)
+               : write_plain_constraint(writer, name, constraint, error);
+}
+
 void append_names(std::string& text, const char* key, const std::vector<const std::string*>& names) {
     text += std::string("\"") + key + "\":[";
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -543,6 +610,7 @@ std::string root_extras(const Scene& scene) {
     append_names(text, "bodies", bodies);
     text += ',';
     append_names(text, "constraints", constraints);
+    if (scene.schema == DocumentSchema::physics_02) text += ",\"schema\":\"physics-02\"";
     return text + "}}";
 }
 
@@ -598,16 +666,28 @@ void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) 
 }  // namespace
 
 bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error) {
+    std::vector<std::string> warnings;
+    return write_gltf(scene, parts, warnings, error);
+}
+
+bool write_gltf(const Scene& scene, GltfParts& parts, std::vector<std::string>& warnings, std::string& error) {
     // Bullet's hull computer, which makes the hulls' render meshes, is never given one.
     if (!check_finite(scene, error)) return false;
-    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, {}, true};
+    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, {}, true, warnings};
     if (!make_frame_mapping(scene.coordinate_system, writer.mapping, error)) return false;
     std::vector<int> roots;
     for (const auto& [name, body] : scene.bodies) {
         if (!write_body(writer, name, body, roots, error)) return false;
     }
-    for (const auto& [name, constraint] : scene.constraints) {
-        if (!write_constraint(writer, name, constraint, error)) return false;
+    // physics-02 keeps the document's order, physics-01 the names'.
+    if (scene.schema == DocumentSchema::physics_02) {
+        for (const auto& entry : scene.constraint_order) {
+            if (!write_constraint(writer, entry->first, entry->second, roots, error)) return false;
+        }
+    } else {
+        for (const auto& [name, constraint] : scene.constraints) {
+            if (!write_constraint(writer, name, constraint, roots, error)) return false;
+        }
     }
     assemble(writer, roots, parts.json);
     if (!writer.finite) {

@@ -24,9 +24,7 @@ bool names_are_utf8(const Map& elements) {
     return true;
 }
 
-}  // namespace
-
-PyObject* convert_to_gltf(PyObject* source, bool binary) {
+PyObject* gltf_and_warnings(PyObject* source, bool binary, std::vector<std::string>& warnings) {
     try {
         Scene scene;
         const bool read = PyBytes_Check(source) ? read_bullet_argument(source, scene)
@@ -38,7 +36,7 @@ PyObject* convert_to_gltf(PyObject* source, bool binary) {
         {
             InterpreterUnlock unlock;
             GltfParts parts;
-            written = write_gltf(scene, parts, error);
+            written = write_gltf(scene, parts, warnings, error);
             if (written && binary) written = make_glb(parts, bytes, error);
             if (written && !binary) bytes = make_gltf_text(parts);
         }
@@ -46,6 +44,25 @@ PyObject* convert_to_gltf(PyObject* source, bool binary) {
     } catch (const std::exception&) {
         return raise_caught_exception();
     }
+}
+
+}  // namespace
+
+PyObject* convert_to_gltf(PyObject* source, bool binary) {
+    std::vector<std::string> warnings;
+    return gltf_and_warnings(source, binary, warnings);
+}
+
+PyObject* convert_to_gltf_with_warnings(PyObject* source, bool binary) {
+    std::vector<std::string> warnings;
+    PyRef bytes(gltf_and_warnings(source, binary, warnings));
+    PyRef lines(bytes ? PyList_New(0) : nullptr);
+    if (!lines) return nullptr;
+    for (const std::string& warning : warnings) {
+        PyRef line(PyUnicode_DecodeUTF8(warning.data(), static_cast<Py_ssize_t>(warning.size()), "strict"));
+        if (!line || PyList_Append(lines.get(), line.get()) < 0) return nullptr;
+    }
+    return PyTuple_Pack(2, bytes.get(), lines.get());
 }
 
 }  // namespace morvex

@@ -62,6 +62,16 @@ PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywor
     return morvex::convert_to_gltf(source, binary != 0);
 }
 
+PyObject* convert_to_gltf_with_warnings_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
+    static const char* keyword_names[] = {"source", "binary", nullptr};
+    PyObject* source = nullptr;
+    int binary = 1;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_gltf_with_warnings",
+                                     const_cast<char**>(keyword_names), &source, &binary))
+        return nullptr;
+    return morvex::convert_to_gltf_with_warnings(source, binary != 0);
+}
+
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
     static const char* keyword_names[] = {"data", "buffers", "skip_unsupported", "max_document_size", "allow_empty",
                                           nullptr};
@@ -96,6 +106,11 @@ PyMethodDef MODULE_METHODS[] = {
      METH_VARARGS | METH_KEYWORDS,
      "glTF 2.0 with the physics extensions from a document or bullet binary: GLB bytes, or with binary=False "
      "the glTF JSON text (UTF-8 bytes) with its buffer as a data: URI"},
+    {"convert_to_gltf_with_warnings",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_gltf_with_warnings_entry)),
+     METH_VARARGS | METH_KEYWORDS,
+     "(the bytes of convert_to_gltf, [a line per constraint of what its glTF joint cannot say and only its "
+     "extras keep])"},
     {"convert_from_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_from_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "

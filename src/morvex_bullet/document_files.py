@@ -162,9 +162,16 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
     elif isinstance(value, (str, bytes)):
         source = document_from_text(value)
     else:
-        return with_typed_numbers(lambda document: _core.convert_to_gltf(document, binary), value)
-    result: bytes = _core.convert_to_gltf(source, binary)
-    return result
+        return gltf_warning_of(with_typed_numbers(lambda document: _core.convert_to_gltf_with_warnings(document, binary),
+                                                  value))
+    return gltf_warning_of(_core.convert_to_gltf_with_warnings(source, binary))
+
+
+def gltf_warning_of(written: Tuple[bytes, List[str]]) -> bytes:
+    """The glTF written, after a DocumentWarning per constraint of what its glTF joint cannot say."""
+    data, lines = written
+    warn_of(lines, stacklevel=4)
+    return data
 
 
 def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> Contents:
