@@ -839,6 +839,23 @@ bool restore_constraint(const Reader& reader, const GltfNode& node, const JointF
     return true;
 }
 
+// Bullet's importer rebuilds a constraint on the world only of some kinds,
+// and on one side: B for point-to-point, hinge and cone twist, A for 6-dof and slider.
+bool world_side_fits(const ConstraintRecord& record) {
+    if (record.has_body_a && record.has_body_b) return true;
+    switch (constraint_type(record)) {
+        case ConstraintType::point2point:
+        case ConstraintType::hinge:
+        case ConstraintType::cone_twist:
+            return record.has_body_a;
+        case ConstraintType::six_dof:
+        case ConstraintType::slider:
+            return record.has_body_b;
+        default:
+            return false;
+    }
+}
+
 // A physics-02 joint: the most specific kind its limits and drives make,
 // either side possibly the world.
 bool read_recorded_joint(Reader& reader, std::uint64_t index, const std::string& name, Scene& scene) {
@@ -878,6 +895,10 @@ bool read_recorded_joint(Reader& reader, std::uint64_t index, const std::string&
         match_joint(form, reader.mapping, SolverSettings().time_step, constraint, changes);
         for (const char* change : changes) add_left_out(reader.report, change, name);
     }
+    if (!world_side_fits(constraint.record))
+        return unsupported(reader, index, LEFT_OUT_WORLD_JOINTS,
+                           format_text("a %s joint with the world on its %s side", to_name(constraint_type(record)),
+                                       record.has_body_a ? "connected" : "own"));
     // A point-to-point constraint holds only its pivots.
     if (constraint_type(record) == ConstraintType::point2point && record.has_frames) {
         record.frame_in_a = Transform{record.frame_in_a.translation};

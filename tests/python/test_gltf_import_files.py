@@ -77,6 +77,12 @@ def test_document_reads_back_through_bullet(case, tmp_path):
     assert as_expected(module.convert_to_json(module.convert_from_json(document)), expected) == expected
 
 
+@pytest.mark.parametrize("case, container", containers(gltf_files.PHYSICS_02_JOINTS))
+def test_joint_gives_its_physics_02_constraint_and_says_what_changed(case, container, tmp_path):
+    path, (expected, changed) = written_file(case, container, tmp_path)
+    assert module_import(path) == (expected, changed)
+
+
 @pytest.mark.parametrize("case, container", containers(gltf_files.UNSUPPORTED))
 def test_construct_without_document_form_is_named(case, container, tmp_path):
     path, (message, _, _) = written_file(case, container, tmp_path)
