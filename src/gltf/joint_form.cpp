@@ -171,13 +171,12 @@ void cone_twist_form(FormBuilder& builder, const ConeTwistFields& fields) {
     builder.form.limits.push_back(locked(false, {0, 1, 2}));
     const bool span1 = limiting_span(fields.swing_span1), span2 = limiting_span(fields.swing_span2);
     if (span1 || span2) {
-        JointLimit cone;
-        cone.angular = true;
-        cone.axes = {builder.axis(1), builder.axis(2)};
-        cone.has_max = true;
+        // A cone's angle is never below 0, so its lower bound of -max bounds nothing, but readers
+        // that take a 2D limit as one per axis (Babylon.js's) hold each within the span.
         const double degrees = span1 && span2 ? std::fmin(fields.swing_span1, fields.swing_span2)
                                               : span1 ? fields.swing_span1 : fields.swing_span2;
-        cone.max = radians(degrees);
+        JointLimit cone = ranged(true, builder.axis(1), 1.0, -radians(degrees), radians(degrees));
+        cone.axes.push_back(builder.axis(2));
         builder.form.limits.push_back(cone);
     }
     if (fields.swing_span1 != fields.swing_span2)

@@ -31,14 +31,14 @@ bool is_lock(const JointLimit& limit) {
 // Limits and drives in one order, whatever order a writer chose, and the
 // locked axes of each kind as one lock: three locked linear axes are a point
 // held, two locked angular axes a cone of 0. A distance or cone limit's lower
-// bound of 0 is no bound: its measure is never below 0.
+// bound of 0 or less is no bound: its measure is never below 0.
 JointForm canonical(JointForm form) {
     JointLimit locks[2];
     std::vector<JointLimit> limits;
     for (JointLimit& limit : form.limits) {
         if (!is_lock(limit)) {
             std::sort(limit.axes.begin(), limit.axes.end());
-            if (limit.axes.size() > 1 && limit.has_min && limit.min == 0.0) limit.has_min = false;
+            if (limit.axes.size() > 1 && limit.has_min && limit.min <= 0.0) limit.has_min = false;
             limits.push_back(limit);
             continue;
         }
