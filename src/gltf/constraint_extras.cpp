@@ -1,6 +1,8 @@
 #include "gltf/constraint_extras.h"
 
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "gltf/json_output.h"
@@ -19,9 +21,15 @@ struct ExtrasWriter {
         if (text.back() != '{') text += ',';
         text += std::string("\"") + name + "\":";
     }
+    // Bullet's files hold infinite thresholds and the unset motor of a hinge: JSON has no such
+    // numbers, so the extras name them.
     void number(const char* name, double value) {
         key(name);
-        finite = append_number(text, value) && finite;
+        if (std::isfinite(value)) {
+            append_number(text, value);
+        } else {
+            text += std::isnan(value) ? "\"NaN\"" : value > 0.0 ? "\"Infinity\"" : "\"-Infinity\"";
+        }
     }
     void flag(const char* name, bool value) {
         key(name);
@@ -104,6 +112,17 @@ bool read_limits(simdjson::simdjson_result<element> value, Limits& limits) {
     return read_triple(value["lower"], limits.lower) && read_triple(value["upper"], limits.upper);
 }
 
+bool read_number(simdjson::simdjson_result<element> value, double& number) {
+    if (value.get(number) == simdjson::SUCCESS) return true;
+    std::string_view name;
+    if (value.get(name) != simdjson::SUCCESS) return false;
+    if (name == "NaN") number = std::numeric_limits<double>::quiet_NaN();
+    else if (name == "Infinity" || name == "-Infinity")
+        number = name[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    else return false;
+    return true;
+}
+
 bool read_integer(simdjson::simdjson_result<element> value, std::int32_t& integer) {
     std::int64_t whole = 0;
     if (value.get(whole) != simdjson::SUCCESS || whole < INT32_MIN || whole > INT32_MAX) return false;
@@ -120,7 +139,7 @@ bool read_fields(element extras, Fields& values) {
                           : entry.flags   ? read_flags(member, values.*entry.flags)
                           : entry.integer ? read_integer(member, values.*entry.integer)
                           : entry.vector  ? read_triple(member, values.*entry.vector)
-                                          : member.get(values.*entry.number) == simdjson::SUCCESS;
+                                          : read_number(member, values.*entry.number);
         if (!read) return false;
     }
     return true;
@@ -174,7 +193,7 @@ bool read_constraint_extras(element extras, Constraint& constraint, double& time
         extras["time_step"].get(time_step) != simdjson::SUCCESS ||
         extras["enabled"].get(record.state.enabled) != simdjson::SUCCESS ||
         extras["disable_collisions"].get(record.state.disable_collisions) != simdjson::SUCCESS ||
-        extras["breaking_impulse_threshold"].get(record.state.breaking_impulse_threshold) != simdjson::SUCCESS ||
+        !read_number(extras["breaking_impulse_threshold"], record.state.breaking_impulse_threshold) ||
         !read_integer(extras["solver_iterations"], record.state.solver_iterations))
         return false;
     start_fields(type, record.fields);

@@ -67,7 +67,8 @@ struct FormBuilder {
         drive.angular = angular;
         drive.axis = axis(scene_axis);
         drive.acceleration = true;
-        drive.has_max_force = true;
+        // An unbounded motor says no most.
+        drive.has_max_force = std::isfinite(max_force);
         drive.max_force = std::fabs(max_force);
         drive.has_velocity = true;
         drive.velocity_target = sign(scene_axis, angular) * target_velocity + 0.0;
