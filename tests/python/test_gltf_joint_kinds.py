@@ -158,3 +158,14 @@ def test_to_gltf_on_the_command_line_warns_and_writes(tmp_path):
     assert (result.returncode, result.stdout) == (0, b"")
     assert result.stderr.decode().splitlines() == ["%s: warning: %s" % (source, line) for line in UNSAID]
     assert morvex_bullet.from_gltf((tmp_path / "joints.glb").read_bytes()) == document
+
+
+def test_infinite_thresholds_and_a_hinges_unset_motor_of_bullets_files_come_back():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "bullet-versions", "corpus",
+                        "2.80", "double-64", "hinge.bullet")
+    with open(path, "rb") as file:
+        document = morvex_bullet.to_json(file.read())
+    hinge = document["constraints"]["hinge"]
+    assert (hinge["breaking_impulse_threshold"], hinge["motor_target_velocity"], hinge["max_motor_impulse"]) == (
+        math.inf, math.inf, math.inf)
+    assert imported(gltf_json(document))["constraints"] == document["constraints"]
