@@ -10,7 +10,6 @@
 #include "gltf/gltf_messages.h"
 #include "gltf/joint_form.h"
 #include "gltf/json_output.h"
-#include "gltf/limit_signs.h"
 #include "gltf/placed_mesh.h"
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
@@ -23,7 +22,6 @@
 namespace morvex {
 namespace {
 
-constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr int TRIANGLES = 4;
 constexpr int POINTS = 0;
 // The colours of preview, by body type: static, dynamic, kinematic.
@@ -447,29 +445,6 @@ bool write_body(Writer& writer, const std::string& name, const Body& body, std::
     return true;
 }
 
-// The per-axis 1D limits of the joint frame as glTF holds it: scene axis i
-// is glTF axis axis[i], a length along it signed by sign[i], and an angle
-// about it also reversed by a mirror.
-std::string joint_limits(Writer& writer, const Constraint& constraint) {
-    std::string limits;
-    for (const bool angular : {false, true}) {
-        const Limits& bounds = angular ? constraint.angular_limits : constraint.linear_limits;
-        for (int i = 0; i < 3; ++i) {
-            const double lower = component(bounds.lower, i), upper = component(bounds.upper, i);
-            if (!(lower <= upper)) continue;
-            const double sign = limit_sign(writer.mapping, i, angular);
-            const double unit = angular ? 1.0 / DEGREES : 1.0;
-            // Adding 0 turns a reversed bound of 0 into 0, not -0.
-            const double a = sign * lower * unit + 0.0, b = sign * upper * unit + 0.0;
-            separate(limits);
-            limits += std::string("{\"") + (angular ? "angularAxes" : "linearAxes") + "\":[" +
-                      std::to_string(writer.mapping.axis[i]) + "]," + number_member(writer, "min", std::fmin(a, b)) + "," +
-                      number_member(writer, "max", std::fmax(a, b)) + "}";
-        }
-    }
-    return limits;
-}
-
 void append_limits(Writer& writer, std::string& text, const char* key, const Limits& limits) {
     text += std::string(",\"") + key + "\":{\"lower\":";
     writer.finite = append_triple(text, limits.lower) && writer.finite;
@@ -496,6 +471,27 @@ int add_attachment(Writer& writer, const std::string& name, const std::string& b
     return node;
 }
 
+std::string unsaid_warning(const std::string& name, const std::vector<std::string>& unsaid) {
+    std::string text = "Constraint " + name + ": glTF's joints do not say its ";
+    for (std::size_t i = 0; i < unsaid.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == unsaid.size() ? " or " : ", ") + unsaid[i];
+    return text + "; its extras keep them";
+}
+
+// The physicsJoints entry of the constraint's limits and drives, and a warning of what they
+// cannot say; the time step its motors were converted with.
+double append_joint_description(Writer& writer, const std::string& name, const Constraint& constraint) {
+    const double time_step = writer.scene.world.solver.time_step;
+    std::vector<std::string> unsaid;
+    const JointForm form = joint_form(constraint, writer.mapping, time_step, unsaid);
+    if (!unsaid.empty()) writer.warnings.push_back(unsaid_warning(name, unsaid));
+    separate(writer.joints);
+    writer.joints += '{';
+    writer.finite = append_joint_form(writer.joints, form) && writer.finite;
+    writer.joints += '}';
+    return time_step;
+}
+
 // A physics-01 constraint: a 6-dof one of a world-space frame, its limits in extras.
 bool write_plain_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
     if (!writer.body_nodes.count(constraint.body_a_name) || !writer.body_nodes.count(constraint.body_b_name)) {
@@ -505,8 +501,7 @@ bool write_plain_constraint(Writer& writer, const std::string& name, const Const
     const Transform frame = to_gltf(writer.mapping, constraint.transform);
     Transform read_b, read_a;
     const int connected = add_attachment(writer, name, constraint.body_b_name, frame, "", read_b);
-    separate(writer.joints);
-    writer.joints += "{\"limits\":[" + joint_limits(writer, constraint) + "]}";
+    append_joint_description(writer, name, constraint);
     std::string extras;
     append_limits(writer, extras, "angular_limits", constraint.angular_limits);
     append_limits(writer, extras, "linear_limits", constraint.linear_limits);
@@ -549,13 +544,6 @@ int add_side(Writer& writer, const std::string& name, const Constraint& constrai
     return add_attachment(writer, name, body, to_gltf(writer.mapping, world), members, read_back);
 }
 
-std::string unsaid_warning(const std::string& name, const std::vector<std::string>& unsaid) {
-    std::string text = "Constraint " + name + ": glTF's joints do not say its ";
-    for (std::size_t i = 0; i < unsaid.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == unsaid.size() ? " or " : ", ") + unsaid[i];
-    return text + "; its extras keep them";
-}
-
 // A physics-02 constraint of any kind: limits and drives as the extension
 // has them, the whole constraint in the joint node's extras.
 bool write_recorded_constraint(Writer& writer, const std::string& name, const Constraint& constraint,
@@ -566,14 +554,7 @@ bool write_recorded_constraint(Writer& writer, const std::string& name, const Co
         error = joint_without_body_message(name);
         return false;
     }
-    const double time_step = writer.scene.world.solver.time_step;
-    std::vector<std::string> unsaid;
-    const JointForm form = joint_form(constraint, writer.mapping, time_step, unsaid);
-    if (!unsaid.empty()) writer.warnings.push_back(unsaid_warning(name, unsaid));
-    separate(writer.joints);
-    writer.joints += '{';
-    writer.finite = append_joint_form(writer.joints, form) && writer.finite;
-    writer.joints += '}';
+    const double time_step = append_joint_description(writer, name, constraint);
     const int connected = add_side(writer, name, constraint, false, "", roots);
     std::string members = ",\"extensions\":{\"KHR_physics_rigid_bodies\":{\"joint\":{\"connectedNode\":" +
                           std::to_string(connected) + ",\"joint\":" + std::to_string(writer.joint_count++) +
