@@ -104,7 +104,10 @@ void range_of(const JointLimit& limit, double sign, bool angular, double& lower,
 bool try_hinge(const Matcher& matcher, Constraint& constraint) {
     Constraint candidate = constraint;
     HingeFields& hinge = candidate.record.fields.emplace<HingeFields>();
-    hinge.angular_only = matcher.limit_of(false, 3) == nullptr;
+    // Locked linear axes, however grouped, are one lock in the canonical form.
+    hinge.angular_only = std::none_of(matcher.wanted.limits.begin(), matcher.wanted.limits.end(), [](const JointLimit& limit) {
+        return !limit.angular && limit.axes.size() == 3 && is_lock(limit);
+    });
     const int axis = matcher.mapping.axis[2];
     const double sign = angle_sign(matcher.mapping, candidate, 2);
     if (const JointLimit* limit = matcher.limit_1d(true, axis)) range_of(*limit, sign, true, hinge.lower_limit, hinge.upper_limit);
@@ -282,9 +285,8 @@ bool has_form(const Constraint& constraint, const FrameMapping& mapping, double 
 void match_joint(const JointForm& form, const FrameMapping& mapping, double time_step, Constraint& constraint,
                  std::vector<const char*>& changes) {
     const Matcher matcher{form, mapping, time_step, canonical(form)};
-    if (try_kind(matcher, constraint, ConstraintType::point2point) || try_hinge(matcher, constraint) ||
-        try_cone_twist(matcher, constraint) || try_kind(matcher, constraint, ConstraintType::fixed) ||
-        try_slider(matcher, constraint))
+    if (try_kind(matcher, constraint, ConstraintType::point2point) || try_kind(matcher, constraint, ConstraintType::fixed) ||
+        try_hinge(matcher, constraint) || try_cone_twist(matcher, constraint) || try_slider(matcher, constraint))
         return;
     Constraint candidate = constraint;
     candidate.record.fields.emplace<SixDofFields>();

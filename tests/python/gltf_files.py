@@ -520,9 +520,10 @@ def joint_to_the_world(gltf):
 
 def blender_ragdoll(gltf):
     """Joints as Blender's exporter writes them, a 1D limit per locked or limited axis, with cone
-    limits and drives: a shoulder that is a cone twist exactly, and a hip of a cone without a
-    linear lock and two drives, which becomes a 6dof spring 2 of per-axis angle limits, its spring
-    and its motor exact."""
+    limits and drives: a shoulder that is a cone twist exactly, a hip of a cone without a linear
+    lock and two drives, which becomes a 6dof spring 2 of per-axis angle limits, its spring and
+    its motor exact, and a knee that is a hinge (glTF's turn of the connected node to -2 rad is
+    Bullet's hinge angle up to 2 rad)."""
     bodies = two_bodies(gltf)
     gltf.node("Arm", translation=[0.0, 2.5, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0)})
@@ -538,6 +539,11 @@ def blender_ragdoll(gltf):
         {"type": "linear", "mode": "acceleration", "axis": 1, "velocityTarget": 0.5, "damping": 60.0,
          "maxForce": 30.0}]})
     gltf.node("Hip", parent=1, translation=[0.0, -0.5, 0.0], physics={"joint": {"connectedNode": 0, "joint": hip}})
+    knee_socket = gltf.node("Knee socket", parent=1, translation=[0.0, 1.0, 0.0])
+    knee = gltf.top("physicsJoints", {"limits": [linear(axis, 0.0, 0.0) for axis in range(3)] + [
+        angular(0, 0, 0), angular(1, 0, 0), {"angularAxes": [2], "min": -2.0, "max": 0.0}]})
+    gltf.node("Knee", parent=2, translation=[0.0, -0.5, 0.0], physics={
+        "joint": {"connectedNode": knee_socket, "joint": knee}})
     span = 0.6 * DEGREES_PER_RADIAN
     reach = 0.4 * DEGREES_PER_RADIAN
     return physics_02(bodies, {
@@ -553,6 +559,8 @@ def blender_ragdoll(gltf):
                 "linear_max_motor_force": [0.0, 30.0, 0.0], "angular_enable_spring": [False, True, False],
                 "angular_spring_stiffness": [0.0, 20.0, 0.0], "angular_spring_damping": [0.0, 2.0, 0.0],
                 "angular_equilibrium_point": [0.0, -0.1 * DEGREES_PER_RADIAN, 0.0]},
+        "Knee": {"type": "hinge", "body_a_name": "Arm", "body_b_name": "Block", "frame_in_a": placed((0.0, -0.5, 0.0)),
+                 "frame_in_b": placed((0.0, 1.0, 0.0)), "lower_limit": 0.0, "upper_limit": 2.0 * DEGREES_PER_RADIAN},
     }), changed(CONES_CHANGED, "Hip")
 
 
