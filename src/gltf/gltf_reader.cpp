@@ -794,13 +794,17 @@ bool read_plain_joint(Reader& reader, std::uint64_t index, const std::string& na
 }
 
 
+// An attachment node's frame in the world. A scale above the joint's node is no part of its frame.
+Transform attachment_world(const Reader& reader, std::uint64_t index) {
+    Transform world = reader.nodes[index].world;
+    take_scale(world);
+    return narrowed(from_gltf(reader.mapping, world));
+}
+
 // An attachment node's frame in its body's space, or in the world's where it has no body.
 Transform attachment_frame(const Reader& reader, const Scene& scene, std::uint64_t index) {
     const GltfNode& node = reader.nodes[index];
-    // A scale above the joint's node is no part of its frame.
-    Transform world = node.world;
-    take_scale(world);
-    const Transform placed = narrowed(from_gltf(reader.mapping, world));
+    const Transform placed = attachment_world(reader, index);
     if (node.body == NO_NODE) return placed;
     Transform inverse;
     invert(scene.bodies.at(reader.body_names.at(node.body)).transform, inverse);
@@ -813,8 +817,10 @@ bool frames_agree(const Transform& read, const Transform& written) {
     return agrees(read.translation, narrowed(written.translation));
 }
 
-// This writer's constraint from the joint node's extras, where the glTF joint still makes it.
-bool restore_constraint(const Reader& reader, const GltfNode& node, const JointForm& form, Constraint& constraint) {
+// This writer's constraint from the joint node's extras, where the glTF joint still makes it;
+// what glTF holds exactly (whether the bodies collide) is glTF's.
+bool restore_constraint(const Reader& reader, std::uint64_t index, const JointForm& form, Constraint& constraint) {
+    const GltfNode& node = reader.nodes[index];
     Constraint written;
     double time_step = 0.0;
     element extras;
@@ -825,13 +831,18 @@ bool restore_constraint(const Reader& reader, const GltfNode& node, const JointF
     ConstraintRecord& record = constraint.record;
     const ConstraintRecord& kept = written.record;
     const Transform frame_a = record.frame_in_a, frame_b = record.frame_in_b;
+    const bool disable_collisions = record.state.disable_collisions;
     record.state = kept.state;
+    record.state.disable_collisions = disable_collisions;
     record.fields = kept.fields;
     constraint.linear_limits = written.linear_limits;
     constraint.angular_limits = written.angular_limits;
+    // A world-space frame stays one while the joint's node agrees with it; else the nodes give both frames.
     if (!kept.has_frames) {
-        record.has_frames = false;
-        constraint.transform = written.transform;
+        if (frames_agree(attachment_world(reader, index), written.transform)) {
+            record.has_frames = false;
+            constraint.transform = written.transform;
+        }
         return true;
     }
     if (frames_agree(frame_a, kept.frame_in_a)) record.frame_in_a = kept.frame_in_a;
@@ -890,7 +901,7 @@ bool read_recorded_joint(Reader& reader, std::uint64_t index, const std::string&
     record.frame_in_a = attachment_frame(reader, scene, index);
     record.frame_in_b = attachment_frame(reader, scene, connected);
     record.state.disable_collisions = !value_or<bool>(node.physics["joint"]["enableCollision"], false);
-    if (!restore_constraint(reader, node, form, constraint)) {
+    if (!restore_constraint(reader, index, form, constraint)) {
         std::vector<const char*> changes;
         match_joint(form, reader.mapping, SolverSettings().time_step, constraint, changes);
         for (const char* change : changes) add_left_out(reader.report, change, name);

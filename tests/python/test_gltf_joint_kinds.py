@@ -169,3 +169,20 @@ def test_infinite_thresholds_and_a_hinges_unset_motor_of_bullets_files_come_back
     assert (hinge["breaking_impulse_threshold"], hinge["motor_target_velocity"], hinge["max_motor_impulse"]) == (
         math.inf, math.inf, math.inf)
     assert imported(gltf_json(document))["constraints"] == document["constraints"]
+
+
+def test_a_kind_of_a_world_space_frame_reads_back_so():
+    document = one_joint(COORDINATE_SYSTEMS["z-up"], "hinge")
+    hinge = document["constraints"]["hinge"]
+    del hinge["frame_in_a"], hinge["frame_in_b"]
+    hinge["transform"] = joint_scenes.placed(0.6, 2.1, 0.1, joint_scenes.QUARTER_TURN)
+    written = gltf_json(document)
+    assert imported(written) == document
+    # Moved 0.25 along glTF's x (the scene's x) in a viewer, the joint's node gives its frame in
+    # body a, which is at the origin's turn; the rest of the hinge is still the extras'.
+    joint_node = next(node for node in written["nodes"] if node["name"] == "hinge" and "extras" in node)
+    joint_node["translation"][0] += 0.25
+    back = imported(written)["constraints"]["hinge"]
+    assert "transform" not in back
+    assert back["frame_in_a"]["translation"] == pytest.approx([0.85, 0.1, 0.1], abs=1e-6)
+    assert back["limit_softness"] == hinge["limit_softness"]
