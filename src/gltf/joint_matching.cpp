@@ -215,6 +215,35 @@ void spring2_drives(const Matcher& matcher, Constraint& constraint, std::vector<
     }
 }
 
+// What Bullet holds of a value: a 32-bit float, an angle 32-bit radians.
+double held(double value, bool angle) {
+    return angle ? radians_to_degrees(degrees_to_radians(value)) : static_cast<float>(value);
+}
+
+// One component at a time: Debian's GCC 12 at -O2 and -O3 vectorizes a Vec3 built of three
+// such calls and drops the 32-bit rounding of one of its lanes.
+void hold(Vec3& value, bool angle) {
+    for (int i = 0; i < 3; ++i) component(value, i) = held(component(value, i), angle);
+}
+
+template <typename Fields>
+void hold_fields(Fields& fields) {
+    for (const FieldKey<Fields>& entry : field_keys(fields)) {
+        if (entry.number) fields.*entry.number = held(fields.*entry.number, entry.angle);
+        if (entry.vector) hold(fields.*entry.vector, entry.angle);
+    }
+}
+
+// The constraint's numbers as Bullet holds them, so that it comes back the same from Bullet's files.
+void hold_numbers(Constraint& constraint) {
+    for (const bool angular : {false, true}) {
+        Limits& limits = angular ? constraint.angular_limits : constraint.linear_limits;
+        hold(limits.lower, angular);
+        hold(limits.upper, angular);
+    }
+    std::visit([](auto& fields) { hold_fields(fields); }, constraint.record.fields);
+}
+
 bool axis_of(element value, int& axis) {
     std::int64_t index = 0;
     if (value.get(index) != simdjson::SUCCESS || index < 0 || index > 2) return false;
@@ -254,6 +283,29 @@ FormFault read_drive(element item, JointDrive& drive) {
     return FormFault::none;
 }
 
+// The most specific kind whose glTF form the joint's is; else a 6dof spring 2 of what it holds.
+void match_kind(const JointForm& form, const FrameMapping& mapping, double time_step, Constraint& constraint,
+                std::vector<const char*>& changes) {
+    const Matcher matcher{form, mapping, time_step, canonical(form)};
+    if (try_kind(matcher, constraint, ConstraintType::point2point) || try_kind(matcher, constraint, ConstraintType::fixed) ||
+        try_hinge(matcher, constraint) || try_cone_twist(matcher, constraint) || try_slider(matcher, constraint))
+        return;
+    Constraint candidate = constraint;
+    candidate.record.fields.emplace<SixDofFields>();
+    std::vector<const char*> ignored;
+    per_axis_limits(matcher, candidate, ignored);
+    if (matcher.matches(candidate)) {
+        constraint = candidate;
+        return;
+    }
+    candidate.record.fields.emplace<SixDofSpring2Fields>();
+    per_axis_limits(matcher, candidate, changes);
+    spring2_drives(matcher, candidate, changes);
+    std::sort(changes.begin(), changes.end());
+    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+    constraint = candidate;
+}
+
 }  // namespace
 
 FormFault read_joint_form(element description, JointForm& form) {
@@ -284,24 +336,8 @@ bool has_form(const Constraint& constraint, const FrameMapping& mapping, double 
 
 void match_joint(const JointForm& form, const FrameMapping& mapping, double time_step, Constraint& constraint,
                  std::vector<const char*>& changes) {
-    const Matcher matcher{form, mapping, time_step, canonical(form)};
-    if (try_kind(matcher, constraint, ConstraintType::point2point) || try_kind(matcher, constraint, ConstraintType::fixed) ||
-        try_hinge(matcher, constraint) || try_cone_twist(matcher, constraint) || try_slider(matcher, constraint))
-        return;
-    Constraint candidate = constraint;
-    candidate.record.fields.emplace<SixDofFields>();
-    std::vector<const char*> ignored;
-    per_axis_limits(matcher, candidate, ignored);
-    if (matcher.matches(candidate)) {
-        constraint = candidate;
-        return;
-    }
-    candidate.record.fields.emplace<SixDofSpring2Fields>();
-    per_axis_limits(matcher, candidate, changes);
-    spring2_drives(matcher, candidate, changes);
-    std::sort(changes.begin(), changes.end());
-    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
-    constraint = candidate;
+    match_kind(form, mapping, time_step, constraint, changes);
+    hold_numbers(constraint);
 }
 
 }  // namespace morvex

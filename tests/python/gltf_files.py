@@ -544,13 +544,14 @@ def blender_ragdoll(gltf):
         angular(0, 0, 0), angular(1, 0, 0), {"angularAxes": [2], "min": -2.0, "max": 0.0}]})
     gltf.node("Knee", parent=2, translation=[0.0, -0.5, 0.0], physics={
         "joint": {"connectedNode": knee_socket, "joint": knee}})
-    span = 0.6 * DEGREES_PER_RADIAN
-    reach = 0.4 * DEGREES_PER_RADIAN
+    # Angles as Bullet holds them: degrees of 32-bit radians.
+    span = float32(0.6) * DEGREES_PER_RADIAN
+    reach = float32(0.4) * DEGREES_PER_RADIAN
     return physics_02(bodies, {
         "Shoulder": {"type": "cone_twist", "body_a_name": "Block", "body_b_name": "Arm",
                      "frame_in_a": placed((0.0, 0.5, 0.0)), "frame_in_b": placed((0.0, -0.5, 0.0)),
                      "disable_collisions": False, "swing_span1": span, "swing_span2": span,
-                     "twist_span": math.radians(20) * DEGREES_PER_RADIAN},
+                     "twist_span": float32(math.radians(20)) * DEGREES_PER_RADIAN},
         "Hip": {"type": "6dof_spring2", "body_a_name": "Block", "body_b_name": "Floor",
                 "frame_in_a": placed((0.0, -0.5, 0.0)), "frame_in_b": placed(),
                 "linear_limits": limits_of([FREE_LINEAR] * 3),
@@ -558,7 +559,7 @@ def blender_ragdoll(gltf):
                 "linear_enable_motor": [False, True, False], "linear_target_velocity": [0.0, 0.5, 0.0],
                 "linear_max_motor_force": [0.0, 30.0, 0.0], "angular_enable_spring": [False, True, False],
                 "angular_spring_stiffness": [0.0, 20.0, 0.0], "angular_spring_damping": [0.0, 2.0, 0.0],
-                "angular_equilibrium_point": [0.0, -0.1 * DEGREES_PER_RADIAN, 0.0]},
+                "angular_equilibrium_point": [0.0, -float32(0.1) * DEGREES_PER_RADIAN, 0.0]},
         "Knee": {"type": "hinge", "body_a_name": "Arm", "body_b_name": "Block", "frame_in_a": placed((0.0, -0.5, 0.0)),
                  "frame_in_b": placed((0.0, 1.0, 0.0)), "lower_limit": 0.0, "upper_limit": 2.0 * DEGREES_PER_RADIAN},
     }), changed(CONES_CHANGED, "Hip")

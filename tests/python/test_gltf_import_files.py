@@ -123,3 +123,11 @@ def test_package_warns_once_of_what_it_leaves_out(tmp_path):
         document = morvex_bullet.from_gltf(data, skip_unsupported=True)
     assert as_expected(document, expected) == expected
     assert [issubclass(warning.category, UserWarning) for warning in caught] == [True]
+
+
+@pytest.mark.parametrize("case", gltf_files.PHYSICS_02_JOINTS, ids=lambda case: case.__name__)
+def test_joint_read_as_physics_02_is_built_by_bullet_and_reads_back(case, tmp_path):
+    path, _ = written_file(case, gltf_files.GLB, tmp_path)
+    document = module_import(path)[0]
+    back, report = _core.convert_to_json_with_report(module.convert_from_json(document), schema="physics-02")
+    assert (back, report) == (document, {})
