@@ -518,7 +518,6 @@ bool write_plain_constraint(Writer& writer, const std::string& name, const Const
     return true;
 }
 
-
 // The node of a frame on the world's side: a root of the scene, in the world.
 int add_world_attachment(Writer& writer, const std::string& name, const Transform& frame, const std::string& members,
                          std::vector<int>& roots) {
