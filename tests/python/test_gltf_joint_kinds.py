@@ -11,6 +11,7 @@ import warnings
 
 import pytest
 
+import gltf_files
 import morvex_bullet
 from conftest import BUILD_DIR, PACKAGE_PARENT
 from morvex_bullet import _core
@@ -186,3 +187,14 @@ def test_a_kind_of_a_world_space_frame_reads_back_so():
     assert "transform" not in back
     assert back["frame_in_a"]["translation"] == pytest.approx([0.85, 0.1, 0.1], abs=1e-6)
     assert back["limit_softness"] == hinge["limit_softness"]
+
+
+def test_what_changed_of_a_joint_is_said_apart_from_what_is_left_out():
+    gltf, (expected, _) = gltf_files.written(gltf_files.blender_ragdoll)
+    data = gltf_files.glb(gltf.finished(None), bytes(gltf.data))
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        assert morvex_bullet.from_gltf(data) == expected
+    assert [(warning.category, str(warning.message)) for warning in caught] == [(
+        morvex_bullet.LeftOutWarning,
+        "changed: joints with cone limits, now 6dof_spring2 with per-axis angle limits 1 (Hip)")]
