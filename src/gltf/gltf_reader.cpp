@@ -740,23 +740,19 @@ bool joint_parts(Reader& reader, std::uint64_t index, std::uint64_t& connected, 
     return true;
 }
 
-// A physics-01 joint: a 6-dof constraint of per-axis limits and a world-space frame.
+// A physics-01 joint: a 6-dof constraint of per-axis limits and a world-space frame. It joins
+// two bodies and has no drives: any other joint makes the file physics-02.
 bool read_plain_joint(Reader& reader, std::uint64_t index, const std::string& name, Scene& scene) {
     const GltfNode& node = reader.nodes[index];
     std::uint64_t connected = 0;
     element limits_description;
     if (!joint_parts(reader, index, connected, limits_description)) return false;
-    const std::int64_t body_b = reader.nodes[connected].in_scene ? reader.nodes[connected].body : NO_NODE;
-    if (node.body == NO_NODE || body_b == NO_NODE) return unsupported(reader, index, LEFT_OUT_WORLD_JOINTS, "a joint attached to the world");
+    const std::int64_t body_b = reader.nodes[connected].body;
     if (!reader.body_names.count(node.body) || !reader.body_names.count(body_b)) {
         add_left_out(reader.report, LEFT_OUT_JOINED_BODIES, node.name);
         return true;
     }
     if (!frames_fit(reader, index, {node.body, body_b})) return false;
-    simdjson::dom::array drives;
-    if (limits_description["drives"].get(drives) == simdjson::SUCCESS && drives.size() > 0 &&
-        !unsupported(reader, index, LEFT_OUT_DRIVES, "a joint drive"))
-        return false;
     Constraint constraint;
     constraint.body_a_name = reader.body_names.at(node.body);
     constraint.body_b_name = reader.body_names.at(body_b);

@@ -98,9 +98,10 @@ def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _O
               allow_empty: bool = False) -> _Dict[str, _Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
-    .gltf). What the document cannot hold (cones, several colliders on one body, cone limits,
-    drives, ...) raises ValueError naming the node; with skip_unsupported it is left out, and
-    what was left out, with masses made from volumes, is said in one LeftOutWarning. A number
+    .gltf). What the document cannot hold (cones, several colliders on one body, limits open on
+    one side, ...) raises ValueError naming the node; with skip_unsupported it is left out, and
+    what was left out, with masses made from volumes and joints read in another form (a cone
+    limit as a 6dof spring 2's per-axis limits), is said in one LeftOutWarning. A number
     that is not finite raises ValueError naming the node. Bodies that share a mesh share its
     reading; a document that would take more than max_document_size bytes of memory (None: 64
     times the bytes of the data and its buffers, and 64 MB) raises ValueError, and memory that
