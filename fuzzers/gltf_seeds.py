@@ -1,7 +1,7 @@
 """Writes seeds for the glTF reader's fuzzer (and inputs for the glTF sweep) into DIR: each
-document and .bullet file given exported as GLB and as glTF JSON text, and the hand-written glTF
-files of the import tests whose buffers are inside them (GLB and data: URIs), and scenes of every
-constraint kind. A file whose bytes
+document and .bullet file given exported as GLB and as glTF JSON text, the physics-02 scenes of
+the client checks, the hand-written glTF files of the import tests whose buffers are inside them
+(GLB and data: URIs), and scenes of every constraint kind. A file whose bytes
 another one has already (the same scene in another Bullet version's file) is left out.
 
     gltf_seeds.py BUILD_DIR DIR FILE.json|FILE.bullet...
@@ -13,15 +13,16 @@ import os
 import shutil
 import sys
 import tempfile
+import warnings
 
 
 def main(build_dir, seed_dir, paths):
     tests = os.path.join(os.path.dirname(__file__), "..", "tests")
-    sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(tests, "python"),
-                    os.path.join(tests, "gltf_clients")]
+    sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(tests, "python"), os.path.join(tests, "gltf_clients")]
     from morvex_bullet import _core
     import gltf_files
     import joint_scenes
+    import world_scenes
     written_digests = set()
 
     def write(name, contents):
@@ -37,12 +38,16 @@ def main(build_dir, seed_dir, paths):
             data = source.read()
         scenes.append((os.path.splitext(os.path.basename(path))[0],
                        json.loads(data.decode("utf-8")) if path.endswith(".json") else data))
-    # Every constraint kind, as physics-02 scenes.
+    # Every constraint kind and the client checks' new kinds of physics-02, as physics-02 scenes.
     scenes += [(name.replace(", ", "-").replace(" ", "_"), scene) for name, scene in joint_scenes.all_scenes().items()]
+    scenes += sorted(world_scenes.all_scenes().items())
     for stem, scene in scenes:
         for binary, suffix in ((True, ".glb"), (False, ".gltf")):
             try:
-                exported = _core.convert_to_gltf(scene, binary=binary)
+                # What glTF holds less exactly is no concern of a seed.
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore", UserWarning)
+                    exported = _core.convert_to_gltf(scene, binary=binary)
             except ValueError:
                 continue
             write(stem + suffix, exported)

@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes through the Python-free reading core, the
-// path convert_to_json takes from the caller's bytes to a Scene. Built with
+// path convert_to_json takes from the caller's bytes to a Scene, then as
+// physics-02 reads them, the package's default. Built with
 // Bullet's file loader compiled in under the same sanitizers (make fuzz); run
 // with files as arguments it replays them (make fuzz-replay). Any exception
 // escaping read_bullet stops the run: under the sanitizers an allocation too
@@ -15,5 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     morvex::Scene scene;
     std::string error;
     morvex::read_bullet(data, size, scene, error);
+    morvex::ReadingOptions options;
+    options.schema = morvex::DocumentSchema::physics_02;
+    morvex::Scene world;
+    morvex::ReadingReport report;
+    morvex::read_bullet(data, size, options, world, report, error);
     return 0;
 }

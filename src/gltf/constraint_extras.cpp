@@ -145,17 +145,6 @@ bool read_fields(element extras, Fields& values) {
     return true;
 }
 
-// The alternative of the type, at its index.
-template <std::size_t Index = 0>
-void start_fields(ConstraintType type, ConstraintFields& fields) {
-    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
-        if (static_cast<std::size_t>(type) == Index)
-            fields.emplace<Index>();
-        else
-            start_fields<Index + 1>(type, fields);
-    }
-}
-
 }  // namespace
 
 bool append_constraint_extras(std::string& text, const Constraint& constraint, double time_step) {
@@ -166,10 +155,7 @@ bool append_constraint_extras(std::string& text, const Constraint& constraint, d
     writer.key("type");
     append_quoted(text, to_name(type));
     writer.number("time_step", time_step);
-    writer.flag("enabled", record.state.enabled);
-    writer.flag("disable_collisions", record.state.disable_collisions);
-    writer.number("breaking_impulse_threshold", record.state.breaking_impulse_threshold);
-    writer.number("solver_iterations", record.state.solver_iterations);
+    writer.fields(record.state);
     if (record.has_frames) {
         writer.transform("frame_in_a", record.frame_in_a);
         writer.transform("frame_in_b", record.frame_in_b);
@@ -190,11 +176,7 @@ bool read_constraint_extras(element extras, Constraint& constraint, double& time
     std::string_view type_name;
     ConstraintType type = ConstraintType::six_dof;
     if (extras["type"].get(type_name) != simdjson::SUCCESS || !from_name(type_name, type) ||
-        extras["time_step"].get(time_step) != simdjson::SUCCESS ||
-        extras["enabled"].get(record.state.enabled) != simdjson::SUCCESS ||
-        extras["disable_collisions"].get(record.state.disable_collisions) != simdjson::SUCCESS ||
-        !read_number(extras["breaking_impulse_threshold"], record.state.breaking_impulse_threshold) ||
-        !read_integer(extras["solver_iterations"], record.state.solver_iterations))
+        extras["time_step"].get(time_step) != simdjson::SUCCESS || !read_fields(extras, record.state))
         return false;
     start_fields(type, record.fields);
     record.has_frames = extras["frame_in_a"].error() == simdjson::SUCCESS;

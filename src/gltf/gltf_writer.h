@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "gltf/glb_container.h"
 #include "scene/scene.h"
@@ -14,8 +13,5 @@ namespace morvex {
 // False with the message (raised as ValueError) for a scene glTF cannot hold,
 // a NaN or infinite number among it ("PATH: not a finite number").
 bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error);
-// The same, with a line per constraint of what its glTF joint cannot say
-// and only its extras keep.
-bool write_gltf(const Scene& scene, GltfParts& parts, std::vector<std::string>& warnings, std::string& error);
 
 }  // namespace morvex

@@ -24,45 +24,44 @@ bool names_are_utf8(const Map& elements) {
     return true;
 }
 
-PyObject* gltf_and_warnings(PyObject* source, bool binary, std::vector<std::string>& warnings) {
+bool said(const std::vector<std::string>& lines, PyObject* warnings) {
+    for (const std::string& text : lines) {
+        if (!warnings) {
+            if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) < 0) return false;
+            continue;
+        }
+        PyRef line(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict"));
+        if (!line || PyList_Append(warnings, line.get()) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PyObject* convert_to_gltf(PyObject* source, bool binary, DocumentSchema schema, PyObject* warnings) {
     try {
         Scene scene;
-        const bool read = PyBytes_Check(source) ? read_bullet_argument(source, scene)
+        ReadingOptions options;
+        options.schema = schema;
+        ReadingReport report;
+        const bool read = PyBytes_Check(source) ? read_bullet_argument(source, options, scene, report)
                                                 : read_document_argument(source, scene);
         if (!read || !names_are_utf8(scene.bodies) || !names_are_utf8(scene.constraints)) return nullptr;
         std::vector<char> bytes;
         std::string error;
         bool written = false;
+        GltfParts parts;
         {
             InterpreterUnlock unlock;
-            GltfParts parts;
-            written = write_gltf(scene, parts, warnings, error);
+            written = write_gltf(scene, parts, error);
             if (written && binary) written = make_glb(parts, bytes, error);
             if (written && !binary) bytes = make_gltf_text(parts);
         }
+        if (written && !said(parts.warnings, warnings)) return nullptr;
         return written_bytes(written, bytes, error);
     } catch (const std::exception&) {
         return raise_caught_exception();
     }
-}
-
-}  // namespace
-
-PyObject* convert_to_gltf(PyObject* source, bool binary) {
-    std::vector<std::string> warnings;
-    return gltf_and_warnings(source, binary, warnings);
-}
-
-PyObject* convert_to_gltf_with_warnings(PyObject* source, bool binary) {
-    std::vector<std::string> warnings;
-    PyRef bytes(gltf_and_warnings(source, binary, warnings));
-    PyRef lines(bytes ? PyList_New(0) : nullptr);
-    if (!lines) return nullptr;
-    for (const std::string& warning : warnings) {
-        PyRef line(PyUnicode_DecodeUTF8(warning.data(), static_cast<Py_ssize_t>(warning.size()), "strict"));
-        if (!line || PyList_Append(lines.get(), line.get()) < 0) return nullptr;
-    }
-    return PyTuple_Pack(2, bytes.get(), lines.get());
 }
 
 }  // namespace morvex

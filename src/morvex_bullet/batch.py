@@ -8,8 +8,7 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
 
-from . import _core
-from .document_files import (Contents, bullet_from_text, document_and_report, is_bullet,
+from .document_files import (Contents, bullet_from_text, document_and_report, gltf_and_warnings, is_bullet,
                              json_file_contents, json_file_of_bullet, write_whole)
 from .check_reasons import check_reason
 from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
@@ -68,7 +67,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
                                                           gltf_binary=not output.lower().endswith(".gltf"), schema=schema)
     except FILE_ERRORS as error:
         skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
-            converts_leaving_out(data, directory, PHYSICS_01 if to == "gltf" else schema)
+            converts_leaving_out(data, directory, schema)
         return Outcome(source, None, error_message(error), 0, skippable=skippable, note=check_reason(error))
     if strict and found:
         return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
@@ -122,11 +121,11 @@ def bullet_of_text(data: bytes) -> Tuple[Contents, int, Sequence[str]]:
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
               gltf_binary: bool = True, schema: str = PHYSICS_02) -> Tuple[Contents, int, Report, Sequence[str]]:
     """The .json or glTF file's contents for an input file's contents, the scene's body count,
-    what the document left out and the warnings of glTF's joints, made without the document (but
-    for glTF)."""
+    what the document left out and the lines of what glTF holds less exactly, made without the
+    document (but for glTF)."""
     if to == "gltf":
-        document, left_out = document_and_report(data, skip_unsupported, schema=PHYSICS_01)
-        gltf, found = _core.convert_to_gltf_with_warnings(document, gltf_binary)
+        document, left_out = document_and_report(data, skip_unsupported, schema=schema)
+        gltf, found = gltf_and_warnings(document, gltf_binary, schema)
         return (gltf,), len(document["bodies"]), left_out, found
     if not is_bullet(data):
         raise ValueError("expected Bullet data, got %s" % content_kind(data))
@@ -136,7 +135,7 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: Optional[str],
                    output: str, allow_empty: bool) -> Tuple[Contents, int, Report, Sequence[str]]:
     """The output file's contents for a glTF input, through its document, its body count, what
-    the document left out and the warnings of glTF's joints."""
+    the document left out and the lines of what glTF holds less exactly."""
     document, left_out = gltf_document_and_report(data, skip_unsupported, directory, allow_empty=allow_empty)
     contents: Contents
     found: Sequence[str] = ()
@@ -145,7 +144,7 @@ def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported
     elif to == "json":
         contents = json_file_contents(document, indent)
     else:
-        gltf, found = _core.convert_to_gltf_with_warnings(document, not output.lower().endswith(".gltf"))
+        gltf, found = gltf_and_warnings(document, not output.lower().endswith(".gltf"))
         contents = (gltf,)
     return contents, len(document["bodies"]), left_out, found
 

@@ -10,6 +10,8 @@ whose matrix is exact: the document a file gives does not depend on rounding.
     SUPPORTED, UNSUPPORTED            the cases: functions that write a GltfFile and return what
                                       import gives (a document; or a message, and with
                                       skip_unsupported a document and the name reported)
+    PHYSICS_02_SUPPORTED              files of what only physics-02 holds: each returns the
+                                      physics-02 document import gives
     PHYSICS_02_JOINTS                 joints read as physics-02 constraints: each returns the
                                       document and the report of what changed
     written(case) -> (GltfFile, what import gives)
@@ -187,6 +189,8 @@ IDENTITY_BASIS = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
 DEFAULT_COORDINATE_SYSTEM = ["right", "up", "backward"]
 # A free axis: the document has no one value for it, only lower above upper.
 FREE = None
+# glTF's default friction as the document holds it, in 32 bits.
+DEFAULT_FRICTION = struct.unpack("f", struct.pack("f", 0.6))[0]
 
 
 def transform(translation=(0.0, 0.0, 0.0), basis=IDENTITY_BASIS):
@@ -389,35 +393,11 @@ def block_to_floor(linear_limits, angular_limits):
     return constraint("Block", "Floor", transform((0, 1, 0)), linear_limits, angular_limits)
 
 
-def cone(gltf):
-    bodies = {"Floor": floor(gltf)}
-    gltf.node("Cone", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
-        gltf.shape("cylinder", height=2.0, radiusTop=1.19, radiusBottom=0.0), material_index=0)})
-    return "Node 'Cone' (#1): a cylinder with radii 0 and 1.19 is not supported", document(bodies), "Cone"
-
-
 def tapered_capsule(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.node("Tapered", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("capsule", height=1.0, radiusTop=0.5, radiusBottom=0.25), material_index=0)})
     return "Node 'Tapered' (#1): a capsule with radii 0.25 and 0.5 is not supported", document(bodies), "Tapered"
-
-
-def several_colliders(gltf):
-    bodies = {"Floor": floor(gltf)}
-    cart = gltf.node("Cart", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}})
-    wheel = gltf.shape("sphere", radius=0.25)
-    for x in (-0.5, 0.5):
-        gltf.node("Cart wheel", parent=cart, translation=[x, 0.0, 0.0], physics={"collider": collider(
-            wheel, material_index=0)})
-    return "Node 'Cart' (#1): a body of 2 colliders is not supported", document(bodies), "Cart"
-
-
-def trigger(gltf):
-    bodies = {"Floor": floor(gltf)}
-    gltf.node("Sensor", translation=[0.0, 1.0, 0.0], physics={"trigger": {"geometry": {
-        "shape": gltf.shape("box", size=[1.0, 1.0, 1.0])}}})
-    return "Node 'Sensor' (#1): a trigger is not supported", document(bodies), "Sensor"
 
 
 def collision_filter(gltf):
@@ -426,7 +406,8 @@ def collision_filter(gltf):
     gltf.node("Filtered", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0, collisionFilter=0)})
     bodies["Filtered"] = block((0, 1, 0))
-    return "Node 'Filtered' (#1): a collision filter is not supported", document(bodies), "Filtered"
+    return ("Node 'Filtered' (#1): a collision filter of systems other than bit-N is not supported", document(bodies),
+            "Filtered")
 
 
 def mesh_on_moving_body(gltf):
@@ -565,8 +546,75 @@ def blender_ragdoll(gltf):
     }), changed(CONES_CHANGED, "Hip")
 
 
+# The files of what only physics-02 holds: each gives a physics-02 document.
+
+HALF_TURN_ABOUT_X_BASIS = [[1.0, 0.0, 0.0], [0.0, -1.0, 0.0], [0.0, 0.0, -1.0]]
+
+
+def cone(gltf):
+    """A cylinder of one radius 0 is a cone; one wider at its top is a cone turned over."""
+    bodies = {"Floor": floor(gltf)}
+    gltf.node("Cone", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
+        gltf.shape("cylinder", height=2.0, radiusTop=1.25, radiusBottom=0.0), material_index=0)})
+    gltf.node("Spike", translation=[3.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
+        gltf.shape("cylinder", height=1.5, radiusTop=0.0, radiusBottom=0.5), material_index=0)})
+    bodies["Cone"] = body("dynamic", 1.0, 0.5, 0.0, shape("cone", transform(basis=HALF_TURN_ABOUT_X_BASIS),
+                                                         radius=1.25, length=2.0, axis="y"), (0, 1, 0))
+    bodies["Spike"] = body("dynamic", 1.0, 0.5, 0.0, shape("cone", radius=0.5, length=1.5, axis="y"), (3, 1, 0))
+    return document(bodies)
+
+
+def plane(gltf):
+    """A static plane: the xz plane of the collider's node, facing its y, in the body's frame."""
+    gltf.node("Ground", translation=[0.0, -1.0, 0.0], physics={"collider": collider(
+        gltf.shape("plane"), material_index=material(gltf, 0.5, 0.0))})
+    wall = gltf.node("Roof", extras={"morvex": {"body": True}})
+    gltf.node("Ceiling", parent=wall, translation=[0.0, 2.0, 0.0], rotation=[1.0, 0.0, 0.0, 0.0],
+              physics={"collider": collider(gltf.shape("plane"), material_index=0)})
+    turned = shape("plane", normal=[0.0, -1.0, 0.0], constant=-2.0)
+    return document({"Ground": body("static", 0.0, 0.5, 0.0, shape("plane", normal=[0.0, 1.0, 0.0], constant=0.0),
+                                    (0, -1, 0)),
+                     "Roof": body("static", 0.0, 0.5, 0.0, turned)})
+
+
+def several_colliders(gltf):
+    """Several colliders under one motion make a compound, a child each, in the nodes' order."""
+    bodies = {"Floor": floor(gltf)}
+    cart = gltf.node("Cart", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}})
+    wheel = gltf.shape("sphere", radius=0.25)
+    for x in (-0.5, 0.5):
+        gltf.node("Cart wheel", parent=cart, translation=[x, 0.0, 0.0], physics={"collider": collider(
+            wheel, material_index=0)})
+    wheels = [{"transform": transform((x, 0.0, 0.0)), "shape": {"type": "sphere", "radius": 0.25}} for x in (-0.5, 0.5)]
+    bodies["Cart"] = body("dynamic", 1.0, 0.5, 0.0, shape("compound", children=wheels), (0, 1, 0))
+    return document(bodies)
+
+
+def trigger(gltf):
+    """A trigger is Bullet's sensor, a body without contact response."""
+    bodies = {"Floor": floor(gltf)}
+    gltf.node("Sensor", translation=[0.0, 1.0, 0.0], physics={"trigger": {"geometry": {
+        "shape": gltf.shape("box", size=[1.0, 1.0, 1.0])}}})
+    bodies["Sensor"] = dict(body("static", 0.0, DEFAULT_FRICTION, 0.0, shape("box", extents=[1.0, 1.0, 1.0]), (0, 1, 0)),
+                            collision_flags=["static", "no_contact_response"])
+    return document(bodies)
+
+
+def filters_and_velocities(gltf):
+    """Collision systems named by Bullet's bits, and the velocities a motion starts with."""
+    bodies = {"Floor": floor(gltf)}
+    gltf.top("collisionFilters", {"collisionSystems": ["bit-2"], "notCollideWithSystems": ["bit-0"]})
+    gltf.node("Filtered", translation=[0.0, 1.0, 0.0], physics={
+        "motion": {"mass": 1.0, "linearVelocity": [1.0, 0.0, -2.0], "angularVelocity": [0.0, 0.5, 0.0]},
+        "collider": collider(gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0, collisionFilter=0)})
+    bodies["Filtered"] = dict(block((0, 1, 0)), linear_velocity=[1.0, 0.0, -2.0], angular_velocity=[0.0, 0.5, 0.0],
+                              collision_filter_group=4, collision_filter_mask=-2)
+    return document(bodies)
+
+
 SUPPORTED = [all_shapes, motions, joints, nested_and_scaled, names]
-UNSUPPORTED = [cone, tapered_capsule, several_colliders, trigger, collision_filter, mesh_on_moving_body]
+PHYSICS_02_SUPPORTED = [cone, plane, several_colliders, trigger, filters_and_velocities]
+UNSUPPORTED = [tapered_capsule, collision_filter, mesh_on_moving_body]
 PHYSICS_02_JOINTS = [cone_limit, distance_limit, drive, joint_to_the_world, blender_ragdoll]
 
 
@@ -608,7 +656,7 @@ def write_all(directory):
     """Every file in each container into directory; returns the paths of the glTF files."""
     os.makedirs(directory, exist_ok=True)
     paths = []
-    for case in SUPPORTED + UNSUPPORTED + PHYSICS_02_JOINTS:
+    for case in SUPPORTED + PHYSICS_02_SUPPORTED + UNSUPPORTED + PHYSICS_02_JOINTS:
         gltf = written(case)[0]
         for container in CONTAINERS if gltf.data else [DATA_URI, GLB]:
             paths.append(gltf.write(os.path.join(directory, case.__name__ + container), container))

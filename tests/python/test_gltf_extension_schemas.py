@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "gltf_clients"))
 
 import engine_scenes  # noqa: E402
 import joint_scenes  # noqa: E402
+import world_scenes  # noqa: E402
 
 
 def load_schemas():
@@ -61,6 +62,7 @@ def exported_documents():
             yield name, json.load(source)
     yield from engine_scenes.all_scenes().items()
     yield from joint_scenes.all_scenes().items()
+    yield from world_scenes.all_scenes().items()
     for path, data, _ in readable_fixtures():
         yield os.path.basename(path), data
 

@@ -30,7 +30,18 @@ def one_joint(system, name):
 
 
 def gltf_json(document):
-    return json.loads(_core.convert_to_gltf(document, False))
+    # What a joint cannot say is the concern of the warnings' own tests.
+    return json.loads(_core.convert_to_gltf(document, False, warnings=[]))
+
+
+def writer_warnings(document):
+    """The lines the writer gives the list it is handed, and what it warns of beside them."""
+    lines = []
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        _core.convert_to_gltf(document, warnings=lines)
+    assert caught == []
+    return lines
 
 
 def imported(asset):
@@ -139,13 +150,18 @@ def test_to_gltf_warns_of_what_joints_cannot_say():
         morvex_bullet.to_gltf(document)
     assert [(warning.category, str(warning.message)) for warning in caught] == [
         (morvex_bullet.DocumentWarning, line) for line in UNSAID]
-    assert _core.convert_to_gltf_with_warnings(document)[1] == UNSAID
+    assert writer_warnings(document) == UNSAID
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        _core.convert_to_gltf(document)
+    assert [(warning.category, str(warning.message)) for warning in caught] == [
+        (UserWarning, line) for line in UNSAID]
 
 
 def test_euler_limits_of_more_than_one_axis_are_said():
     document = one_joint(COORDINATE_SYSTEMS["y-up"], "6dof")
     document["constraints"]["6dof"]["angular_limits"]["upper"][0] = joint_scenes.degrees(0.1)
-    assert _core.convert_to_gltf_with_warnings(document)[1] == [
+    assert writer_warnings(document) == [
         "Constraint 6dof: glTF's joints do not say its Euler-angle limits on more than one axis; its extras keep them"]
 
 

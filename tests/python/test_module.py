@@ -22,7 +22,7 @@ def test_module_holds_only_its_two_functions():
 
 def test_the_packages_module_holds_the_other_conversions():
     public = sorted(name for name in dir(_core) if not name.startswith("__"))
-    assert public == ["convert_from_gltf", "convert_text_to_bullet", "convert_to_gltf", "convert_to_gltf_with_warnings",
+    assert public == ["convert_from_gltf", "convert_text_to_bullet", "convert_to_gltf",
                       "convert_to_json_text", "convert_to_json_with_report"]
     assert _core.__name__ == "morvex_bullet._core"
 
@@ -49,8 +49,9 @@ def test_interpreter_rejects_wrong_calls(function, call, message):
 
 @pytest.mark.parametrize("call, message", [
     (lambda: _core.convert_to_json_text(), "convert_to_json_text() missing required argument 'data' (pos 1)"),
-    (lambda: _core.convert_to_json_text(b"", None, 1, 2),
-     "convert_to_json_text() takes at most 3 arguments (4 given)"),
+    (lambda: _core.convert_to_json_text(b"", None, 1, "physics-02", 2),
+     "convert_to_json_text() takes at most 4 arguments (5 given)"),
+    (lambda: _core.convert_to_json_text(b"", schema=2), "convert_to_json_text() argument 4 must be str, not int"),
     (lambda: _core.convert_to_json_text(b"", depth=1),
      "'depth' is an invalid keyword argument for convert_to_json_text()"),
     (lambda: _core.convert_to_json_text(b"", "2"), "indent must be None or an int, got str"),
