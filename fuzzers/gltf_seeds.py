@@ -1,7 +1,7 @@
 """Writes seeds for the glTF reader's fuzzer (and inputs for the glTF sweep) into DIR: each
 document and .bullet file given exported as GLB and as glTF JSON text, the physics-02 scenes of
-the client checks, and the hand-written glTF
-files of the import tests whose buffers are inside them (GLB and data: URIs). A file whose bytes
+the client checks, the hand-written glTF files of the import tests whose buffers are inside them
+(GLB and data: URIs), and scenes of every constraint kind. A file whose bytes
 another one has already (the same scene in another Bullet version's file) is left out.
 
     gltf_seeds.py BUILD_DIR DIR FILE.json|FILE.bullet...
@@ -21,6 +21,8 @@ def main(build_dir, seed_dir, paths):
     sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(tests, "python"), os.path.join(tests, "gltf_clients")]
     from morvex_bullet import _core
     import gltf_files
+    import joint_scenes
+    import world_scenes
     written_digests = set()
 
     def write(name, contents):
@@ -30,23 +32,25 @@ def main(build_dir, seed_dir, paths):
             with open(os.path.join(seed_dir, name), "wb") as seed:
                 seed.write(contents)
 
+    scenes = []
     for path in paths:
         with open(path, "rb") as source:
             data = source.read()
-        scene = json.loads(data.decode("utf-8")) if path.endswith(".json") else data
-        stem = os.path.splitext(os.path.basename(path))[0]
+        scenes.append((os.path.splitext(os.path.basename(path))[0],
+                       json.loads(data.decode("utf-8")) if path.endswith(".json") else data))
+    # Every constraint kind and the client checks' new kinds of physics-02, as physics-02 scenes.
+    scenes += [(name.replace(", ", "-").replace(" ", "_"), scene) for name, scene in joint_scenes.all_scenes().items()]
+    scenes += sorted(world_scenes.all_scenes().items())
+    for stem, scene in scenes:
         for binary, suffix in ((True, ".glb"), (False, ".gltf")):
             try:
-                exported = _core.convert_to_gltf(scene, binary=binary)
+                # What glTF holds less exactly is no concern of a seed.
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore", UserWarning)
+                    exported = _core.convert_to_gltf(scene, binary=binary)
             except ValueError:
                 continue
             write(stem + suffix, exported)
-    import world_scenes
-    for name, scene in sorted(world_scenes.all_scenes().items()):
-        for binary, suffix in ((True, ".glb"), (False, ".gltf")):
-            with warnings.catch_warnings():
-                warnings.simplefilter("ignore", UserWarning)
-                write(name + suffix, _core.convert_to_gltf(scene, binary=binary))
     written = tempfile.mkdtemp()
     try:
         gltf_files.write_all(written)

@@ -14,13 +14,14 @@
 
 #include "gltf/body_record_extras.h"
 #include "gltf/collision_filters.h"
-#include "gltf/constraint_head_extras.h"
+#include "gltf/constraint_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/glb_container.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/gltf_node_tree.h"
 #include "gltf/hull_faces.h"
 #include "gltf/inertia_diagonal.h"
+#include "gltf/joint_matching.h"
 #include "gltf/json_values.h"
 #include "gltf/limit_signs.h"
 #include "gltf/scaled_geometry.h"
@@ -70,7 +71,8 @@ struct Reader {
     // What the document and the meshes read so far take, and how much they may.
     std::size_t document_bytes = 0;
     std::size_t document_limit = 0;
-    // Whether what was read needs physics-02: a shape kind, or a body field, physics-01 has no form for.
+    // Whether what was read needs physics-02: a shape kind, or a body field, physics-01 has no form for;
+    // before the joints are read, also whether they do, as it decides the form they are read in.
     bool physics_02 = false;
 };
 
@@ -1103,34 +1105,46 @@ void restore_limits(const GltfNode& node, const char* key, Limits& limits) {
     }
 }
 
-bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Scene& scene) {
+// A joint's frame has no place in a body whose basis Bullet cannot invert.
+bool frames_fit(Reader& reader, std::uint64_t index, std::initializer_list<std::int64_t> bodies) {
+    for (const std::int64_t body : bodies) {
+        if (reader.flat_bodies.count(body)) {
+            reader.error = node_message(reader.nodes[index].name, index,
+                                        format_text("its body '%s' is scaled too small for a joint frame in it",
+                                                    reader.body_names.at(body).c_str()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The connected node and the joint description of a joint node.
+bool joint_parts(Reader& reader, std::uint64_t index, std::uint64_t& connected, element& description) {
     const GltfNode& node = reader.nodes[index];
     const element joint = node.physics["joint"];
-    std::uint64_t connected = 0, description = 0;
-    element limits_description;
+    std::uint64_t description_index = 0;
     if (joint["connectedNode"].get(connected) != simdjson::SUCCESS || connected >= reader.nodes.size() ||
-        joint["joint"].get(description) != simdjson::SUCCESS ||
-        !item_at(reader.joints, description, limits_description)) {
+        joint["joint"].get(description_index) != simdjson::SUCCESS ||
+        !item_at(reader.joints, description_index, description)) {
         reader.error = node_message(node.name, index, "its joint names no connected node or joint description");
         return false;
     }
-    const std::int64_t body_b = reader.nodes[connected].in_scene ? reader.nodes[connected].body : NO_NODE;
-    if (node.body == NO_NODE || body_b == NO_NODE) return unsupported(reader, index, LEFT_OUT_WORLD_JOINTS, "a joint attached to the world");
+    return true;
+}
+
+// A physics-01 joint: a 6-dof constraint of per-axis limits and a world-space frame. It joins
+// two bodies and has no drives: any other joint makes the file physics-02.
+bool read_plain_joint(Reader& reader, std::uint64_t index, const std::string& name, Scene& scene) {
+    const GltfNode& node = reader.nodes[index];
+    std::uint64_t connected = 0;
+    element limits_description;
+    if (!joint_parts(reader, index, connected, limits_description)) return false;
+    const std::int64_t body_b = reader.nodes[connected].body;
     if (!reader.body_names.count(node.body) || !reader.body_names.count(body_b)) {
         add_left_out(reader.report, LEFT_OUT_JOINED_BODIES, node.name);
         return true;
     }
-    for (const std::int64_t body : {node.body, body_b}) {
-        if (reader.flat_bodies.count(body)) {
-            reader.error = node_message(node.name, index, format_text("its body '%s' is scaled too small for a joint frame in it",
-                                                                      reader.body_names.at(body).c_str()));
-            return false;
-        }
-    }
-    simdjson::dom::array drives;
-    if (limits_description["drives"].get(drives) == simdjson::SUCCESS && drives.size() > 0 &&
-        !unsupported(reader, index, LEFT_OUT_DRIVES, "a joint drive"))
-        return false;
+    if (!frames_fit(reader, index, {node.body, body_b})) return false;
     Constraint constraint;
     constraint.body_a_name = reader.body_names.at(node.body);
     constraint.body_b_name = reader.body_names.at(body_b);
@@ -1165,6 +1179,175 @@ bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Sc
     if (!within_document_limit(reader, document_bytes(name, constraint))) return false;
     insert_constraint(scene, name, std::move(constraint));
     return true;
+}
+
+
+// An attachment node's frame in the world. A scale above the joint's node is no part of its frame.
+Transform attachment_world(const Reader& reader, std::uint64_t index) {
+    Transform world = reader.nodes[index].world;
+    take_scale(world);
+    return narrowed(from_gltf(reader.mapping, world));
+}
+
+// An attachment node's frame in its body's space, or in the world's where it has no body.
+Transform attachment_frame(const Reader& reader, const Scene& scene, std::uint64_t index) {
+    const GltfNode& node = reader.nodes[index];
+    const Transform placed = attachment_world(reader, index);
+    if (node.body == NO_NODE) return placed;
+    Transform inverse;
+    invert(scene.bodies.at(reader.body_names.at(node.body)).transform, inverse);
+    return narrowed(compose(inverse, placed));
+}
+
+bool frames_agree(const Transform& read, const Transform& written) {
+    for (int i = 0; i < 3; ++i)
+        if (!agrees(read.basis[i], narrowed(written.basis[i]))) return false;
+    return agrees(read.translation, narrowed(written.translation));
+}
+
+// This writer's constraint from the joint node's extras, where the glTF joint still makes it;
+// what glTF holds exactly (whether the bodies collide) is glTF's.
+bool restore_constraint(const Reader& reader, std::uint64_t index, const JointForm& form, Constraint& constraint) {
+    const GltfNode& node = reader.nodes[index];
+    Constraint written;
+    double time_step = 0.0;
+    element extras;
+    if (!node.has_morvex || node.morvex["constraint"].get(extras) != simdjson::SUCCESS ||
+        !read_constraint_extras(extras, written, time_step) ||
+        !has_form(written, reader.mapping, time_step, form))
+        return false;
+    ConstraintRecord& record = constraint.record;
+    const ConstraintRecord& kept = written.record;
+    const Transform frame_a = record.frame_in_a, frame_b = record.frame_in_b;
+    const bool disable_collisions = record.state.disable_collisions;
+    record.state = kept.state;
+    record.state.disable_collisions = disable_collisions;
+    record.fields = kept.fields;
+    constraint.linear_limits = written.linear_limits;
+    constraint.angular_limits = written.angular_limits;
+    // A world-space frame stays one while the joint's node agrees with it; else the nodes give both frames.
+    if (!kept.has_frames) {
+        if (frames_agree(attachment_world(reader, index), written.transform)) {
+            record.has_frames = false;
+            constraint.transform = written.transform;
+        }
+        return true;
+    }
+    if (frames_agree(frame_a, kept.frame_in_a)) record.frame_in_a = kept.frame_in_a;
+    if (frames_agree(frame_b, kept.frame_in_b)) record.frame_in_b = kept.frame_in_b;
+    return true;
+}
+
+// Bullet's importer rebuilds a constraint on the world only of some kinds,
+// and on one side: B for point-to-point, hinge and cone twist, A for 6-dof and slider.
+bool world_side_fits(const ConstraintRecord& record) {
+    if (record.has_body_a && record.has_body_b) return true;
+    switch (constraint_type(record)) {
+        case ConstraintType::point2point:
+        case ConstraintType::hinge:
+        case ConstraintType::cone_twist:
+            return record.has_body_a;
+        case ConstraintType::six_dof:
+        case ConstraintType::slider:
+            return record.has_body_b;
+        default:
+            return false;
+    }
+}
+
+// A physics-02 joint: the most specific kind its limits and drives make,
+// either side possibly the world.
+bool read_recorded_joint(Reader& reader, std::uint64_t index, const std::string& name, Scene& scene) {
+    const GltfNode& node = reader.nodes[index];
+    std::uint64_t connected = 0;
+    element description;
+    if (!joint_parts(reader, index, connected, description)) return false;
+    const std::int64_t body_a = node.body;
+    const std::int64_t body_b = reader.nodes[connected].in_scene ? reader.nodes[connected].body : NO_NODE;
+    if (body_a == NO_NODE && body_b == NO_NODE)
+        return unsupported(reader, index, LEFT_OUT_WORLD_JOINTS, "a joint attached to the world on both sides");
+    if ((body_a != NO_NODE && !reader.body_names.count(body_a)) || (body_b != NO_NODE && !reader.body_names.count(body_b))) {
+        add_left_out(reader.report, LEFT_OUT_JOINED_BODIES, node.name);
+        return true;
+    }
+    if (!frames_fit(reader, index, {body_a, body_b})) return false;
+    JointForm form;
+    const FormFault fault = read_joint_form(description, form);
+    if (fault == FormFault::bad_axis) {
+        reader.error = node_message(node.name, index, "its joint limits or drives an axis other than 0, 1 or 2");
+        return false;
+    }
+    if (fault == FormFault::open_or_soft)
+        return unsupported(reader, index, LEFT_OUT_OPEN_LIMITS, "a limit open on one side or soft");
+    Constraint constraint;
+    ConstraintRecord& record = constraint.record;
+    record.has_body_a = body_a != NO_NODE;
+    record.has_body_b = body_b != NO_NODE;
+    if (record.has_body_a) constraint.body_a_name = reader.body_names.at(body_a);
+    if (record.has_body_b) constraint.body_b_name = reader.body_names.at(body_b);
+    record.has_frames = true;
+    record.frame_in_a = attachment_frame(reader, scene, index);
+    record.frame_in_b = attachment_frame(reader, scene, connected);
+    record.state.disable_collisions = !value_or<bool>(node.physics["joint"]["enableCollision"], false);
+    if (!restore_constraint(reader, index, form, constraint)) {
+        std::vector<const char*> changes;
+        match_joint(form, reader.mapping, SolverSettings().time_step, constraint, changes);
+        for (const char* change : changes) add_left_out(reader.report, change, name);
+    }
+    if (!world_side_fits(constraint.record))
+        return unsupported(reader, index, LEFT_OUT_WORLD_JOINTS,
+                           format_text("a %s joint with the world on its %s side", to_name(constraint_type(record)),
+                                       record.has_body_a ? "connected" : "own"));
+    // A point-to-point constraint holds only its pivots.
+    if (constraint_type(record) == ConstraintType::point2point && record.has_frames) {
+        record.frame_in_a = Transform{record.frame_in_a.translation};
+        record.frame_in_b = Transform{record.frame_in_b.translation};
+    }
+    NonFiniteNumbers found;
+    if (!find_non_finite(name, constraint, Precision::float32, 1, found)) {
+        reader.error = node_message(node.name, index, format_text("not a finite number at %s", found.paths[0].c_str()));
+        return false;
+    }
+    if (!within_document_limit(reader, document_bytes(name, constraint))) return false;
+    insert_constraint(scene, name, std::move(constraint));
+    return true;
+}
+
+bool read_joint(Reader& reader, std::uint64_t index, const std::string& name, Scene& scene) {
+    return reader.physics_02 ? read_recorded_joint(reader, index, name, scene)
+                             : read_plain_joint(reader, index, name, scene);
+}
+
+// A joint physics-01 has no form for: of another kind than 6-dof, with
+// drives, cone or distance limits, or attached to the world.
+bool needs_physics_02(const Reader& reader, const GltfNode& node) {
+    if (node.has_morvex && node.morvex["constraint"].error() == simdjson::SUCCESS) return true;
+    const element joint = node.physics["joint"];
+    std::uint64_t connected = 0, description_index = 0;
+    element description;
+    if (joint["connectedNode"].get(connected) != simdjson::SUCCESS || connected >= reader.nodes.size() ||
+        joint["joint"].get(description_index) != simdjson::SUCCESS ||
+        !item_at(reader.joints, description_index, description))
+        return false;
+    if (node.body == NO_NODE || !reader.nodes[connected].in_scene || reader.nodes[connected].body == NO_NODE) return true;
+    simdjson::dom::array items;
+    if (description["drives"].get(items) == simdjson::SUCCESS && items.size() > 0) return true;
+    if (description["limits"].get(items) != simdjson::SUCCESS) return false;
+    for (element limit : items) {
+        simdjson::dom::array axes;
+        if ((limit["linearAxes"].get(axes) == simdjson::SUCCESS || limit["angularAxes"].get(axes) == simdjson::SUCCESS) &&
+            axes.size() > 1)
+            return true;
+    }
+    return false;
+}
+
+// Whether a joint of the file has no physics-01 form.
+bool joints_need_physics_02(const Reader& reader) {
+    return std::any_of(reader.nodes.begin(), reader.nodes.end(), [&](const GltfNode& node) {
+        return node.in_scene && node.has_physics && node.physics["joint"].error() == simdjson::SUCCESS &&
+               needs_physics_02(reader, node);
+    });
 }
 
 bool read_joints(Reader& reader, Scene& scene) {
@@ -1263,16 +1446,16 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
         error = NO_PHYSICS_MESSAGE;
         return false;
     }
-    // Read in the file's order; left as physics-01 where nothing needs physics-02.
+    // Read in the file's order; left as physics-01 where nothing needs physics-02. The joints are
+    // read as physics-02's constraint records where the file is one, or where one of them needs it.
     scene.schema = DocumentSchema::physics_02;
-    if (!read_bodies(reader, scene) || !read_joints(reader, scene)) return false;
+    if (!read_bodies(reader, scene)) return false;
     const element root_extras = asset["extras"]["morvex"].value_unsafe();
     const bool marked = written_scene && value_or<std::string_view>(root_extras["schema"], "") == "physics-02";
-    if (marked) {
-        read_world(root_extras, scene.world);
-        read_constraint_heads(root_extras, scene);
-    }
-    if (!marked && !reader.physics_02) {
+    if (marked) read_world(root_extras, scene.world);
+    reader.physics_02 = reader.physics_02 || marked || joints_need_physics_02(reader);
+    if (!read_joints(reader, scene)) return false;
+    if (!reader.physics_02) {
         scene.schema = DocumentSchema::physics_01;
         scene.body_order.clear();
         scene.constraint_order.clear();

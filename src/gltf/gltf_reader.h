@@ -22,7 +22,6 @@ constexpr const char* LEFT_OUT_UNEVEN_SCALE = "spheres scaled unevenly";
 constexpr const char* LEFT_OUT_NO_COLLIDER = "bodies without a collider";
 constexpr const char* LEFT_OUT_MOVING_MESHES = "meshes on moving bodies";
 constexpr const char* LEFT_OUT_FILTERS = "collision filters of systems other than bit-N";
-constexpr const char* LEFT_OUT_DRIVES = "joint drives";
 constexpr const char* LEFT_OUT_LIMITS = "cone and distance limits";
 constexpr const char* LEFT_OUT_OPEN_LIMITS = "limits open on one side or soft";
 constexpr const char* LEFT_OUT_WORLD_JOINTS = "joints attached to the world";

@@ -7,12 +7,12 @@
 
 #include "gltf/body_record_extras.h"
 #include "gltf/collision_filters.h"
-#include "gltf/constraint_head_extras.h"
+#include "gltf/constraint_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/inertia_diagonal.h"
+#include "gltf/joint_form.h"
 #include "gltf/json_output.h"
-#include "gltf/limit_signs.h"
 #include "gltf/placed_mesh.h"
 #include "gltf/scaled_geometry.h"
 #include "gltf/shape_turns.h"
@@ -21,12 +21,12 @@
 #include "scene/body_state_rules.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
+#include "scene/frame_placement.h"
 #include "scene/non_finite_numbers.h"
 
 namespace morvex {
 namespace {
 
-constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr int TRIANGLES = 4;
 constexpr int POINTS = 0;
 // The side of the square that draws an infinite plane, in scene units.
@@ -768,29 +768,6 @@ bool write_compound_body(Writer& writer, const std::string& name, const Body& bo
     return true;
 }
 
-// The per-axis 1D limits of the joint frame as glTF holds it: scene axis i
-// is glTF axis axis[i], a length along it signed by sign[i], and an angle
-// about it also reversed by a mirror.
-std::string joint_limits(Writer& writer, const Constraint& constraint) {
-    std::string limits;
-    for (const bool angular : {false, true}) {
-        const Limits& bounds = angular ? constraint.angular_limits : constraint.linear_limits;
-        for (int i = 0; i < 3; ++i) {
-            const double lower = component(bounds.lower, i), upper = component(bounds.upper, i);
-            if (!(lower <= upper)) continue;
-            const double sign = limit_sign(writer.mapping, i, angular);
-            const double unit = angular ? 1.0 / DEGREES : 1.0;
-            // Adding 0 turns a reversed bound of 0 into 0, not -0.
-            const double a = sign * lower * unit + 0.0, b = sign * upper * unit + 0.0;
-            separate(limits);
-            limits += std::string("{\"") + (angular ? "angularAxes" : "linearAxes") + "\":[" +
-                      std::to_string(writer.mapping.axis[i]) + "]," + number_member(writer, "min", std::fmin(a, b)) + "," +
-                      number_member(writer, "max", std::fmax(a, b)) + "}";
-        }
-    }
-    return limits;
-}
-
 void append_limits(Writer& writer, std::string& text, const char* key, const Limits& limits) {
     text += std::string(",\"") + key + "\":{\"lower\":";
     writer.finite = append_triple(text, limits.lower) && writer.finite;
@@ -817,13 +794,29 @@ int add_attachment(Writer& writer, const std::string& name, const std::string& b
     return node;
 }
 
-bool write_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
-    // Written as a 6-dof joint, any other kind would lose its own motion.
-    const ConstraintType type = constraint_type(constraint.record);
-    if (type != ConstraintType::six_dof) {
-        error = format_text("Constraint %s: a %s constraint has no glTF form yet", name.c_str(), to_name(type));
-        return false;
-    }
+std::string unsaid_warning(const std::string& name, const std::vector<std::string>& unsaid) {
+    std::string text = "Constraint " + name + ": glTF's joints do not say its ";
+    for (std::size_t i = 0; i < unsaid.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == unsaid.size() ? " or " : ", ") + unsaid[i];
+    return text + "; its extras keep them";
+}
+
+// The physicsJoints entry of the constraint's limits and drives, and a warning of what they
+// cannot say; the time step its motors were converted with.
+double append_joint_description(Writer& writer, const std::string& name, const Constraint& constraint) {
+    const double time_step = writer.scene.world.solver.time_step;
+    std::vector<std::string> unsaid;
+    const JointForm form = joint_form(constraint, writer.mapping, time_step, unsaid);
+    if (!unsaid.empty()) writer.warnings.push_back(unsaid_warning(name, unsaid));
+    separate(writer.joints);
+    writer.joints += '{';
+    writer.finite = append_joint_form(writer.joints, form) && writer.finite;
+    writer.joints += '}';
+    return time_step;
+}
+
+// A physics-01 constraint: a 6-dof one of a world-space frame, its limits in extras.
+bool write_plain_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::string& error) {
     if (!writer.body_nodes.count(constraint.body_a_name) || !writer.body_nodes.count(constraint.body_b_name)) {
         error = joint_without_body_message(name);
         return false;
@@ -831,8 +824,7 @@ bool write_constraint(Writer& writer, const std::string& name, const Constraint&
     const Transform frame = to_gltf(writer.mapping, constraint.transform);
     Transform read_b, read_a;
     const int connected = add_attachment(writer, name, constraint.body_b_name, frame, "", read_b);
-    separate(writer.joints);
-    writer.joints += "{\"limits\":[" + joint_limits(writer, constraint) + "]}";
+    append_joint_description(writer, name, constraint);
     std::string extras;
     append_limits(writer, extras, "angular_limits", constraint.angular_limits);
     append_limits(writer, extras, "linear_limits", constraint.linear_limits);
@@ -847,6 +839,59 @@ bool write_constraint(Writer& writer, const std::string& name, const Constraint&
     }
     writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"extras\":{\"morvex\":{" + extras.substr(1) + "}}");
     return true;
+}
+
+// The node of a frame on the world's side: a root of the scene, in the world.
+int add_world_attachment(Writer& writer, const std::string& name, const Transform& frame, const std::string& members,
+                         std::vector<int>& roots) {
+    Transform read_back;
+    const int node = add_node(writer, name, placement(writer, to_gltf(writer.mapping, frame), read_back) + members);
+    roots.push_back(node);
+    return node;
+}
+
+// The frame of one side: under its body, as the record holds it in the body's
+// space, or at the world-space transform; on the world's side a root node.
+int add_side(Writer& writer, const std::string& name, const Constraint& constraint, bool side_a,
+             const std::string& members, std::vector<int>& roots) {
+    const ConstraintRecord& record = constraint.record;
+    const Transform& frame = side_a ? record.frame_in_a : record.frame_in_b;
+    if (!(side_a ? record.has_body_a : record.has_body_b))
+        return add_world_attachment(writer, name, record.has_frames ? frame : constraint.transform, members, roots);
+    const std::string& body = side_a ? constraint.body_a_name : constraint.body_b_name;
+    Transform read_back;
+    if (!record.has_frames)
+        return add_attachment(writer, name, body, to_gltf(writer.mapping, constraint.transform), members, read_back);
+    const Transform world = place_frame(writer.scene.bodies.at(body).transform, frame);
+    return add_attachment(writer, name, body, to_gltf(writer.mapping, world), members, read_back);
+}
+
+// A physics-02 constraint of any kind: limits and drives as the extension
+// has them, the whole constraint in the joint node's extras.
+bool write_recorded_constraint(Writer& writer, const std::string& name, const Constraint& constraint,
+                               std::vector<int>& roots, std::string& error) {
+    const ConstraintRecord& record = constraint.record;
+    if ((record.has_body_a && !writer.body_nodes.count(constraint.body_a_name)) ||
+        (record.has_body_b && !writer.body_nodes.count(constraint.body_b_name))) {
+        error = joint_without_body_message(name);
+        return false;
+    }
+    const double time_step = append_joint_description(writer, name, constraint);
+    const int connected = add_side(writer, name, constraint, false, "", roots);
+    std::string members = ",\"extensions\":{\"KHR_physics_rigid_bodies\":{\"joint\":{\"connectedNode\":" +
+                          std::to_string(connected) + ",\"joint\":" + std::to_string(writer.joint_count++) +
+                          (record.state.disable_collisions ? "" : ",\"enableCollision\":true") +
+                          "}}},\"extras\":{\"morvex\":{\"constraint\":";
+    writer.finite = append_constraint_extras(members, constraint, time_step) && writer.finite;
+    add_side(writer, name, constraint, true, members + "}}", roots);
+    return true;
+}
+
+bool write_constraint(Writer& writer, const std::string& name, const Constraint& constraint, std::vector<int>& roots,
+                      std::string& error) {
+    return writer.scene.schema == DocumentSchema::physics_02
+               ? write_recorded_constraint(writer, name, constraint, roots, error)
+               : write_plain_constraint(writer, name, constraint, error);
 }
 
 void append_names(std::string& text, const char* key, const std::vector<const std::string*>& names) {
@@ -897,7 +942,6 @@ std::string root_extras(Writer& writer, const Scene& scene) {
     text += ',';
     append_names(text, "constraints", constraints);
     text += world_extras(writer, scene);
-    if (scene.schema == DocumentSchema::physics_02) writer.finite = append_constraint_heads(scene, text) && writer.finite;
     return text + "}}";
 }
 
@@ -963,7 +1007,7 @@ bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error) {
     const bool written = visit_in_order(scene, scene.bodies, scene.body_order, [&](const auto& entry) {
         return write_body(writer, entry.first, entry.second, roots, error);
     }) && visit_in_order(scene, scene.constraints, scene.constraint_order, [&](const auto& entry) {
-        return write_constraint(writer, entry.first, entry.second, error);
+        return write_constraint(writer, entry.first, entry.second, roots, error);
     });
     if (!written) return false;
     assemble(writer, roots, parts.json);

@@ -24,9 +24,21 @@ bool names_are_utf8(const Map& elements) {
     return true;
 }
 
+bool said(const std::vector<std::string>& lines, PyObject* warnings) {
+    for (const std::string& text : lines) {
+        if (!warnings) {
+            if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) < 0) return false;
+            continue;
+        }
+        PyRef line(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict"));
+        if (!line || PyList_Append(warnings, line.get()) < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-PyObject* convert_to_gltf(PyObject* source, bool binary, DocumentSchema schema) {
+PyObject* convert_to_gltf(PyObject* source, bool binary, DocumentSchema schema, PyObject* warnings) {
     try {
         Scene scene;
         ReadingOptions options;
@@ -45,10 +57,7 @@ PyObject* convert_to_gltf(PyObject* source, bool binary, DocumentSchema schema) 
             if (written && binary) written = make_glb(parts, bytes, error);
             if (written && !binary) bytes = make_gltf_text(parts);
         }
-        if (written) {
-            for (const std::string& warning : parts.warnings)
-                if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) < 0) return nullptr;
-        }
+        if (written && !said(parts.warnings, warnings)) return nullptr;
         return written_bytes(written, bytes, error);
     } catch (const std::exception&) {
         return raise_caught_exception();

@@ -57,16 +57,21 @@ PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* k
 }
 
 PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"source", "binary", "schema", nullptr};
+    static const char* keyword_names[] = {"source", "binary", "schema", "warnings", nullptr};
     PyObject* source = nullptr;
     int binary = 1;
     const char* schema_name = "physics-01";
+    PyObject* warnings = Py_None;
     morvex::DocumentSchema schema = morvex::DocumentSchema::physics_01;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|ps:convert_to_gltf", const_cast<char**>(keyword_names),
-                                     &source, &binary, &schema_name) ||
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|psO:convert_to_gltf", const_cast<char**>(keyword_names),
+                                     &source, &binary, &schema_name, &warnings) ||
         !parse_schema(schema_name, schema))
         return nullptr;
-    return morvex::convert_to_gltf(source, binary != 0, schema);
+    if (warnings != Py_None && !PyList_Check(warnings)) {
+        PyErr_Format(PyExc_TypeError, "warnings must be a list or None, not %.200s", Py_TYPE(warnings)->tp_name);
+        return nullptr;
+    }
+    return morvex::convert_to_gltf(source, binary != 0, schema, warnings == Py_None ? nullptr : warnings);
 }
 
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
@@ -104,7 +109,8 @@ PyMethodDef MODULE_METHODS[] = {
      METH_VARARGS | METH_KEYWORDS,
      "glTF 2.0 with the physics extensions from a document or bullet binary (read in schema, 'physics-01' or "
      "'physics-02'): GLB bytes, or with binary=False the glTF JSON text (UTF-8 bytes) with its buffer as a data: "
-     "URI; what glTF holds less exactly than the scene is warned of"},
+     "URI; what glTF holds less exactly than the scene is warned of, a line each, or appended to the list "
+     "warnings"},
     {"convert_from_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_from_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "

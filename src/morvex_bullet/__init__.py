@@ -92,7 +92,7 @@ def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes], schema: str = "physics-
     schema="physics-01"): a node per body with its colliders and a render mesh, joints for the
     constraints, and in extras what glTF cannot hold exactly."""
     with noting_reasons():
-        return gltf_of(scene, schema=schema)
+        return gltf_of(scene, schema=schema, stacklevel=2)
 
 
 def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _Optional[int] = None,
@@ -102,9 +102,10 @@ def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _O
     .gltf), a physics-02 document where the file holds what only physics-02 can (cones, planes,
     several colliders on one body, triggers, filters, velocities, an inertiaDiagonal that is not the
     shape's own) or this writer wrote one. What
-    the document cannot hold (tapered capsules, cone limits, drives, ...) raises ValueError naming
-    the node; with skip_unsupported it is left out, and
-    what was left out, with masses made from volumes, is said in one LeftOutWarning. A number
+    the document cannot hold (tapered capsules, limits open on one side, ...) raises ValueError
+    naming the node; with skip_unsupported it is left out, and what was left out, with masses made
+    from volumes and joints read in another form (a cone limit as a 6dof spring 2's per-axis
+    limits), is said in one LeftOutWarning. A number
     that is not finite raises ValueError naming the node. Bodies that share a mesh share its
     reading; a document that would take more than max_document_size bytes of memory (None: 64
     times the bytes of the data and its buffers, and 64 MB) raises ValueError, and memory that

@@ -8,8 +8,7 @@ from typing import Any, Iterable, Iterator, List, NamedTuple, Optional, Sequence
 
 import _morvex_bullet_api
 
-from . import _core
-from .document_files import (Contents, bullet_from_text, document_and_report, is_bullet,
+from .document_files import (Contents, bullet_from_text, document_and_report, gltf_and_warnings, is_bullet,
                              json_file_contents, json_file_of_bullet, write_whole)
 from .check_reasons import check_reason
 from .gltf_files import asset_directory, gltf_document_and_report, is_gltf
@@ -58,14 +57,14 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
     try:
         data = read_source(source)
         if is_gltf(data):
-            contents, bodies, left_out = converted_gltf(data, to, indent, skip_unsupported, directory, output,
-                                                        allow_empty)
+            contents, bodies, left_out, found = converted_gltf(data, to, indent, skip_unsupported, directory, output,
+                                                               allow_empty)
         elif to == "bullet":
             contents, bodies, found = bullet_of_text(data)
             left_out = {}
         else:
-            contents, bodies, left_out = converted(data, to, indent, skip_unsupported,
-                                                   gltf_binary=not output.lower().endswith(".gltf"), schema=schema)
+            contents, bodies, left_out, found = converted(data, to, indent, skip_unsupported,
+                                                          gltf_binary=not output.lower().endswith(".gltf"), schema=schema)
     except FILE_ERRORS as error:
         skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
             converts_leaving_out(data, directory, schema)
@@ -120,30 +119,34 @@ def bullet_of_text(data: bytes) -> Tuple[Contents, int, Sequence[str]]:
 
 
 def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupported: bool = False,
-              gltf_binary: bool = True, schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
-    """The .json or glTF file's contents for an input file's contents, the scene's body count and
-    what the document left out, made without the document (but for glTF)."""
+              gltf_binary: bool = True, schema: str = PHYSICS_02) -> Tuple[Contents, int, Report, Sequence[str]]:
+    """The .json or glTF file's contents for an input file's contents, the scene's body count,
+    what the document left out and the lines of what glTF holds less exactly, made without the
+    document (but for glTF)."""
     if to == "gltf":
         document, left_out = document_and_report(data, skip_unsupported, schema=schema)
-        return (_core.convert_to_gltf(document, gltf_binary),), len(document["bodies"]), left_out
+        gltf, found = gltf_and_warnings(document, gltf_binary, schema)
+        return (gltf,), len(document["bodies"]), left_out, found
     if not is_bullet(data):
         raise ValueError("expected Bullet data, got %s" % content_kind(data))
-    return json_file_of_bullet(data, indent, skip_unsupported, schema)
+    return json_file_of_bullet(data, indent, skip_unsupported, schema) + ((),)
 
 
 def converted_gltf(data: bytes, to: str, indent: Optional[int], skip_unsupported: bool, directory: Optional[str],
-                   output: str, allow_empty: bool) -> Tuple[Contents, int, Report]:
-    """The output file's contents for a glTF input, through its document, its body count and
-    what the document left out."""
+                   output: str, allow_empty: bool) -> Tuple[Contents, int, Report, Sequence[str]]:
+    """The output file's contents for a glTF input, through its document, its body count, what
+    the document left out and the lines of what glTF holds less exactly."""
     document, left_out = gltf_document_and_report(data, skip_unsupported, directory, allow_empty=allow_empty)
     contents: Contents
+    found: Sequence[str] = ()
     if to == "bullet":
         contents = (_morvex_bullet_api.convert_from_json(document),)
     elif to == "json":
         contents = json_file_contents(document, indent)
     else:
-        contents = (_core.convert_to_gltf(document, not output.lower().endswith(".gltf")),)
-    return contents, len(document["bodies"]), left_out
+        gltf, found = gltf_and_warnings(document, not output.lower().endswith(".gltf"))
+        contents = (gltf,)
+    return contents, len(document["bodies"]), left_out, found
 
 
 def error_message(error: BaseException) -> str:

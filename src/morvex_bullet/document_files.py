@@ -149,20 +149,34 @@ def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[
         return document
 
 
-def gltf_of(value: Union[Document, str, bytes], binary: bool = True, schema: str = PHYSICS_02) -> bytes:
+def gltf_of(value: Union[Document, str, bytes], binary: bool = True, schema: str = PHYSICS_02,
+            stacklevel: int = 1) -> bytes:
     """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data
-    (read in the schema named) or glTF."""
+    (read in the schema named) or glTF; what it holds less exactly is said in a DocumentWarning a
+    line, `stacklevel` counting from the caller."""
     source: Union[Document, bytes]
     if isinstance(value, bytes) and is_bullet(value):
         source = value
     elif isinstance(value, bytes) and is_gltf(value):
-        source = document_from_gltf(value, stacklevel=2)
+        source = document_from_gltf(value, stacklevel=stacklevel + 1)
     elif isinstance(value, (str, bytes)):
         source = document_from_text(value)
     else:
-        return with_typed_numbers(lambda document: _core.convert_to_gltf(document, binary), value)
-    result: bytes = _core.convert_to_gltf(source, binary, schema)
-    return result
+        source = value
+    data, lines = gltf_and_warnings(source, binary, schema)
+    warn_of(lines, stacklevel=stacklevel + 1)
+    return data
+
+
+def gltf_and_warnings(source: Union[Document, bytes], binary: bool,
+                      schema: str = PHYSICS_02) -> Tuple[bytes, List[str]]:
+    """The glTF of a document or Bullet data (read in the schema named) and the lines of what it
+    holds less exactly than the scene, such as what a constraint's joint cannot say."""
+    lines: List[str] = []
+    if isinstance(source, bytes):
+        return _core.convert_to_gltf(source, binary, schema, lines), lines
+    data = with_typed_numbers(lambda document: _core.convert_to_gltf(document, binary, schema, lines), source)
+    return data, lines
 
 
 def file_contents(value: Union[Document, str, bytes], path: str, indent: Optional[int] = None) -> Contents:
@@ -171,7 +185,7 @@ def file_contents(value: Union[Document, str, bytes], path: str, indent: Optiona
     are Bullet data when they start with its tag and JSON text otherwise, as a str is."""
     suffix = os.path.splitext(path)[1].lower()
     if suffix in GLTF_SUFFIXES:
-        return (gltf_of(value, suffix == ".glb"),)
+        return (gltf_of(value, suffix == ".glb", stacklevel=3),)
     if isinstance(value, bytes) and is_gltf(value):
         value = document_from_gltf(value, stacklevel=3)
     as_bullet = suffix == ".bullet" or (suffix != ".json" and isinstance(value, bytes))

@@ -10,7 +10,8 @@ LINES_SHOWN = 20
 
 class DocumentWarning(UserWarning):
     """A document holds what the converter takes but is likely a mistake: a key no schema knows,
-    a value Bullet or Bullet's importer takes otherwise than meant."""
+    a value Bullet or Bullet's importer takes otherwise than meant; or what its glTF's joints
+    cannot say, which only the file's extras keep and other clients do not see."""
 
 
 class Findings(NamedTuple):

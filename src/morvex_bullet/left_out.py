@@ -22,16 +22,21 @@ class NonFiniteWarning(UserWarning):
 
 # The kinds of a report that are kept under a new name rather than left out.
 RENAMED = " renamed"
+# And those read in another form than the file's: a glTF joint made a constraint Bullet has.
+CHANGED = " changed"
 
 
 def left_out_text(report: Report) -> str:
-    """One line: "left out: soft bodies 1; constraints of other kinds 2 (hinge, slider)", and
-    what physics-02 keeps under a new name: "renamed: bodies 1 (crate#2)"."""
+    """One line: "left out: soft bodies 1; constraints of other kinds 2 (hinge, slider)", what
+    physics-02 keeps under a new name: "renamed: bodies 1 (crate#2)", and what it holds in
+    another form: "changed: joints with cone limits, now 6dof_spring2 ... 1 (elbow)"."""
     kinds = [(kind, entry) for kind, entry in report.items() if kind != KEPT_NON_FINITE]
-    left_out = [_kind_text(kind, entry) for kind, entry in kinds if not kind.endswith(RENAMED)]
-    renamed = [_kind_text(kind[:-len(RENAMED)], entry) for kind, entry in kinds if kind.endswith(RENAMED)]
-    parts = (["left out: " + "; ".join(left_out)] if left_out else []) + \
-        (["renamed: " + "; ".join(renamed)] if renamed else [])
+    left_out = [_kind_text(kind, entry) for kind, entry in kinds if not kind.endswith((RENAMED, CHANGED))]
+    parts = ["left out: " + "; ".join(left_out)] if left_out else []
+    for suffix in (RENAMED, CHANGED):
+        kept = [_kind_text(kind[:-len(suffix)], entry) for kind, entry in kinds if kind.endswith(suffix)]
+        if kept:
+            parts.append(suffix.strip() + ": " + "; ".join(kept))
     return "; ".join(parts)
 
 

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "python"))
 
 import gltf_files  # noqa: E402
 import havok_comparison  # noqa: E402
+import joint_scenes  # noqa: E402
 import world_scenes  # noqa: E402
 
 # Where each direction a coordinate system names lies in glTF's frame (x right, y up, z backward).
@@ -97,6 +98,11 @@ def export_all(run, build_dir):
     for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.json"))):
         document = run.morvex_bullet.load(path)
         run.export("examples", os.path.splitext(os.path.basename(path))[0], document, document, [".glb", ".gltf"])
+    for name, document in sorted(joint_scenes.all_scenes().items()):
+        # What a joint cannot say is the extras' concern, not the clients'.
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", run.morvex_bullet.DocumentWarning)
+            run.export("joint kinds", name.replace(", ", "-").replace(" ", "_"), document, document, [".glb"])
     for name, document in sorted(world_scenes.all_scenes().items()):
         run.export("physics-02", name, document, document, [".glb", ".gltf"])
     corpus = os.path.join(ROOT, "tests", "fixtures", "bullet-versions", "corpus")
@@ -141,7 +147,9 @@ def check_validator(run, clients_dir, hand_written):
 def check_bodies(run, path, document, nodes):
     """The scene's root nodes are the bodies of the document, one each, named by it, at the
     body's position in glTF's frame."""
-    roots = [node for node in nodes if node["root"]]
+    # A joint's frame on the world's side is a root node of no body, named by its constraint.
+    roots = [node for node in nodes if node["root"] and not (
+        node["name"] in document.get("constraints", {}) and not {"motion", "collider"} & set(node["physics"] or {}))]
     if sorted(node["name"] for node in roots) != sorted(document["bodies"]):
         run.fault(path, "three.js: root nodes %s, the bodies are %s" % (
             sorted(node["name"] for node in roots), sorted(document["bodies"])))

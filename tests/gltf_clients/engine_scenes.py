@@ -194,8 +194,37 @@ def arms(frame):
     return {"bodies": bodies, "constraints": constraints}
 
 
+def hinge_arms(frame):
+    """Arms on Bullet's hinges, as the 6-dof arms: each falls about its hinge's axis (the frame's
+    z, turned onto the scene's along direction) until its limit of [-30, 20] degrees holds it,
+    the arm first or second, falling to either side, the angle measured from either frame."""
+    bodies, constraints = {}, {}
+    columns = [frame.point(across=1.0), None, frame.point(along=1.0)]
+    columns[1] = cross(columns[2], columns[0])
+    place = 0
+    for reference_a in (False, True):
+        for arm_first in (True, False):
+            for side in (1.0, -1.0):
+                name = "hinge %s %s%s" % ("a" if arm_first else "b", "+" if side > 0 else "-",
+                                          " from a" if reference_a else "")
+                bodies[name + " post"] = body("static", frame.point(-side * 0.2, 3.0, place * 1.5),
+                                              box(frame, 0.2, 0.2, 0.2))
+                bodies[name] = body("dynamic", frame.point(side * 1.0, 3.0, place * 1.5),
+                                    box(frame, 2.0, 0.2, 0.2), mass=2.0)
+                hinge = {"type": "hinge", "body_a_name": name if arm_first else name + " post",
+                         "body_b_name": name + " post" if arm_first else name,
+                         "transform": {"translation": frame.point(up=3.0, along=place * 1.5), "basis": columns},
+                         "lower_limit": -30.0, "upper_limit": 20.0}
+                if reference_a:
+                    hinge["use_reference_frame_a"] = True
+                constraints[name] = hinge
+                place += 1
+    return {"$schema": PHYSICS_02, "bodies": bodies, "constraints": constraints}
+
+
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
 SCENES = {"resting shapes": resting_shapes, "offset shapes": offset_shapes, "motion kinds": motion_kinds,
-          "stack": stack, "arms": arms}
+          "stack": stack, "arms": arms, "hinge arms": hinge_arms}
 # Bodies checked for what the file says but whose poses after 2 s are not compared, by name
 # (in every scene and coordinate system), with the reason.
 UNCOMPARED = {

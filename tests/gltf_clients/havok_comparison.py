@@ -144,6 +144,23 @@ def expected_limits(document, constraint):
     return sorted(found)
 
 
+LINEAR_DISTANCE = 6
+
+
+def expected_hinge_limits(document, constraint):
+    """A hinge's: the pivot held (a distance of 0), the turns about x and y locked, and the one
+    about z limited with Bullet's sign, which a hinge measuring from frame A reverses."""
+    mapping, mirrored = axis_map(document)
+    found = [(LINEAR_DISTANCE, 0.0, 0.0)]
+    for i in (0, 1):
+        found.append((mapping[i][0] + ANGULAR_AXES, 0.0, 0.0))
+    axis, sign = mapping[2]
+    sign = -sign * (-1.0 if mirrored else 1.0) * (-1.0 if constraint.get("use_reference_frame_a") else 1.0)
+    a, b = sign * math.radians(constraint["lower_limit"]), sign * math.radians(constraint["upper_limit"])
+    found.append((axis + ANGULAR_AXES, min(a, b), max(a, b)))
+    return sorted(found)
+
+
 def havok_limits(joint):
     return sorted((limit["axis"], limit["min"], limit["max"]) for limit in joint["limits"])
 
@@ -227,7 +244,9 @@ class Comparison:
             if joint is None:
                 self.fault(where, "joint %r: no Havok constraint" % name_)
                 continue
-            expected, got = expected_limits(document, constraint), havok_limits(joint)
+            expected = (expected_hinge_limits if constraint.get("type") == "hinge" else expected_limits)(
+                document, constraint)
+            got = havok_limits(joint)
             if not same_limits(expected, got):
                 self.fault(where, "joint %r: limits %s, the range Bullet holds is %s" % (
                     name_, format_limits(got), format_limits(expected)))

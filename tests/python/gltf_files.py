@@ -10,6 +10,10 @@ whose matrix is exact: the document a file gives does not depend on rounding.
     SUPPORTED, UNSUPPORTED            the cases: functions that write a GltfFile and return what
                                       import gives (a document; or a message, and with
                                       skip_unsupported a document and the name reported)
+    PHYSICS_02_SUPPORTED              files of what only physics-02 holds: each returns the
+                                      physics-02 document import gives
+    PHYSICS_02_JOINTS                 joints read as physics-02 constraints: each returns the
+                                      document and the report of what changed
     written(case) -> (GltfFile, what import gives)
     write_all(directory) -> [paths]   every file, in each of its containers"""
 import base64
@@ -396,29 +400,6 @@ def tapered_capsule(gltf):
     return "Node 'Tapered' (#1): a capsule with radii 0.25 and 0.5 is not supported", document(bodies), "Tapered"
 
 
-def cone_limit(gltf):
-    bodies = two_bodies(gltf)
-    joint_between(gltf, "Swivel", [{"angularAxes": [0, 2], "max": 0.5}, linear(0, 0.0, 0.0)])
-    left = block_to_floor([LOCKED_AXIS, FREE_AXIS, FREE_AXIS], [FREE_AXIS] * 3)
-    return ("Node 'Swivel' (#2): a cone or distance limit is not supported", document(bodies, {"Swivel": left}),
-            "Swivel")
-
-
-def distance_limit(gltf):
-    bodies = two_bodies(gltf)
-    joint_between(gltf, "Rope", [{"linearAxes": [0, 1, 2], "max": 2.0}])
-    left = block_to_floor([FREE_AXIS] * 3, [FREE_AXIS] * 3)
-    return "Node 'Rope' (#2): a cone or distance limit is not supported", document(bodies, {"Rope": left}), "Rope"
-
-
-def drive(gltf):
-    bodies = two_bodies(gltf)
-    joint_between(gltf, "Motor", [linear(axis, 0.0, 0.0) for axis in range(3)] + [angular(0, 0, 0), angular(1, 0, 0)],
-                  drives=[{"type": "angular", "mode": "force", "axis": 2, "velocityTarget": 1.0, "damping": 1.0}])
-    left = block_to_floor([LOCKED_AXIS] * 3, [LOCKED_AXIS, LOCKED_AXIS, FREE_AXIS])
-    return "Node 'Motor' (#2): a joint drive is not supported", document(bodies, {"Motor": left}), "Motor"
-
-
 def collision_filter(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.top("collisionFilters", {"collisionSystems": ["debris"], "notCollideWithSystems": ["debris"]})
@@ -436,12 +417,133 @@ def mesh_on_moving_body(gltf):
     return "Node 'Slab' (#1): a mesh on a moving body is not supported", document(bodies), "Slab"
 
 
+# Joints the document holds as a physics-02 constraint: each function returns the document
+# and the report of what changed on the way.
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
+DEGREES_PER_RADIAN = 57.29577951308232
+FREE_ANGLE = DEGREES_PER_RADIAN  # 1 rad: Bullet's free rotation is lower 1 rad above upper -1 rad
+
+
+def physics_02(bodies, constraints):
+    """The physics-02 document: its bodies' shapes carry no placement of their own."""
+    for body_entry in bodies.values():
+        body_entry["shape"].pop("transform", None)
+    return {"$schema": PHYSICS_02, "bodies": bodies, "constraints": constraints}
+
+
+def placed(translation=(0.0, 0.0, 0.0)):
+    return transform(translation)
+
+
+def block_to_floor_02(kind, linear_limits, angular_limits, **fields):
+    """A constraint of a joint of joint_between: at the block's origin and the floor's."""
+    return dict({"type": kind, "body_a_name": "Block", "body_b_name": "Floor", "frame_in_a": placed(),
+                 "frame_in_b": placed()}, linear_limits=limits_of(linear_limits), angular_limits=limits_of(angular_limits),
+                **fields)
+
+
+def limits_of(pairs):
+    return {"upper": [pair[1] for pair in pairs], "lower": [pair[0] for pair in pairs]}
+
+
+FREE_LINEAR = (1.0, -1.0)
+FREE_ANGULAR = (FREE_ANGLE, -FREE_ANGLE)
+
+
+def changed(kind, name):
+    return {kind: {"count": 1, "names": [name]}}
+
+
+CONES_CHANGED = "joints with cone limits, now 6dof_spring2 with per-axis angle limits changed"
+DISTANCES_CHANGED = "joints with distance limits, now 6dof_spring2 with per-axis limits changed"
+DRIVES_CHANGED = "joints with drives Bullet has no form for, now 6dof_spring2 springs and motors changed"
+
+
+def cone_limit(gltf):
+    """A cone without a linear lock: per-axis bounds on the cone's two axes."""
+    bodies = two_bodies(gltf)
+    joint_between(gltf, "Swivel", [{"angularAxes": [0, 2], "max": 0.5}, linear(0, 0.0, 0.0)])
+    reach = 0.5 * DEGREES_PER_RADIAN
+    swivel = block_to_floor_02("6dof_spring2", [LOCKED_AXIS, FREE_LINEAR, FREE_LINEAR],
+                               [(-reach, reach), FREE_ANGULAR, (-reach, reach)])
+    return physics_02(bodies, {"Swivel": swivel}), changed(CONES_CHANGED, "Swivel")
+
+
+def distance_limit(gltf):
+    """A distance from a point: a box of its reach."""
+    bodies = two_bodies(gltf)
+    joint_between(gltf, "Rope", [{"linearAxes": [0, 1, 2], "max": 2.0}])
+    rope = block_to_floor_02("6dof_spring2", [(-2.0, 2.0)] * 3, [FREE_ANGULAR] * 3)
+    return physics_02(bodies, {"Rope": rope}), changed(DISTANCES_CHANGED, "Rope")
+
+
+def drive(gltf):
+    """A velocity drive of a force: Bullet's velocity motor, unlimited; glTF's turn of the floor
+    is the negative of Bullet's angle."""
+    bodies = two_bodies(gltf)
+    joint_between(gltf, "Motor", [linear(axis, 0.0, 0.0) for axis in range(3)] + [angular(0, 0, 0), angular(1, 0, 0)],
+                  drives=[{"type": "angular", "mode": "force", "axis": 2, "velocityTarget": 1.0, "damping": 1.0}])
+    motor = block_to_floor_02("6dof_spring2", [LOCKED_AXIS] * 3, [LOCKED_AXIS, LOCKED_AXIS, FREE_ANGULAR],
+                              angular_enable_motor=[False, False, True], angular_target_velocity=[0.0, 0.0, -1.0],
+                              angular_max_motor_force=[6.0, 6.0, float32(3.4028234663852886e38)])
+    return physics_02(bodies, {"Motor": motor}), changed(DRIVES_CHANGED, "Motor")
+
+
 def joint_to_the_world(gltf):
+    """A point held to a node of no body: the world, on side B as Bullet's one-body constructor has it."""
     bodies = two_bodies(gltf)
     anchor = gltf.node("Hook", translation=[0.0, 3.0, 0.0])
     gltf.node("Anchor", parent=1, physics={"joint": {"connectedNode": anchor, "joint": gltf.top(
         "physicsJoints", {"limits": [linear(axis, 0.0, 0.0) for axis in range(3)]})}})
-    return "Node 'Anchor' (#3): a joint attached to the world is not supported", document(bodies), "Anchor"
+    held = {"type": "point2point", "body_a_name": "Block", "pivot_in_a": [0.0, 0.0, 0.0], "pivot_in_b": [0.0, 3.0, 0.0]}
+    return physics_02(bodies, {"Anchor": held}), {}
+
+
+def blender_ragdoll(gltf):
+    """Joints as Blender's exporter writes them, a 1D limit per locked or limited axis, with cone
+    limits and drives: a shoulder that is a cone twist exactly, a hip of a cone without a linear
+    lock and two drives, which becomes a 6dof spring 2 of per-axis angle limits, its spring and
+    its motor exact, and a knee that is a hinge (glTF's turn of the connected node to -2 rad is
+    Bullet's hinge angle up to 2 rad)."""
+    bodies = two_bodies(gltf)
+    gltf.node("Arm", translation=[0.0, 2.5, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
+        gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0)})
+    bodies["Arm"] = block((0, 2.5, 0))
+    socket = gltf.node("Shoulder socket", parent=2, translation=[0.0, -0.5, 0.0])
+    shoulder = gltf.top("physicsJoints", {"limits": [linear(axis, 0.0, 0.0) for axis in range(3)] + [
+        {"angularAxes": [1, 2], "min": 0.0, "max": 0.6}, angular(0, -20, 20)]})
+    gltf.node("Shoulder", parent=1, translation=[0.0, 0.5, 0.0], physics={
+        "joint": {"connectedNode": socket, "joint": shoulder, "enableCollision": True}})
+    hip = gltf.top("physicsJoints", {"limits": [{"angularAxes": [0, 2], "max": 0.4}], "drives": [
+        {"type": "angular", "mode": "force", "axis": 1, "positionTarget": 0.1, "stiffness": 20.0,
+         "velocityTarget": 0.0, "damping": 2.0},
+        {"type": "linear", "mode": "acceleration", "axis": 1, "velocityTarget": 0.5, "damping": 60.0,
+         "maxForce": 30.0}]})
+    gltf.node("Hip", parent=1, translation=[0.0, -0.5, 0.0], physics={"joint": {"connectedNode": 0, "joint": hip}})
+    knee_socket = gltf.node("Knee socket", parent=1, translation=[0.0, 1.0, 0.0])
+    knee = gltf.top("physicsJoints", {"limits": [linear(axis, 0.0, 0.0) for axis in range(3)] + [
+        angular(0, 0, 0), angular(1, 0, 0), {"angularAxes": [2], "min": -2.0, "max": 0.0}]})
+    gltf.node("Knee", parent=2, translation=[0.0, -0.5, 0.0], physics={
+        "joint": {"connectedNode": knee_socket, "joint": knee}})
+    # Angles as Bullet holds them: degrees of 32-bit radians.
+    span = float32(0.6) * DEGREES_PER_RADIAN
+    reach = float32(0.4) * DEGREES_PER_RADIAN
+    return physics_02(bodies, {
+        "Shoulder": {"type": "cone_twist", "body_a_name": "Block", "body_b_name": "Arm",
+                     "frame_in_a": placed((0.0, 0.5, 0.0)), "frame_in_b": placed((0.0, -0.5, 0.0)),
+                     "disable_collisions": False, "swing_span1": span, "swing_span2": span,
+                     "twist_span": float32(math.radians(20)) * DEGREES_PER_RADIAN},
+        "Hip": {"type": "6dof_spring2", "body_a_name": "Block", "body_b_name": "Floor",
+                "frame_in_a": placed((0.0, -0.5, 0.0)), "frame_in_b": placed(),
+                "linear_limits": limits_of([FREE_LINEAR] * 3),
+                "angular_limits": limits_of([(-reach, reach), FREE_ANGULAR, (-reach, reach)]),
+                "linear_enable_motor": [False, True, False], "linear_target_velocity": [0.0, 0.5, 0.0],
+                "linear_max_motor_force": [0.0, 30.0, 0.0], "angular_enable_spring": [False, True, False],
+                "angular_spring_stiffness": [0.0, 20.0, 0.0], "angular_spring_damping": [0.0, 2.0, 0.0],
+                "angular_equilibrium_point": [0.0, -float32(0.1) * DEGREES_PER_RADIAN, 0.0]},
+        "Knee": {"type": "hinge", "body_a_name": "Arm", "body_b_name": "Block", "frame_in_a": placed((0.0, -0.5, 0.0)),
+                 "frame_in_b": placed((0.0, 1.0, 0.0)), "lower_limit": 0.0, "upper_limit": 2.0 * DEGREES_PER_RADIAN},
+    }), changed(CONES_CHANGED, "Hip")
 
 
 # The files of what only physics-02 holds: each gives a physics-02 document.
@@ -512,8 +614,8 @@ def filters_and_velocities(gltf):
 
 SUPPORTED = [all_shapes, motions, joints, nested_and_scaled, names]
 PHYSICS_02_SUPPORTED = [cone, plane, several_colliders, trigger, filters_and_velocities]
-UNSUPPORTED = [tapered_capsule, cone_limit, distance_limit, drive, collision_filter, mesh_on_moving_body,
-               joint_to_the_world]
+UNSUPPORTED = [tapered_capsule, collision_filter, mesh_on_moving_body]
+PHYSICS_02_JOINTS = [cone_limit, distance_limit, drive, joint_to_the_world, blender_ragdoll]
 
 
 def shared_hull_file(bodies, points):
@@ -554,7 +656,7 @@ def write_all(directory):
     """Every file in each container into directory; returns the paths of the glTF files."""
     os.makedirs(directory, exist_ok=True)
     paths = []
-    for case in SUPPORTED + PHYSICS_02_SUPPORTED + UNSUPPORTED:
+    for case in SUPPORTED + PHYSICS_02_SUPPORTED + UNSUPPORTED + PHYSICS_02_JOINTS:
         gltf = written(case)[0]
         for container in CONTAINERS if gltf.data else [DATA_URI, GLB]:
             paths.append(gltf.write(os.path.join(directory, case.__name__ + container), container))

@@ -286,7 +286,7 @@ def test_motions_materials_and_missing_masses():
     assert report == {"bodies given a mass from their volume": {"count": 1, "names": ["node-3"]}}
 
 
-def test_a_joint_to_the_world_is_refused_and_a_limited_axis_read_in_degrees():
+def test_a_joint_to_the_world_on_a_side_bullet_cannot_hold_is_refused_and_a_limited_axis_read_in_degrees():
     joint = {"name": "pin", "extensions": {"KHR_physics_rigid_bodies": {"joint": {"connectedNode": 2, "joint": 0}}}}
     ball = dict(collider_node("Ball", 0, {"mass": 1.0}), children=[1])
     limits_list = [{"angularAxes": [2], "min": -0.5, "max": 0.5}, {"linearAxes": [0], "min": 0.0, "max": 0.0}]
@@ -294,7 +294,7 @@ def test_a_joint_to_the_world_is_refused_and_a_limited_axis_read_in_degrees():
     data = hand_written([ball, joint, world], [BALL], joints=[{"limits": limits_list}], roots=[0, 2])
     with pytest.raises(ValueError) as error:
         _core.convert_from_gltf(data)
-    assert str(error.value) == "Node 'pin' (#1): a joint attached to the world is not supported"
+    assert str(error.value) == "Node 'pin' (#1): a 6dof joint with the world on its connected side is not supported"
     floor = collider_node("Floor", 0)
     data = hand_written([ball, joint, floor], [BALL], joints=[{"limits": limits_list}], roots=[0, 2])
     document, _ = _core.convert_from_gltf(data)

@@ -77,6 +77,12 @@ def test_document_reads_back_through_bullet(case, tmp_path):
     assert as_expected(module.convert_to_json(module.convert_from_json(document)), expected) == expected
 
 
+@pytest.mark.parametrize("case, container", containers(gltf_files.PHYSICS_02_JOINTS))
+def test_joint_gives_its_physics_02_constraint_and_says_what_changed(case, container, tmp_path):
+    path, (expected, changed) = written_file(case, container, tmp_path)
+    assert module_import(path) == (expected, changed)
+
+
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
 
 
@@ -137,3 +143,11 @@ def test_package_warns_once_of_what_it_leaves_out(tmp_path):
         document = morvex_bullet.from_gltf(data, skip_unsupported=True)
     assert as_expected(document, expected) == expected
     assert [issubclass(warning.category, UserWarning) for warning in caught] == [True]
+
+
+@pytest.mark.parametrize("case", gltf_files.PHYSICS_02_JOINTS, ids=lambda case: case.__name__)
+def test_joint_read_as_physics_02_is_built_by_bullet_and_reads_back(case, tmp_path):
+    path, _ = written_file(case, gltf_files.GLB, tmp_path)
+    document = module_import(path)[0]
+    back, report = _core.convert_to_json_with_report(module.convert_from_json(document), schema="physics-02")
+    assert (back, report) == (document, {})

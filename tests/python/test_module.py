@@ -22,8 +22,8 @@ def test_module_holds_only_its_two_functions():
 
 def test_the_packages_module_holds_the_other_conversions():
     public = sorted(name for name in dir(_core) if not name.startswith("__"))
-    assert public == ["convert_from_gltf", "convert_text_to_bullet", "convert_to_gltf", "convert_to_json_text",
-                      "convert_to_json_with_report"]
+    assert public == ["convert_from_gltf", "convert_text_to_bullet", "convert_to_gltf",
+                      "convert_to_json_text", "convert_to_json_with_report"]
     assert _core.__name__ == "morvex_bullet._core"
 
 

@@ -170,6 +170,10 @@ def test_bullet_input_is_exported_as_physics_02_unless_asked_for_physics_01(tmp_
     result = run("to-gltf", "--schema", "physics-01", "--skip-unsupported", str(hinge), "-o", str(tmp_path / "h.glb"))
     assert result.returncode == 0
     assert morvex_bullet.load(str(tmp_path / "h.glb"))["constraints"] == {}
+    # Read as physics-02, the hinge is a joint of its own kind.
+    result = run("to-gltf", str(hinge), "-o", str(tmp_path / "h02.glb"))
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert morvex_bullet.load(str(tmp_path / "h02.glb")) == morvex_bullet.to_json(hinge.read_bytes())
 
 
 GLTF_DIRECTIONS = {"right": [1, 0, 0], "up": [0, 1, 0], "backward": [0, 0, 1], "forward": [0, 0, -1]}
@@ -275,16 +279,16 @@ def test_a_viewers_resize_of_a_scaled_shape_wins_over_the_extras():
     assert wedge["vertices"][0] == [2.0, 0.0, 0.0]
 
 
-def test_a_constraints_record_head_is_kept_in_the_roots_extras():
+def test_a_constraints_record_head_is_kept_in_its_joints_extras():
     document = copy.deepcopy(SCENES["scaled-z-up"])
     asset, _ = exported(document)
-    assert asset["extras"]["morvex"]["constraint_heads"] == {"axle": {
-        "debug_draw_size": 0.25, "user_constraint_type": 7, "user_constraint_id": -3, "needs_feedback": True,
-        "applied_impulse": -1.5}}
-    # Bullet's defaults are left out.
-    for key in ("debug_draw_size", "user_constraint_type", "user_constraint_id", "needs_feedback", "applied_impulse"):
-        del document["constraints"]["axle"][key]
-    assert "constraint_heads" not in exported(document)[0]["extras"]["morvex"]
+    constraint = nodes_named(asset)["axle"]["extras"]["morvex"]["constraint"]
+    head = {key: constraint[key] for key in (
+        "debug_draw_size", "user_constraint_type", "user_constraint_id", "needs_feedback", "applied_impulse")}
+    assert head == {"debug_draw_size": 0.25, "user_constraint_type": 7, "user_constraint_id": -3,
+                    "needs_feedback": True, "applied_impulse": -1.5}
+    back, _ = _core.convert_from_gltf(json.dumps(asset).encode())
+    assert back["constraints"]["axle"] == document["constraints"]["axle"]
 
 
 VERSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "bullet-versions", "corpus")
@@ -302,3 +306,28 @@ def test_scaled_shapes_and_collision_objects_of_bullets_files_come_back_through_
         back, report = _core.convert_from_gltf(_core.convert_to_gltf(document))
         assert back == document and report == {}
         assert morvex_bullet.to_bullet(back) == morvex_bullet.to_bullet(document)
+
+
+def test_a_filter_glTF_cannot_say_is_warned_of_by_the_package_and_the_command_line(tmp_path):
+    document = SCENES["records-y-up"]
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        morvex_bullet.to_gltf(document)
+        morvex_bullet.save(document, str(tmp_path / "saved.glb"))
+    # Each warning names the line that asked for the glTF.
+    assert [(warning.category, str(warning.message), warning.filename) for warning in caught] == [
+        (morvex_bullet.DocumentWarning, FILTER_WARNING, __file__)] * 2
+    source = tmp_path / "records.json"
+    source.write_text(json.dumps(document))
+    result = run("to-gltf", str(source))
+    assert (result.returncode, result.stdout, result.stderr.decode()) == (
+        0, b"", "%s: warning: %s\n" % (source, FILTER_WARNING))
+    assert morvex_bullet.load(str(tmp_path / "records.glb")) == document
+
+
+@pytest.mark.parametrize("given, message", [
+    ("lines", "warnings must be a list or None, not str"), ((), "warnings must be a list or None, not tuple")])
+def test_the_writers_warnings_go_to_a_list_or_nowhere_else(given, message):
+    with pytest.raises(TypeError) as raised:
+        _core.convert_to_gltf(SCENES["records-y-up"], warnings=given)
+    assert str(raised.value) == message

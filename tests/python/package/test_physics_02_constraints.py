@@ -1,6 +1,7 @@
 """physics-02 constraints of every kind Bullet's serializer writes, in Bullet's own terms:
 written with Bullet's constructors and setters and read back as the same document, one side
 possibly the world; a side Bullet's importer cannot rebuild with one body is refused."""
+import json
 import os
 import struct
 
@@ -178,11 +179,17 @@ def test_an_unknown_kind_is_named_by_the_reader():
     assert str(raised.value) == "/constraints/j/type: Unknown enum value 'rope'"
 
 
-def test_gltf_refuses_a_kind_it_has_no_form_for_instead_of_locking_it():
+def test_gltf_writes_a_hinge_as_its_joint_rather_than_locking_it():
+    # A point held, the two other turns locked and the hinge's limit on the frame's z, signed as
+    # glTF measures the second body's turn; its motor a drive of an impulse of 2 in 1/60 s.
     hinge = joints()["door"]
-    with pytest.raises(ValueError) as raised:
-        morvex_bullet.to_gltf(document({"door": hinge}))
-    assert str(raised.value) == "Constraint door: a hinge constraint has no glTF form yet"
+    data = _core.convert_to_gltf(document({"door": hinge}), binary=False)
+    step = f32(1.0 / 60.0)
+    assert json.loads(data)["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"] == [{
+        "limits": [{"linearAxes": [0, 1, 2], "min": 0, "max": 0}, {"angularAxes": [0, 1], "min": 0, "max": 0},
+                   {"angularAxes": [2], "min": f32(-1.97028601), "max": f32(-0.703920603)}],
+        "drives": [{"type": "angular", "mode": "acceleration", "axis": 2, "maxForce": 2.0 / step,
+                    "velocityTarget": 1.5, "damping": 1.0 / step}]}]
 
 
 FIXTURE_DIR = os.path.join(BUILD_DIR, "tests", "fixtures")
