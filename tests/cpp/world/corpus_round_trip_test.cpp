@@ -225,5 +225,27 @@ TEST(CorpusRoundTrip, EveryFileOfEveryBulletVersionComesBackAsItWas) {
     }
 }
 
+// Each example written to Bullet data, that read as physics-02 and written
+// again: the same bytes, and so the same world.
+TEST(CorpusRoundTrip, EveryExampleComesBackAsItWas) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MORVEX_SOURCE_DIR) + "/examples")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::vector<char> text = file_bytes(entry.path().string());
+        Scene example;
+        TextReadingFault fault;
+        ASSERT_EQ(read_json_text(text.data(), text.size(), example, fault), TextReading::read) << fault.text;
+        const std::vector<char> data = written_data(example);
+        ReadingReport report;
+        const Scene scene = read_as_physics_02(data, report);
+        EXPECT_TRUE(report.left_out.empty());
+        const std::vector<char> written = written_data(scene);
+        EXPECT_EQ(written, data);
+        const Figures figures = expect_same_rebuild(data, written, Comparison::rebuilt);
+        expect_same_body_records(data, written);
+        print_figures(entry.path().filename().string(), figures);
+    }
+}
+
 }  // namespace
 }  // namespace morvex
