@@ -168,49 +168,6 @@ void fill_joints(SerializedWorld& source) {
     source.add_constraint("gear", std::move(gear), false);
 }
 
-// The bytes of each record after its three pointers (bodies and name), read
-// back by Bullet's parser: every field the record holds.
-std::vector<std::vector<char>> constraint_records(std::vector<char> data) {
-    bParse::btBulletFile file(data.data(), static_cast<int>(data.size()));
-    file.parse(false);
-    std::vector<std::vector<char>> records;
-    for (int i = 0; i < file.m_constraints.size(); ++i) {
-        const char* record = reinterpret_cast<const char*>(file.m_constraints[i]);
-        const auto* head = reinterpret_cast<const btTypedConstraintFloatData*>(record);
-        std::size_t size = 0;
-        switch (head->m_objectType) {
-        case HINGE_CONSTRAINT_TYPE:
-            size = sizeof(btHingeConstraintFloatData);
-            break;
-        case POINT2POINT_CONSTRAINT_TYPE:
-            size = sizeof(btPoint2PointConstraintFloatData);
-            break;
-        case SLIDER_CONSTRAINT_TYPE:
-            size = sizeof(btSliderConstraintData);
-            break;
-        case CONETWIST_CONSTRAINT_TYPE:
-            size = offsetof(btConeTwistConstraintData, m_pad);
-            break;
-        case D6_CONSTRAINT_TYPE:
-            size = sizeof(btGeneric6DofConstraintData);
-            break;
-        case D6_SPRING_CONSTRAINT_TYPE:
-            size = sizeof(btGeneric6DofSpringConstraintData);
-            break;
-        case D6_SPRING_2_CONSTRAINT_TYPE:
-            size = sizeof(btGeneric6DofSpring2ConstraintData);
-            break;
-        case GEAR_CONSTRAINT_TYPE:
-            size = offsetof(btGearConstraintFloatData, m_padding);
-            break;
-        }
-        const std::size_t start = offsetof(btTypedConstraintFloatData, m_objectType);
-        records.emplace_back(record + start, record + size);
-    }
-    return records;
-}
-
-
 // Bullet's importer rebuilds the same constraints from the data and from the
 // scene written again, and the two worlds step alike.
 void expect_same_rebuild(const std::vector<char>& data, const Scene& scene, int constraints) {

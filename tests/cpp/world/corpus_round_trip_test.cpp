@@ -6,6 +6,8 @@
 // it does instead.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -169,6 +171,32 @@ void print_figures(const std::string& what, const Figures& figures) {
               << " constraints, farthest apart after 2 s " << figures.farthest << " m\n";
 }
 
+// A member of the constraint record's head that the parser filled with 0,
+// given Bullet's default.
+template <typename Member>
+void fill_default(std::vector<char>& record, std::size_t offset, Member value) {
+    const std::size_t at = offset - offsetof(btTypedConstraintData, m_objectType);
+    Member filled = value;
+    std::memcpy(&filled, record.data() + at, sizeof(filled));
+    EXPECT_EQ(filled, Member(0));
+    std::memcpy(record.data() + at, &value, sizeof(value));
+}
+
+// The constraint records of a single-precision file as the reader takes
+// them: 2.76's DNA has no solver iterations override, breaking threshold or
+// enabled flag, which the document leaves out and Bullet's defaults fill
+// (-1, infinity, enabled), not the parser's 0.
+std::vector<std::vector<char>> constraint_records_as_read(const std::vector<char>& data, const std::string& version) {
+    std::vector<std::vector<char>> records = constraint_records(data);
+    if (version != "2.76") return records;
+    for (std::vector<char>& record : records) {
+        fill_default(record, offsetof(btTypedConstraintData, m_overrideNumSolverIterations), -1);
+        fill_default(record, offsetof(btTypedConstraintData, m_breakingImpulseThreshold), SIMD_INFINITY);
+        fill_default(record, offsetof(btTypedConstraintData, m_isEnabled), 1);
+    }
+    return records;
+}
+
 std::vector<std::string> corpus_versions() {
     std::set<std::string> versions;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(MORVEX_SOURCE_DIR) +
@@ -219,6 +247,8 @@ TEST(CorpusRoundTrip, EveryFileOfEveryBulletVersionComesBackAsItWas) {
                     expect_masses_of_the_truth(written, version, layout, scene_name);
                 else
                     expect_same_body_records(data, written);
+                if (std::string(layout) != "double-64")
+                    EXPECT_EQ(constraint_records_as_read(data, version), constraint_records(written));
                 print_figures(what, figures);
             }
         }
