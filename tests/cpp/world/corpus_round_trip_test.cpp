@@ -35,10 +35,11 @@ enum class Comparison {
     // gravity, Bullet's (0, -10, 0), where the written file holds the scene's
     // up axis, z. With the gravity the written world holds, both step alike.
     without_world_record,
-    // The importer reads every body of the source as static of mass 0, for a
-    // DNA 8 bytes shorter than its body records; the written file gives each
-    // the mass its record holds. The rest compares as `rebuilt`, the steps
-    // of bodies that fall against bodies that stay are not compared.
+    // 2.85's DNA is 8 bytes shorter than its body records: the importer
+    // reads every body of the source as static of mass 0, locked along y and
+    // about x and y. Given the mass, inertia, factors and activation of the
+    // written file's bodies (whose masses compare with truth/), the source's
+    // world is the same in all else and steps alike.
     bodies_read_static,
     // The reader refuses the file (the importer crashes on it: in its BVH
     // deserialization, or its compound conversion).
