@@ -33,9 +33,12 @@ void apply_body_state(const Body& body, btRigidBody& rigid_body) {
     apply_collision_state(body.collision, rigid_body);
 }
 
-// The flags last: setting contact stiffness and damping adds a flag of its own.
+// The flags last: setting contact stiffness and damping adds a flag of its
+// own, which the record holds only where the document's flags name it (a
+// double-precision source's default stiffness, 1e30, is no default of ours).
 void apply_collision_state(const BodyCollision& collision, btCollisionObject& object) {
     const BodyCollision defaults;
+    const int type_flags = object.getCollisionFlags();
     if (collision.deactivation_time != defaults.deactivation_time)
         object.setDeactivationTime(narrow(collision.deactivation_time));
     if (collision.rolling_friction != defaults.rolling_friction)
@@ -52,7 +55,7 @@ void apply_collision_state(const BodyCollision& collision, btCollisionObject& ob
         object.setCcdMotionThreshold(narrow(collision.ccd_motion_threshold));
     if (collision.ccd_swept_sphere_radius != defaults.ccd_swept_sphere_radius)
         object.setCcdSweptSphereRadius(narrow(collision.ccd_swept_sphere_radius));
-    if (collision.has_collision_flags) object.setCollisionFlags(collision.collision_flags);
+    object.setCollisionFlags(collision.has_collision_flags ? collision.collision_flags : type_flags);
 }
 
 void add_rigid_body(btDiscreteDynamicsWorld& world, const Body& body, btRigidBody& rigid_body) {

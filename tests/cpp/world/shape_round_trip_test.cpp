@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +19,7 @@
 
 #include "scene_data.h"
 #include "simulated_world.h"
+#include "world_comparison.h"
 
 namespace morvex {
 namespace {
@@ -34,10 +33,6 @@ void expect_same_bits(float expected, float actual, const std::string& what) {
 void expect_same_triple(const btVector3FloatData& expected, const btVector3FloatData& actual,
                         const std::string& what) {
     for (int i = 0; i < 3; ++i) expect_same_bits(expected.m_floats[i], actual.m_floats[i], what + " " + std::to_string(i));
-}
-
-void expect_same_vector(const btVector3& expected, const btVector3& actual, const std::string& what) {
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(expected[i], actual[i]) << what << " [" << i << "]";
 }
 
 // The data parsed by Bullet's own file loader, the bodies' records in order.
@@ -243,15 +238,6 @@ void expect_same_imported_shapes(ImportedDefaultWorld& expected, ImportedDefault
     }
 }
 
-void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
-    expected.step(2.0);
-    actual.step(2.0);
-    for (int i = 0; i < expected.importer().getNumRigidBodies(); ++i) {
-        const btVector3 moved = expected.body(i).getWorldTransform().getOrigin();
-        EXPECT_LE((moved - actual.body(i).getWorldTransform().getOrigin()).length(), 1e-6) << expected.name(i);
-    }
-}
-
 // The whole comparison of a world Bullet serialized and its round trip.
 void expect_same_world(const std::vector<char>& data, const Scene& scene,
                        const std::vector<std::string>& one_radius = {}) {
@@ -426,13 +412,6 @@ TEST(ShapeRoundTrip, RandomDocumentBoxesAndCylindersWriteTheSameDataAgain) {
     const std::vector<char> data = written_data(scene);
     ReadingReport report;
     EXPECT_EQ(written_data(read_as_physics_02(data, report)), data);
-}
-
-std::vector<char> bullet_version_file(const std::string& version, const std::string& scene) {
-    std::ifstream file(std::string(MORVEX_SOURCE_DIR) + "/tests/fixtures/bullet-versions/corpus/" + version +
-                           "/float-64/" + scene + ".bullet",
-                       std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Files Bullet 2.82 to 3.25 wrote, of every kind physics-01 has, scaled
