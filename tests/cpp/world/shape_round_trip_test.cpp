@@ -19,6 +19,7 @@
 
 #include "scene_data.h"
 #include "simulated_world.h"
+#include "square_mesh.h"
 #include "world_comparison.h"
 
 namespace morvex {
@@ -429,24 +430,6 @@ TEST(ShapeRoundTrip, KeepsTheShapeRecordsOfBulletVersionsFiles) {
         }
     }
 }
-
-// A square of two triangles, 10 wide, in the plane y = 0.
-struct SquareMesh {
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    const btScalar vertices[12] = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
-    btTriangleIndexVertexArray mesh;
-
-    SquareMesh() {
-        btIndexedMesh part;
-        part.m_numTriangles = 2;
-        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices);
-        part.m_triangleIndexStride = 3 * sizeof(int);
-        part.m_numVertices = 4;
-        part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices);
-        part.m_vertexStride = 3 * sizeof(btScalar);
-        mesh.addIndexedMesh(part, PHY_INTEGER);
-    }
-};
 
 // Two grounds instancing one BVH mesh, scaled differently, one of them over
 // a mesh scaled itself, and boxes falling onto them.

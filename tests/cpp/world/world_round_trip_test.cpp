@@ -18,6 +18,7 @@
 #include "scene/axis_footer.h"
 #include "scene_data.h"
 #include "simulated_world.h"
+#include "square_mesh.h"
 #include "world_comparison.h"
 
 namespace morvex {
@@ -184,24 +185,6 @@ TEST(WorldRoundTrip, KeepsCompoundsOfSeveralAndNestedChildren) {
     expect_same_steps(expected, actual);
     EXPECT_LT(actual.body(1).getWorldTransform().getOrigin().z(), 1.5f);
 }
-
-// A square of two triangles, 10 wide, in the plane y = 0.
-struct SquareMesh {
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    const btScalar vertices[12] = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
-    btTriangleIndexVertexArray mesh;
-
-    SquareMesh() {
-        btIndexedMesh part;
-        part.m_numTriangles = 2;
-        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices);
-        part.m_triangleIndexStride = 3 * sizeof(int);
-        part.m_numVertices = 4;
-        part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices);
-        part.m_vertexStride = 3 * sizeof(btScalar);
-        mesh.addIndexedMesh(part, PHY_INTEGER);
-    }
-};
 
 // Margins that are fields of their own, other than Bullet's defaults; the
 // importer sets each.
