@@ -100,7 +100,8 @@ bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, cons
         }
         if (!is_consistent_block(data, read, i, entry, of_pointers, chunks)) return false;
         chunks.push_back(
-            {block.type, block.size, chunk.old_pointer, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
+            {block.type, block.size, chunk.old_pointer, {}, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
+        std::memcpy(chunks.back().code, chunk.code, 4);
     }
     return has_short_chains(tables);
 }
@@ -145,6 +146,8 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     const RecordConversion conversion = compare_dna(dna, header, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
+    plan.version = header.version;
+    plan.double_precision = header.double_precision;
     if (!plan_blocks(range, conversion, walked, plan.chunks))
         return refuse(plan, "a chunk of records does not fit its struct, its old pointer or the loader's tables");
     if (!check_pointer_lists(range, header, conversion, walked) ||
