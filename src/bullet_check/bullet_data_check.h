@@ -24,6 +24,9 @@ struct LoaderChunk {
     // offset of its body (data the loader reads is shorter than 2 GiB).
     bool allocated = false;
     std::uint32_t body = 0;
+    // The loader resolves the pointers of the chunk's first `count` records
+    // only: those after them keep the values of the file.
+    std::size_t resolved = 0;
     // A later chunk of the same old pointer has the block the pointer leads to.
     bool superseded = false;
 };
