@@ -89,8 +89,9 @@ demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
-	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost
+	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost read_phases
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/read_phases.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/text_files_speed.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
