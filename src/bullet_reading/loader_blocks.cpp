@@ -5,10 +5,11 @@
 namespace morvex {
 namespace {
 
-// A block listed again under one key replaces the earlier one.
+// A block listed again under one key supersedes the earlier one.
 void enter_block(LoaderBlocks& blocks, std::uint64_t key, std::uint32_t position) {
     bool added;
     std::uint32_t& entered = enter_key(blocks.addresses, key, position, added);
+    if (!added) blocks.blocks[entered].superseded = true;
     entered = position;
 }
 

@@ -32,6 +32,7 @@ struct LoaderBlocks {
     // in `blocks`: the block's address where Bullet's loader resolved the
     // pointers, the chunk's old pointer where records are read as written.
     PointerIndex addresses;
+    bool keyed_by_old_pointers = false;  // else by the blocks' addresses
 };
 
 // The block each chunk the check listed leads to, as the loader made it from
@@ -49,6 +50,23 @@ void add_block(LoaderBlocks& blocks, std::uint64_t key, const LoaderChunk& block
 inline const LoaderBlock* find_block(const LoaderBlocks& blocks, const void* pointer) {
     const std::uint32_t* position = find_position(blocks.addresses, reinterpret_cast<std::uintptr_t>(pointer));
     return position ? &blocks.blocks[*position] : nullptr;
+}
+
+// What a record's pointer to the block holds.
+inline std::uint64_t key_of(const LoaderBlocks& blocks, const LoaderBlock& block) {
+    return blocks.keyed_by_old_pointers ? block.old_pointer : reinterpret_cast<std::uintptr_t>(block.data);
+}
+
+// The same as find_block, looking first at the block after `near` in the
+// data's order, where Bullet writes the name of a record: found there, the
+// pointer costs no probe of the index. `near` is one of the blocks.
+inline const LoaderBlock* find_block_after(const LoaderBlocks& blocks, const LoaderBlock& near, const void* pointer) {
+    const std::size_t next = static_cast<std::size_t>(&near - blocks.blocks.data()) + 1;
+    if (next < blocks.blocks.size()) {
+        const LoaderBlock& block = blocks.blocks[next];
+        if (!block.superseded && key_of(blocks, block) == reinterpret_cast<std::uintptr_t>(pointer)) return &block;
+    }
+    return find_block(blocks, pointer);
 }
 
 // Null is never a block, so a missing pointer and an unresolved one read the same.

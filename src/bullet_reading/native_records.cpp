@@ -126,6 +126,7 @@ static_assert(BT_BULLET_VERSION >= 289, "RecordMembers' defaults are the members
 
 void read_native_records(const unsigned char* data, const LoaderPlan& plan, FileRecords& records) {
     LoaderBlocks& blocks = records.blocks;
+    blocks.keyed_by_old_pointers = true;
     index_blocks(plan, blocks);
     std::unordered_map<std::string_view, RecordPointers> pointers;
     std::vector<std::size_t> strays;

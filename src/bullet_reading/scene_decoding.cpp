@@ -26,7 +26,7 @@ constexpr const char* SIX_DOF_DOUBLE = "btGeneric6DofConstraintDoubleData2";
 std::string name_of(const LoaderBlocks& blocks, const LoaderBlock& record, const char* name) {
     if (!name) return format_text("unnamed-0x%llx", static_cast<unsigned long long>(record.old_pointer));
     // Bullet's serializer leaves an empty name as a pointer to no chunk at all.
-    const LoaderBlock* block = find_block(blocks, name);
+    const LoaderBlock* block = find_block_after(blocks, record, name);
     if (!block || !block->type.empty()) return std::string();
     const auto* text = static_cast<const char*>(block->data);
     return std::string(text, strnlen(text, block->size));
