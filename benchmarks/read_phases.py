@@ -4,7 +4,7 @@
 
 For chained boxes of 10k, 100k (rows and shuffled) and 1M bodies and the grid
 mesh of 1M triangles, written by Bullet's default setup, prints in one run the
-best of 3 of: Bullet's parse of the bytes (bullet_floors' floor_parse: a copy,
+best of 3 (of 1 after a run over 10 s) of: Bullet's parse of the bytes (bullet_floors' floor_parse: a copy,
 btBulletFile with the file's own DNA, parse(0) and a walk of its lists); the
 phases of the core's reading through Bullet's loader and from the chunks
 (check, records, decoding, JSON text); the package's convert_to_json_text and
@@ -27,6 +27,8 @@ from bench_scenes import ChainedBoxes, GridMesh
 from bullet_floors import BulletFloors
 
 REPEATS = 3
+# After a run longer than this the figure is clear: no more runs.
+LONG_RUN_SECONDS = 10.0
 PHASES = ("check", "records", "decoding", "text")
 WAYS = {"loader": 0, "chunks": 1}
 READING = "MORVEX_BULLET_READING"
@@ -44,6 +46,8 @@ def best_seconds(function, repeats=REPEATS):
             del result
         finally:
             gc.enable()
+        if times[-1] > LONG_RUN_SECONDS:
+            break
     return min(times)
 
 

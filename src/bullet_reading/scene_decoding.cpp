@@ -242,13 +242,48 @@ bool leave_out(SceneDecoding& decoding, const DecodeContext& context) {
     return true;
 }
 
+// How many records ahead the index's memory is asked for: the decoder's
+// lookups of the pointers of one record wait on memory, one after the other.
+constexpr std::size_t RECORDS_AHEAD = 8;
+
+void prefetch_pointer(const LoaderBlocks& blocks, const void* pointer) {
+    prefetch_key(blocks.addresses, reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+template <typename Object>
+void prefetch_object(const LoaderBlocks& blocks, const Object& object) {
+    prefetch_pointer(blocks, object.m_collisionShape);
+    prefetch_pointer(blocks, object.m_name);
+}
+
+// The lookups of a body's shape and name.
+void prefetch_body(const LoaderBlocks& blocks, const LoaderBlock* block) {
+    BodyRecord body;
+    if (!as_body(block, body)) return;
+    if (body.single)
+        prefetch_object(blocks, body.single->m_collisionObjectData);
+    else
+        prefetch_object(blocks, body.double_->m_collisionObjectData);
+}
+
+// The lookups of a constraint's bodies and name.
+void prefetch_constraint(const LoaderBlocks& blocks, const LoaderBlock* block) {
+    if (!holds_constraint_head(block)) return;
+    const auto* head = static_cast<const btTypedConstraintData*>(block->data);
+    prefetch_pointer(blocks, head->m_rbA);
+    prefetch_pointer(blocks, head->m_rbB);
+    prefetch_pointer(blocks, head->m_name);
+}
+
 bool decode_body_of(const DecodeContext& context, const BodyRecord& record, Body& body, std::string& error) {
     return record.single ? decode_body(context, *record.single, body, error)
                          : decode_body(context, *record.double_, body, error);
 }
 
 bool decode_bodies(SceneDecoding& decoding) {
-    for (std::size_t i = 0; i < decoding.records.rigid_bodies.size(); ++i) {
+    const auto& bodies = decoding.records.rigid_bodies;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + RECORDS_AHEAD < bodies.size()) prefetch_body(decoding.blocks, bodies[i + RECORDS_AHEAD]);
         BodyRecord record;
         if (!as_body(decoding.records.rigid_bodies[i], record)) return fail(decoding.error, UNREADABLE_DATA);
         DecodeContext context{decoding.blocks, static_cast<int>(i), body_record_name(decoding.blocks, record)};
@@ -337,8 +372,10 @@ bool joins_left_out_body(const SceneDecoding& decoding, const void* pointer, con
 
 bool decode_constraints(SceneDecoding& decoding) {
     const FileKind file{decoding.records.version, decoding.records.double_precision && decoding.records.version >= 282};
-    for (std::size_t i = 0; i < decoding.records.constraints.size(); ++i) {
-        const LoaderBlock* block = decoding.records.constraints[i];
+    const auto& constraints = decoding.records.constraints;
+    for (std::size_t i = 0; i < constraints.size(); ++i) {
+        if (i + RECORDS_AHEAD < constraints.size()) prefetch_constraint(decoding.blocks, constraints[i + RECORDS_AHEAD]);
+        const LoaderBlock* block = constraints[i];
         if (!holds_constraint_head(block)) return fail(decoding.error, UNREADABLE_DATA);
         const void* pointer = block->data;
         DecodeContext context{decoding.blocks, static_cast<int>(i),
