@@ -100,6 +100,7 @@ bench: build
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src:$(abspath benchmarks):$(abspath tests/python) $(PYTHON) benchmarks/gltf_shared_meshes.py
 	$(PYTHON) benchmarks/crafted_files.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/warnings_cost.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/physics_02_text_speed.py $(abspath $(BUILD))
 
 # Every conversion of a 100,000-body scene, and the command line's, under
 # address-space caps 5 MB apart: a result or a MemoryError at each
@@ -155,7 +156,8 @@ FUZZ_LIBRARIES = $(shell pkg-config --libs bullet simdjson)
 FUZZ_DICT := fuzzers/gltf.dict
 FUZZ_KEPT := $(wildcard tests/corpus/*.gltf tests/corpus/*.glb)
 else
-FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp)
+FUZZ_CORE_SOURCES := $(wildcard src/allocation/*.cpp src/scene/*.cpp src/bullet_check/*.cpp src/bullet_reading/*.cpp \
+	src/bullet_writing/*.cpp)
 FUZZ_EXTRA_OBJECTS := $(FUZZ_LOADER_SOURCES:%=$(FUZZ_BUILD)/obj/loader/%.o)
 FUZZ_SOURCE_READY := $(FUZZ_BULLET_SOURCE)/.unpacked
 FUZZ_LIBRARIES = $(shell pkg-config --libs bullet)

@@ -1,5 +1,6 @@
 """Writes seeds for the glTF reader's fuzzer (and inputs for the glTF sweep) into DIR: each
-document and .bullet file given exported as GLB and as glTF JSON text, and the hand-written glTF
+document and .bullet file given exported as GLB and as glTF JSON text, the physics-02 scenes of
+the client checks, and the hand-written glTF
 files of the import tests whose buffers are inside them (GLB and data: URIs). A file whose bytes
 another one has already (the same scene in another Bullet version's file) is left out.
 
@@ -12,10 +13,12 @@ import os
 import shutil
 import sys
 import tempfile
+import warnings
 
 
 def main(build_dir, seed_dir, paths):
-    sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(os.path.dirname(__file__), "..", "tests", "python")]
+    tests = os.path.join(os.path.dirname(__file__), "..", "tests")
+    sys.path[:0] = [build_dir, os.path.join(build_dir, "src"), os.path.join(tests, "python"), os.path.join(tests, "gltf_clients")]
     from morvex_bullet import _core
     import gltf_files
     written_digests = set()
@@ -38,6 +41,12 @@ def main(build_dir, seed_dir, paths):
             except ValueError:
                 continue
             write(stem + suffix, exported)
+    import world_scenes
+    for name, scene in sorted(world_scenes.all_scenes().items()):
+        for binary, suffix in ((True, ".glb"), (False, ".gltf")):
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", UserWarning)
+                write(name + suffix, _core.convert_to_gltf(scene, binary=binary))
     written = tempfile.mkdtemp()
     try:
         gltf_files.write_all(written)

@@ -9,8 +9,8 @@ every 61st length and near their ends) and changed in 1 to 4 bytes many times ov
 files alone, so every run sweeps the same inputs.
 
 Each variant runs in a worker process (sweep_runner.py), which counts its
-outcome; any crash, hang, output or exception other than ValueError fails the
-sweep.
+outcome; any crash, hang, output or exception other than ValueError (or the
+UnicodeDecodeError of a name that is no UTF-8) fails the sweep.
 """
 import os
 import random
@@ -94,7 +94,9 @@ def plan(paths):
     return sources, [variant for index, source in enumerate(sources) for variant in source.variants(index)]
 
 
-ACCEPTED = ("ValueError: ",)
+# A name that is no UTF-8 text fails the str it would become, as the document's
+# other Python calls do.
+ACCEPTED = ("ValueError: ", "UnicodeDecodeError: ")
 SUFFIX = ".bullet"
 normalised = sweep_runner.normalised
 

@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "bullet_reading/mass_decoding.h"
 #include "bullet_reading/record_members.h"
 #include "bullet_reading/serialized_transform.h"
 #include "scene/body_state_names.h"
@@ -28,8 +29,10 @@ void decode_motion(const Record& record, const Vec3& world_gravity, BodyMotion& 
     motion.has_gravity = !same_vector(motion.gravity, added);
 }
 
+// A plain collision object's defaults are what adding it to a world gives it.
 template <typename Object>
-void decode_collision(const Object& object, BodyType type, const RecordMembers& members, BodyCollision& collision) {
+void decode_collision(const Object& object, BodyType type, bool collision_object, const RecordMembers& members,
+                      BodyCollision& collision) {
     const std::int32_t flags = object.m_collisionFlags;
     collision.deactivation_time = object.m_deactivationTime;
     if (members.rolling_friction) collision.rolling_friction = object.m_rollingFriction;
@@ -45,21 +48,23 @@ void decode_collision(const Object& object, BodyType type, const RecordMembers& 
     collision.has_collision_flags = flags != type_collision_flags(type);
     collision.collision_flags = flags;
     const std::int32_t state = object.m_activationState1;
-    if (state != added_activation_state(flags) && name_of_value(ACTIVATION_STATE_NAMES, state))
+    if (state != added_activation_state(flags, collision_object) && name_of_value(ACTIVATION_STATE_NAMES, state))
         collision.activation_state = state;
     if (members.collision_filter) {
         collision.collision_filter_group = object.m_collisionFilterGroup;
         collision.collision_filter_mask = object.m_collisionFilterMask;
-        collision.has_collision_filter = collision.collision_filter_group != added_filter_group(flags) ||
-                                         collision.collision_filter_mask != added_filter_mask(flags);
+        collision.has_collision_filter =
+            collision.collision_filter_group != added_filter_group(flags, collision_object) ||
+            collision.collision_filter_mask != added_filter_mask(flags, collision_object);
     }
 }
 
-// The body's type is decoded already.
+// The body's type, mass and shape are decoded already.
 template <typename Record>
 void decode_body_state(const Record& record, const RecordMembers& members, const Vec3& world_gravity, Body& body) {
     decode_motion(record, world_gravity, body.motion);
-    decode_collision(record.m_collisionObjectData, body.type, members, body.collision);
+    decode_mass_properties(record, body);
+    decode_collision(record.m_collisionObjectData, body.type, false, members, body.collision);
 }
 
 }  // namespace morvex

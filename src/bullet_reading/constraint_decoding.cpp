@@ -15,6 +15,11 @@ constexpr int STATE_VERSION = 280;
 template <typename Head>
 void decode_state(const Head& head, int file_version, ConstraintState& state) {
     state.disable_collisions = head.m_disableCollisionsBetweenLinkedBodies != 0;
+    state.debug_draw_size = head.m_dbgDrawSize;
+    state.user_constraint_type = head.m_userConstraintType;
+    state.user_constraint_id = head.m_userConstraintId;
+    state.needs_feedback = head.m_needsFeedback != 0;
+    state.applied_impulse = head.m_appliedImpulse;
     if (file_version < STATE_VERSION) return;
     state.enabled = head.m_isEnabled != 0;
     state.breaking_impulse_threshold = head.m_breakingImpulseThreshold;
@@ -110,12 +115,27 @@ Flags3 flags_of(const int (&values)[6], int first) {
 
 Flags3 flags_of(const char (&values)[4]) { return {values[0] != 0, values[1] != 0, values[2] != 0}; }
 
-template <typename Record>
-void decode_six_dof_spring(const Record& record, Constraint& constraint) {
-    decode_six_dof(record.m_6dofData, constraint);
+// A spring's 6-dof part, its springs Bullet's defaults.
+template <typename SixDofRecord>
+SixDofSpringFields& decode_spring_six_dof(const SixDofRecord& record, Constraint& constraint) {
+    decode_six_dof(record, constraint);
     const SixDofFields six_dof = std::get<SixDofFields>(constraint.record.fields);
     SixDofSpringFields& fields = constraint.record.fields.emplace<SixDofSpringFields>();
     static_cast<SixDofFields&>(fields) = six_dof;
+    return fields;
+}
+
+// A file whose DNA has no spring record (Bullet 2.76's) can hold a 6-dof
+// spring only as a plain 6-dof record of the spring's type: it holds no
+// springs, and Bullet's importer gives it none.
+template <typename SixDofRecord>
+void decode_springless_six_dof_spring(const SixDofRecord& record, Constraint& constraint) {
+    decode_spring_six_dof(record, constraint);
+}
+
+template <typename Record>
+void decode_six_dof_spring(const Record& record, Constraint& constraint) {
+    SixDofSpringFields& fields = decode_spring_six_dof(record.m_6dofData, constraint);
     fields.linear_spring_enabled = flags_of(record.m_springEnabled, 0);
     fields.angular_spring_enabled = flags_of(record.m_springEnabled, 3);
     fields.linear_equilibrium_point = vector_of(record.m_equilibriumPoint, 0);
@@ -275,7 +295,11 @@ bool decode_constraint_kind(const LoaderBlock* block, const void* pointer, int f
         return decode_as<btGeneric6DofSpringConstraintData>(block, pointer, "btGeneric6DofSpringConstraintData", v,
                                                             decode_six_dof_spring, c) ||
                decode_as<btGeneric6DofSpringConstraintDoubleData2>(
-                   block, pointer, "btGeneric6DofSpringConstraintDoubleData2", v, decode_six_dof_spring, c);
+                   block, pointer, "btGeneric6DofSpringConstraintDoubleData2", v, decode_six_dof_spring, c) ||
+               decode_as<btGeneric6DofConstraintData>(block, pointer, "btGeneric6DofConstraintData", v,
+                                                      decode_springless_six_dof_spring, c) ||
+               decode_as<btGeneric6DofConstraintDoubleData2>(block, pointer, "btGeneric6DofConstraintDoubleData2", v,
+                                                             decode_springless_six_dof_spring, c);
     case D6_SPRING_2_CONSTRAINT_TYPE:
         return decode_as<btGeneric6DofSpring2ConstraintData>(block, pointer, "btGeneric6DofSpring2ConstraintData", v,
                                                              decode_six_dof_spring2, c) ||

@@ -16,6 +16,7 @@ void list_blocks(const LoaderBlocks& blocks, const btAlignedObjectArray<bParse::
 void list_loaded_records(const bParse::btBulletFile& file, FileRecords& records) {
     list_blocks(records.blocks, file.m_rigidBodies, records.rigid_bodies);
     list_blocks(records.blocks, file.m_constraints, records.constraints);
+    list_blocks(records.blocks, file.m_collisionObjects, records.collision_objects);
     list_blocks(records.blocks, file.m_dynamicsWorldInfo, records.dynamics_worlds);
     records.soft_bodies = static_cast<std::size_t>(file.m_softBodies.size());
     records.multibodies = static_cast<std::size_t>(file.m_multiBodies.size());

@@ -22,6 +22,7 @@ struct FileRecords {
     // whose block no pointer leads to (the loader lists it all the same).
     std::vector<const LoaderBlock*> rigid_bodies;     // "RBDY"
     std::vector<const LoaderBlock*> constraints;      // "CONS"
+    std::vector<const LoaderBlock*> collision_objects;  // "COBJ"
     std::vector<const LoaderBlock*> dynamics_worlds;  // "DWLD"
     std::size_t soft_bodies = 0;                      // "SBDY"
     std::size_t multibodies = 0;                      // "MBDY"

@@ -91,6 +91,7 @@ std::vector<const LoaderBlock*>* list_of(FileRecords& records, const LoaderChunk
     if (!chunk.allocated) return nullptr;
     if (std::memcmp(chunk.code, "RBDY", 4) == 0) return &records.rigid_bodies;
     if (std::memcmp(chunk.code, "CONS", 4) == 0) return &records.constraints;
+    if (std::memcmp(chunk.code, "COBJ", 4) == 0) return &records.collision_objects;
     if (std::memcmp(chunk.code, "DWLD", 4) == 0) return &records.dynamics_worlds;
     return nullptr;
 }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* BODY_FLOAT = "btRigidBodyFloatData";
 constexpr const char* BODY_DOUBLE = "btRigidBodyDoubleData";
+constexpr const char* OBJECT_FLOAT = "btCollisionObjectFloatData";
+constexpr const char* OBJECT_DOUBLE = "btCollisionObjectDoubleData";
 constexpr const char* SIX_DOF_FLOAT = "btGeneric6DofConstraintData";
 constexpr const char* SIX_DOF_DOUBLE = "btGeneric6DofConstraintDoubleData2";
 
@@ -66,6 +68,18 @@ bool holds_constraint_head(const LoaderBlock* block) {
     return block && !block->type.empty() && block->size >= sizeof(btTypedConstraintData);
 }
 
+// What a rigid body's record shares with a plain collision object's.
+template <typename Object>
+bool decode_object_record(const DecodeContext& context, const Object& object, Body& body, std::string& error) {
+    body.friction = clamp_coefficient(object.m_friction);
+    body.restitution = clamp_coefficient(object.m_restitution);
+    body.transform = scene_transform(object.m_worldTransform);
+    const btCollisionShapeData* shape = find_shape_record(context.blocks, object.m_collisionShape);
+    if (!shape)
+        return fail(error, format_text("Body %s (#%d) has no collision shape", context.name.c_str(), context.index));
+    return decode_shape(context, shape, body.shape, error);
+}
+
 template <typename Record>
 bool decode_body_record(const DecodeContext& context, const Record& record, Body& body, std::string& error) {
     const auto& object = record.m_collisionObjectData;
@@ -75,13 +89,37 @@ bool decode_body_record(const DecodeContext& context, const Record& record, Body
         body.type = BodyType::kinematic;
     else
         body.type = body.mass == 0.0 ? BodyType::static_ : BodyType::dynamic;
-    body.friction = clamp_coefficient(object.m_friction);
-    body.restitution = clamp_coefficient(object.m_restitution);
-    body.transform = scene_transform(object.m_worldTransform);
-    const btCollisionShapeData* shape = find_shape_record(context.blocks, object.m_collisionShape);
-    if (!shape)
-        return fail(error, format_text("Body %s (#%d) has no collision shape", context.name.c_str(), context.index));
-    return decode_shape(context, shape, body.shape, error);
+    return decode_object_record(context, object, body, error);
+}
+
+// A plain collision object's record of either precision.
+struct ObjectRecord {
+    const LoaderBlock* block = nullptr;
+    const btCollisionObjectFloatData* single = nullptr;
+    const btCollisionObjectDoubleData* double_ = nullptr;
+};
+
+bool as_object(const LoaderBlock* block, ObjectRecord& object) {
+    object.block = block;
+    object.single = as_records<btCollisionObjectFloatData>(block, OBJECT_FLOAT, 1);
+    if (!object.single) object.double_ = as_records<btCollisionObjectDoubleData>(block, OBJECT_DOUBLE, 1);
+    return object.single || object.double_;
+}
+
+std::string object_record_name(const LoaderBlocks& blocks, const ObjectRecord& object) {
+    return object.single ? name_of(blocks, *object.block, object.single->m_name)
+                         : name_of(blocks, *object.block, object.double_->m_name);
+}
+
+// A static body marked as a plain collision object, with the settings its
+// record shares with a rigid body's.
+template <typename Object>
+bool decode_plain_object(const DecodeContext& context, const Object& object, const RecordMembers& members,
+                         Body& body, std::string& error) {
+    body.collision_object = true;
+    if (!decode_object_record(context, object, body, error)) return false;
+    decode_collision(object, body.type, true, members, body.collision);
+    return true;
 }
 
 // A rigid body record of either precision; a constraint joins bodies of
@@ -310,6 +348,38 @@ bool decode_bodies(SceneDecoding& decoding) {
     return true;
 }
 
+// After the rigid bodies, as Bullet's importer builds them. physics-01 has no
+// place for them and reports them left out. No constraint joins one.
+bool decode_collision_objects(SceneDecoding& decoding) {
+    const std::size_t first_index = decoding.records.rigid_bodies.size();
+    const auto& objects = decoding.records.collision_objects;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ObjectRecord record;
+        if (!as_object(objects[i], record)) return fail(decoding.error, UNREADABLE_DATA);
+        DecodeContext context{decoding.blocks, static_cast<int>(first_index + i),
+                              object_record_name(decoding.blocks, record)};
+        if (!keeps_order(decoding)) {
+            add_left_out(decoding.report, LEFT_OUT_COLLISION_OBJECTS, context.name);
+            continue;
+        }
+        context.schema = decoding.scene.schema;
+        Body body;
+        const RecordMembers& members = decoding.records.members;
+        std::string& error = decoding.error;
+        const bool decoded = record.single ? decode_plain_object(context, *record.single, members, body, error)
+                                           : decode_plain_object(context, *record.double_, members, body, error);
+        if (!decoded) {
+            if (!leave_out(decoding, context)) return false;
+            continue;
+        }
+        rename_if_used(decoding, decoding.scene.bodies, RENAMED_BODIES, context.name);
+        const std::string name = context.name;
+        if (!insert_body(decoding.scene, std::move(context.name), std::move(body)))
+            add_left_out(decoding.report, LEFT_OUT_BODY_NAMES, name);
+    }
+    return true;
+}
+
 // Bullet's class of a constraint type (btTypedConstraintType), for messages.
 std::string constraint_class(int type) {
     switch (type) {
@@ -443,7 +513,7 @@ bool decode_scene(const FileRecords& records, const CoordinateSystem& coordinate
     count_left_out(report, LEFT_OUT_MULTIBODIES, records.multibodies);
     SceneDecoding decoding{records, records.blocks, options, scene, report, error, {}, {}, {}, {}};
     decoding.world_gravity = scene.world.has_gravity ? scene.world.gravity : scene_gravity(coordinate_system);
-    return decode_bodies(decoding) && decode_constraints(decoding);
+    return decode_bodies(decoding) && decode_collision_objects(decoding) && decode_constraints(decoding);
 }
 
 }  // namespace morvex

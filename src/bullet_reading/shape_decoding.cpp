@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <unordered_set>
 
@@ -9,7 +10,11 @@
 #include "bullet_reading/serialized_transform.h"
 #include "scene/failure.h"
 #include "scene/format_text.h"
+#include "scene/doubtful_values.h"
 #include "scene/shape_margins.h"
+
+#include <BulletCollision/CollisionShapes/btBox2dShape.h>
+#include <BulletCollision/Gimpact/btGImpactShape.h>
 
 namespace morvex {
 namespace {
@@ -32,6 +37,8 @@ constexpr ShapeRecord SHAPE_RECORDS[] = {
     {CONE_SHAPE_PROXYTYPE, "btConeShapeData", sizeof(btConeShapeData)},
     {MULTI_SPHERE_SHAPE_PROXYTYPE, "btMultiSphereShapeData", sizeof(btMultiSphereShapeData)},
     {STATIC_PLANE_PROXYTYPE, "btStaticPlaneShapeData", sizeof(btStaticPlaneShapeData)},
+    {SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, "btScaledTriangleMeshShapeData", sizeof(btScaledTriangleMeshShapeData)},
+    {GIMPACT_SHAPE_PROXYTYPE, "btGImpactMeshShapeData", sizeof(btGImpactMeshShapeData)},
 };
 
 // Follows compounds of one child down to the shape they hold, multiplying
@@ -68,8 +75,12 @@ BoxParameters decode_box(const btConvexInternalShapeData& record) {
     return {{(dimensions[0] + margin) * 2.0f, (dimensions[1] + margin) * 2.0f, (dimensions[2] + margin) * 2.0f}};
 }
 
-SphereParameters decode_sphere(const btConvexInternalShapeData& record) {
-    return {record.m_implicitShapeDimensions.m_floats[0] * record.m_localScaling.m_floats[0]};
+// physics-01 holds a sphere's radius scaled; physics-02 keeps it as Bullet
+// does, unscaled, and the scaling beside it.
+SphereParameters decode_sphere(const DecodeContext& context, const btConvexInternalShapeData& record) {
+    const float radius = record.m_implicitShapeDimensions.m_floats[0];
+    if (context.schema == DocumentSchema::physics_02) return {radius};
+    return {radius * record.m_localScaling.m_floats[0]};
 }
 
 // Bullet writes unsigned 16-bit indices into these signed fields.
@@ -157,6 +168,19 @@ bool decode_multi_sphere(const DecodeContext& context, const btMultiSphereShapeD
     return true;
 }
 
+// btGImpactMeshShape writes its records of its one sub type, a mesh.
+bool decode_gimpact(const DecodeContext& context, const btGImpactMeshShapeData& record, MeshParameters& mesh,
+                    std::string& error) {
+    if (record.m_gimpactSubType != CONST_GIMPACT_TRIMESH_SHAPE) {
+        context.unsupported = LEFT_OUT_SHAPE_KINDS;
+        return fail(error, format_text("Unknown GImpact sub type %d for shape %s (#%d)", record.m_gimpactSubType,
+                                       context.name.c_str(), context.index));
+    }
+    mesh.form = MeshForm::gimpact;
+    mesh.mesh_scaling = to_vec3(record.m_meshInterface.m_scaling);
+    return decode_mesh(context, record.m_meshInterface, mesh, error);
+}
+
 // The kinds physics-02 adds.
 bool decode_physics_02_parameters(const DecodeContext& context, const btCollisionShapeData& record,
                                   ShapeParameters& parameters, std::string& error) {
@@ -172,6 +196,17 @@ bool decode_physics_02_parameters(const DecodeContext& context, const btCollisio
             parameters = PlaneParameters{to_vec3(plane.m_planeNormal), plane.m_planeConstant};
             return true;
         }
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+            const btStridingMeshInterfaceData& mesh_data =
+                reinterpret_cast<const btScaledTriangleMeshShapeData&>(record).m_trimeshShapeData.m_meshInterface;
+            MeshParameters& mesh = parameters.emplace<MeshParameters>();
+            mesh.form = MeshForm::scaled_bvh;
+            mesh.mesh_scaling = to_vec3(mesh_data.m_scaling);
+            return decode_mesh(context, mesh_data, mesh, error);
+        }
+        case GIMPACT_SHAPE_PROXYTYPE:
+            return decode_gimpact(context, reinterpret_cast<const btGImpactMeshShapeData&>(record),
+                                  parameters.emplace<MeshParameters>(), error);
         default:
             return unknown_shape_kind(context, record, error);
     }
@@ -186,7 +221,7 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
             parameters = decode_box(convex);
             return true;
         case SPHERE_SHAPE_PROXYTYPE:
-            parameters = decode_sphere(convex);
+            parameters = decode_sphere(context, convex);
             return true;
         case CYLINDER_SHAPE_PROXYTYPE: {
             CylinderParameters cylinder;
@@ -225,26 +260,119 @@ bool decode_parameters(const DecodeContext& context, const btCollisionShapeData&
 
 // The margin field of the record of a kind whose margin physics-02 carries.
 float record_margin(const btCollisionShapeData& record) {
-    if (record.m_shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-        return reinterpret_cast<const btTriangleMeshShapeData&>(record).m_collisionMargin;
-    if (record.m_shapeType == COMPOUND_SHAPE_PROXYTYPE)
-        return reinterpret_cast<const btCompoundShapeData&>(record).m_collisionMargin;
-    return reinterpret_cast<const btConvexInternalShapeData&>(record).m_collisionMargin;
+    switch (record.m_shapeType) {
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btTriangleMeshShapeData&>(record).m_collisionMargin;
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btScaledTriangleMeshShapeData&>(record).m_trimeshShapeData.m_collisionMargin;
+        case GIMPACT_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btGImpactMeshShapeData&>(record).m_collisionMargin;
+        case COMPOUND_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btCompoundShapeData&>(record).m_collisionMargin;
+        default:
+            return reinterpret_cast<const btConvexInternalShapeData&>(record).m_collisionMargin;
+    }
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+// Whether Bullet's constructor, given these half extents, makes the record's
+// margin and dimensions bit for bit; the writer builds such a shape through it.
+template <typename BulletShape>
+bool constructor_gives(const btVector3& half_extents, const btConvexInternalShapeData& record) {
+    const BulletShape shape(half_extents);
+    const btVector3& dimensions = shape.getImplicitShapeDimensions();
+    for (int i = 0; i < 3; ++i)
+        if (!same_bits(dimensions[i], record.m_implicitShapeDimensions.m_floats[i])) return false;
+    return same_bits(shape.getMargin(), record.m_collisionMargin);
+}
+
+// A dimension with the margin folded back in: their sum in 32 bits where
+// taking the margin off again gives the dimension back bit for bit, else
+// their exact sum in double, which the writer narrows back to the dimension.
+double with_margin(float dimension, float margin) {
+    const float sum = dimension + margin;
+    if (same_bits(sum - margin, dimension)) return sum;
+    return static_cast<double>(dimension) + static_cast<double>(margin);
+}
+
+// A box's margin is folded into its dimensions, which the writer gives the
+// record as they are when the document names the margin.
+void decode_box_margin(const btConvexInternalShapeData& record, Shape& shape) {
+    Vec3& extents = std::get<BoxParameters>(shape.parameters).extents;
+    const btVector3 half_extents(extents.x * 0.5f, extents.y * 0.5f, extents.z * 0.5f);
+    const bool made = static_cast<double>(extents.z) < FLAT_BOX_THICKNESS
+                          ? constructor_gives<btBox2dShape>(half_extents, record)
+                          : constructor_gives<btBoxShape>(half_extents, record);
+    if (made) return;
+    const float* dimensions = record.m_implicitShapeDimensions.m_floats;
+    const float margin = record.m_collisionMargin;
+    extents = {with_margin(dimensions[0], margin) * 2.0, with_margin(dimensions[1], margin) * 2.0,
+               with_margin(dimensions[2], margin) * 2.0};
+    shape.has_margin = true;
+    shape.margin = margin;
+}
+
+// As a box's, with the cylinder's class for its axis.
+void decode_cylinder_margin(const btConvexInternalShapeData& record, Shape& shape) {
+    auto& cylinder = std::get<CylinderParameters>(shape.parameters);
+    const float radius = static_cast<float>(cylinder.radius);
+    const float half = static_cast<float>(cylinder.length) * 0.5f;
+    bool made = false;
+    if (cylinder.axis == Axis::x)
+        made = constructor_gives<btCylinderShapeX>(btVector3(half, radius, radius), record);
+    else if (cylinder.axis == Axis::z)
+        made = constructor_gives<btCylinderShapeZ>(btVector3(radius, radius, half), record);
+    else
+        made = constructor_gives<btCylinderShape>(btVector3(radius, half, radius), record);
+    if (made) return;
+    const int up = static_cast<int>(cylinder.axis);
+    const float* dimensions = record.m_implicitShapeDimensions.m_floats;
+    const float margin = record.m_collisionMargin;
+    cylinder.radius = with_margin(dimensions[up == 0 ? 1 : 0], margin);
+    cylinder.length = with_margin(dimensions[up], margin) * 2.0;
+    shape.has_margin = true;
+    shape.margin = margin;
 }
 
 void decode_margin(const btCollisionShapeData& record, Shape& shape) {
-    double default_margin = 0.0;
-    if (!carried_margin(shape_type(shape), default_margin)) return;
+    const ShapeType type = shape_type(shape);
+    if (!carries_margin(type)) return;
+    const auto& convex = reinterpret_cast<const btConvexInternalShapeData&>(record);
+    if (type == ShapeType::box) return decode_box_margin(convex, shape);
+    if (type == ShapeType::cylinder) return decode_cylinder_margin(convex, shape);
     shape.margin = record_margin(record);
-    shape.has_margin = shape.margin != default_margin;
+    double default_margin = 0.0;
+    if (fixed_default_margin(type, default_margin)) {
+        shape.has_margin = shape.margin != default_margin;
+        return;
+    }
+    // A sphere's and a capsule's margin is their radius but where set apart.
+    const double radius = type == ShapeType::sphere ? std::get<SphereParameters>(shape.parameters).radius
+                                                    : std::get<CapsuleParameters>(shape.parameters).radius;
+    shape.has_margin = !same_bits(static_cast<float>(shape.margin), static_cast<float>(radius));
 }
 
-// The scaling beside the unscaled points of a hull, mesh or multi-sphere.
+// The local scaling field of the record of a kind whose scaling physics-02 carries.
+const btVector3FloatData& record_scaling(const btCollisionShapeData& record) {
+    switch (record.m_shapeType) {
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btTriangleMeshShapeData&>(record).m_meshInterface.m_scaling;
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btScaledTriangleMeshShapeData&>(record).m_localScaling;
+        case GIMPACT_SHAPE_PROXYTYPE:
+            return reinterpret_cast<const btGImpactMeshShapeData&>(record).m_localScaling;
+        case STATIC_PLANE_PROXYTYPE:
+            return reinterpret_cast<const btStaticPlaneShapeData&>(record).m_localScaling;
+        default:
+            return reinterpret_cast<const btConvexInternalShapeData&>(record).m_localScaling;
+    }
+}
+
+// The scaling beside the sizes as Bullet holds them.
 void decode_scaling(const btCollisionShapeData& record, Shape& shape) {
     if (!carries_scaling(shape_type(shape))) return;
-    shape.scaling = record.m_shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE
-                        ? to_vec3(reinterpret_cast<const btTriangleMeshShapeData&>(record).m_meshInterface.m_scaling)
-                        : to_vec3(reinterpret_cast<const btConvexInternalShapeData&>(record).m_localScaling);
+    shape.scaling = to_vec3(record_scaling(record));
     shape.has_scaling = !same_vector(shape.scaling, Vec3{1.0, 1.0, 1.0});
 }
 

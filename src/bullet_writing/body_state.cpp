@@ -26,34 +26,33 @@ void apply_motion(const BodyMotion& motion, btRigidBody& rigid_body) {
                                          narrow(motion.angular_sleeping_threshold));
 }
 
-// The flags last: setting contact stiffness and damping adds a flag of its own.
-void apply_collision(const BodyCollision& collision, btRigidBody& rigid_body) {
-    const BodyCollision defaults;
-    if (collision.deactivation_time != defaults.deactivation_time)
-        rigid_body.setDeactivationTime(narrow(collision.deactivation_time));
-    if (collision.rolling_friction != defaults.rolling_friction)
-        rigid_body.setRollingFriction(narrow(collision.rolling_friction));
-    if (!is_unit_friction(collision.anisotropic_friction) || collision.anisotropic_friction_mode != 0)
-        rigid_body.setAnisotropicFriction(to_bt_vector(collision.anisotropic_friction),
-                                          collision.anisotropic_friction_mode);
-    if (collision.contact_stiffness != defaults.contact_stiffness ||
-        collision.contact_damping != defaults.contact_damping)
-        rigid_body.setContactStiffnessAndDamping(narrow(collision.contact_stiffness),
-                                                 narrow(collision.contact_damping));
-    if (collision.contact_processing_threshold != defaults.contact_processing_threshold)
-        rigid_body.setContactProcessingThreshold(narrow(collision.contact_processing_threshold));
-    if (collision.ccd_motion_threshold != defaults.ccd_motion_threshold)
-        rigid_body.setCcdMotionThreshold(narrow(collision.ccd_motion_threshold));
-    if (collision.ccd_swept_sphere_radius != defaults.ccd_swept_sphere_radius)
-        rigid_body.setCcdSweptSphereRadius(narrow(collision.ccd_swept_sphere_radius));
-    if (collision.has_collision_flags) rigid_body.setCollisionFlags(collision.collision_flags);
-}
-
 }  // namespace
 
 void apply_body_state(const Body& body, btRigidBody& rigid_body) {
     apply_motion(body.motion, rigid_body);
-    apply_collision(body.collision, rigid_body);
+    apply_collision_state(body.collision, rigid_body);
+}
+
+// The flags last: setting contact stiffness and damping adds a flag of its own.
+void apply_collision_state(const BodyCollision& collision, btCollisionObject& object) {
+    const BodyCollision defaults;
+    if (collision.deactivation_time != defaults.deactivation_time)
+        object.setDeactivationTime(narrow(collision.deactivation_time));
+    if (collision.rolling_friction != defaults.rolling_friction)
+        object.setRollingFriction(narrow(collision.rolling_friction));
+    if (!is_unit_friction(collision.anisotropic_friction) || collision.anisotropic_friction_mode != 0)
+        object.setAnisotropicFriction(to_bt_vector(collision.anisotropic_friction),
+                                      collision.anisotropic_friction_mode);
+    if (collision.contact_stiffness != defaults.contact_stiffness ||
+        collision.contact_damping != defaults.contact_damping)
+        object.setContactStiffnessAndDamping(narrow(collision.contact_stiffness), narrow(collision.contact_damping));
+    if (collision.contact_processing_threshold != defaults.contact_processing_threshold)
+        object.setContactProcessingThreshold(narrow(collision.contact_processing_threshold));
+    if (collision.ccd_motion_threshold != defaults.ccd_motion_threshold)
+        object.setCcdMotionThreshold(narrow(collision.ccd_motion_threshold));
+    if (collision.ccd_swept_sphere_radius != defaults.ccd_swept_sphere_radius)
+        object.setCcdSweptSphereRadius(narrow(collision.ccd_swept_sphere_radius));
+    if (collision.has_collision_flags) object.setCollisionFlags(collision.collision_flags);
 }
 
 void add_rigid_body(btDiscreteDynamicsWorld& world, const Body& body, btRigidBody& rigid_body) {
@@ -64,6 +63,15 @@ void add_rigid_body(btDiscreteDynamicsWorld& world, const Body& body, btRigidBod
         world.addRigidBody(&rigid_body);
     if (body.motion.has_gravity) rigid_body.setGravity(to_bt_vector(body.motion.gravity));
     if (collision.activation_state != 0) rigid_body.forceActivationState(collision.activation_state);
+}
+
+void add_collision_object(btDiscreteDynamicsWorld& world, const Body& body, btCollisionObject& object) {
+    const BodyCollision& collision = body.collision;
+    if (collision.has_collision_filter)
+        world.addCollisionObject(&object, collision.collision_filter_group, collision.collision_filter_mask);
+    else
+        world.addCollisionObject(&object);
+    if (collision.activation_state != 0) object.forceActivationState(collision.activation_state);
 }
 
 }  // namespace morvex

@@ -11,9 +11,13 @@ namespace morvex {
 
 // Before the body is added to a world.
 void apply_body_state(const Body& body, btRigidBody& rigid_body);
+// The settings a plain collision object shares with a rigid body.
+void apply_collision_state(const BodyCollision& collision, btCollisionObject& object);
 
 // Adds the body to the world with its collision filter, then sets what
 // adding it decides: its gravity and its activation state.
 void add_rigid_body(btDiscreteDynamicsWorld& world, const Body& body, btRigidBody& rigid_body);
+// The same for a plain collision object.
+void add_collision_object(btDiscreteDynamicsWorld& world, const Body& body, btCollisionObject& object);
 
 }  // namespace morvex

@@ -22,6 +22,9 @@ bool find_rigid_body(const BuiltBodyMap& bodies, const std::string& name, const 
     if (found == bodies.end())
         return fail(error, format_text("Constraint %s: unknown body '%s'", name.c_str(), body_name.c_str()));
     rigid_body = found->second.rigid_body.get();
+    if (!rigid_body)
+        return fail(error, format_text("Constraint %s: body '%s' is a collision object, which no constraint joins",
+                                       name.c_str(), body_name.c_str()));
     return true;
 }
 

@@ -265,6 +265,11 @@ void apply_state(const ConstraintState& state, btTypedConstraint& built) {
     built.setEnabled(state.enabled);
     built.setBreakingImpulseThreshold(btScalar(state.breaking_impulse_threshold));
     built.setOverrideNumSolverIterations(state.solver_iterations);
+    built.setDbgDrawSize(btScalar(state.debug_draw_size));
+    built.setUserConstraintType(state.user_constraint_type);
+    built.setUserConstraintId(state.user_constraint_id);
+    built.enableFeedback(state.needs_feedback);
+    built.internalSetAppliedImpulse(btScalar(state.applied_impulse));
 }
 
 }  // namespace

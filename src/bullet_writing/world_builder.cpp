@@ -15,9 +15,15 @@ bool add_body(WorldBuilder& builder, const std::string& name, const Body& body, 
     BuiltBody built;
     if (!build_body(name, body, built, error)) return false;
     btRigidBody* rigid_body = built.rigid_body.get();
+    btCollisionObject* collision_object = built.collision_object.get();
     btCollisionShape* shape = built.shape.collision_shape.get();
     builder.built_bodies.emplace_hint(builder.built_bodies.end(), name, std::move(built));
     builder.serializer->registerNameForPointer(shape, name.c_str());
+    if (collision_object) {
+        builder.serializer->registerNameForPointer(collision_object, name.c_str());
+        add_collision_object(*builder.world, body, *collision_object);
+        return true;
+    }
     builder.serializer->registerNameForPointer(rigid_body, name.c_str());
     add_rigid_body(*builder.world, body, *rigid_body);
     return true;
@@ -55,11 +61,15 @@ WorldBuilder::WorldBuilder(btDiscreteDynamicsWorld& world, btSerializer& seriali
 
 WorldBuilder::~WorldBuilder() { detach_all(*world, built_bodies, owned_constraints); }
 
+// The rigid bodies, then the plain collision objects, each in the scene's
+// order: a Bullet file holds them so, and its importer builds them so.
 bool build_world(WorldBuilder& builder, const Scene& scene, std::string& error) {
-    if (!visit_in_order(scene, scene.bodies, scene.body_order, [&](const BodyMap::value_type& entry) {
-            return add_body(builder, entry.first, entry.second, error);
-        }))
-        return false;
+    for (const bool collision_objects : {false, true})
+        if (!visit_in_order(scene, scene.bodies, scene.body_order, [&](const BodyMap::value_type& entry) {
+                return entry.second.collision_object != collision_objects ||
+                       add_body(builder, entry.first, entry.second, error);
+            }))
+            return false;
     builder.owned_constraints.reserve(scene.constraints.size());
     return visit_in_order(scene, scene.constraints, scene.constraint_order,
                           [&](const ConstraintMap::value_type& entry) {

@@ -1,5 +1,6 @@
-// Fills a dynamics world from a Scene: every body, then every constraint, in
-// the scene's order, each named in the serializer.
+// Fills a dynamics world from a Scene: every rigid body, every plain
+// collision object, then every constraint, in the scene's order, each named
+// in the serializer.
 #pragma once
 
 #include <memory>

@@ -25,9 +25,13 @@ void drop_overlapping_pairs(btDiscreteDynamicsWorld& world) {
 // and searches it front to back; a removal swaps the last element into the
 // found slot. Taking the first, then the rest from the last backwards, finds
 // each body in the first slot. A static body is in no such array, but the
-// search for it runs through the whole array, so they go after it is empty.
-void remove_rigid_bodies(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bodies) {
-    auto is_moving = [](const BuiltBodyMap::value_type& entry) { return !entry.second.rigid_body->isStaticObject(); };
+// search for it runs through the whole array, so they go after it is empty,
+// with the plain collision objects, which are in none either.
+void remove_bodies(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bodies) {
+    auto is_moving = [](const BuiltBodyMap::value_type& entry) {
+        const btRigidBody* rigid_body = entry.second.rigid_body.get();
+        return rigid_body && !rigid_body->isStaticObject();
+    };
     auto first = bodies.begin();
     while (first != bodies.end() && !is_moving(*first)) ++first;
     if (first != bodies.end()) {
@@ -35,8 +39,13 @@ void remove_rigid_bodies(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bod
         for (auto entry = bodies.rbegin(); entry.base() != std::next(first); ++entry)
             if (is_moving(*entry)) world.removeRigidBody(entry->second.rigid_body.get());
     }
-    for (const auto& entry : bodies)
-        if (!is_moving(entry)) world.removeRigidBody(entry.second.rigid_body.get());
+    for (const auto& entry : bodies) {
+        if (is_moving(entry)) continue;
+        if (entry.second.rigid_body)
+            world.removeRigidBody(entry.second.rigid_body.get());
+        else
+            world.removeCollisionObject(entry.second.collision_object.get());
+    }
 }
 
 // The constraint array is searched and shrunk the same way.
@@ -58,7 +67,7 @@ void remove_constraints(btDiscreteDynamicsWorld& world,
 void detach_all(btDiscreteDynamicsWorld& world, const BuiltBodyMap& bodies,
                 const std::vector<std::unique_ptr<btTypedConstraint>>& constraints) {
     drop_overlapping_pairs(world);
-    remove_rigid_bodies(world, bodies);
+    remove_bodies(world, bodies);
     remove_constraints(world, constraints);
 }
 

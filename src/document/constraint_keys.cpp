@@ -1,5 +1,7 @@
 #include "document/constraint_keys.h"
 
+#include "scene/document_key_names.h"
+
 namespace morvex {
 namespace {
 
@@ -19,11 +21,10 @@ bool make_kind_keys(PyRef (&keys)[N], const FieldKey<Fields> (&table)[N]) {
 }  // namespace
 
 bool make_constraint_keys(ConstraintKeys& keys) {
-    return make_key(keys.frame_in_a, "frame_in_a") && make_key(keys.frame_in_b, "frame_in_b") &&
-           make_key(keys.pivot_in_a, "pivot_in_a") && make_key(keys.pivot_in_b, "pivot_in_b") &&
-           make_key(keys.enabled, "enabled") && make_key(keys.disable_collisions, "disable_collisions") &&
-           make_key(keys.breaking_impulse_threshold, "breaking_impulse_threshold") &&
-           make_key(keys.solver_iterations, "solver_iterations") && make_kind_keys(keys.six_dof, SIX_DOF_KEYS) &&
+    namespace names = key_names;
+    return make_key(keys.frame_in_a, names::frame_in_a) && make_key(keys.frame_in_b, names::frame_in_b) &&
+           make_key(keys.pivot_in_a, names::pivot_in_a) && make_key(keys.pivot_in_b, names::pivot_in_b) &&
+           make_kind_keys(keys.state, STATE_KEYS) && make_kind_keys(keys.six_dof, SIX_DOF_KEYS) &&
            make_kind_keys(keys.hinge, HINGE_KEYS) && make_kind_keys(keys.point2point, POINT2POINT_KEYS) &&
            make_kind_keys(keys.slider, SLIDER_KEYS) && make_kind_keys(keys.cone_twist, CONE_TWIST_KEYS) &&
            make_kind_keys(keys.six_dof_spring, SIX_DOF_SPRING_KEYS) &&

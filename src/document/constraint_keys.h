@@ -14,7 +14,7 @@ namespace morvex {
 
 struct ConstraintKeys {
     PyRef frame_in_a, frame_in_b, pivot_in_a, pivot_in_b;
-    PyRef enabled, disable_collisions, breaking_impulse_threshold, solver_iterations;
+    PyRef state[std::size(STATE_KEYS)];
     PyRef six_dof[std::size(SIX_DOF_KEYS)];
     PyRef hinge[std::size(HINGE_KEYS)];
     PyRef point2point[std::size(POINT2POINT_KEYS)];
@@ -38,5 +38,6 @@ inline const PyRef* kind_keys(const ConstraintKeys& keys, const SixDofSpringFiel
 inline const PyRef* kind_keys(const ConstraintKeys& keys, const SixDofSpring2Fields&) { return keys.six_dof_spring2; }
 inline const PyRef* kind_keys(const ConstraintKeys& keys, const FixedFields&) { return keys.fixed; }
 inline const PyRef* kind_keys(const ConstraintKeys& keys, const GearFields&) { return keys.gear; }
+inline const PyRef* kind_keys(const ConstraintKeys& keys, const ConstraintState&) { return keys.state; }
 
 }  // namespace morvex

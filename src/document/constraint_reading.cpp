@@ -5,22 +5,6 @@
 namespace morvex {
 namespace {
 
-// Angles are read without narrowing to 32 bits.
-bool read_double(DocumentReader& reader, double& value) {
-    if (!check_type(reader, &PyFloat_Type)) return false;
-    value = PyFloat_AS_DOUBLE(reader.current);
-    return true;
-}
-
-bool read_double3(DocumentReader& reader, Vec3& value) {
-    if (!check_type(reader, &PyList_Type)) return false;
-    if (PyList_GET_SIZE(reader.current) != 3) return fail(reader, PyExc_TypeError, triple_length_message());
-    double items[3];
-    if (!read_items(reader, read_double, items)) return false;
-    value = {items[0], items[1], items[2]};
-    return true;
-}
-
 bool read_angle_limits(DocumentReader& reader, Limits& limits) {
     return read_required(reader, reader.keys.upper, read_double3, limits.upper) &&
            read_required(reader, reader.keys.lower, read_double3, limits.lower);
@@ -61,29 +45,13 @@ bool read_frames(DocumentReader& reader, ConstraintType type, Constraint& constr
            read_required(reader, keys.frame_in_b, read_transform, record.frame_in_b);
 }
 
-// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
-// above upper).
-const Limits FREE_ROTATION = {{radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
-                              {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
-
 // Limits given with frames keep their angles in doubles; with a world-space
 // transform they are physics-01's.
 bool read_six_dof_limits(DocumentReader& reader, Constraint& constraint) {
     const ValueReader<Limits> read_angles = constraint.record.has_frames ? read_angle_limits : read_limits;
     return read_optional(reader, reader.keys.linear_limits, read_limits, constraint.linear_limits, Limits{}) &&
-           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits, FREE_ROTATION);
-}
-
-bool read_state(DocumentReader& reader, ConstraintState& state) {
-    const ConstraintKeys& keys = *reader.constraint_keys;
-    const ConstraintState defaults;
-    return read_optional(reader, keys.enabled, read_flag, state.enabled, defaults.enabled) &&
-           read_optional(reader, keys.disable_collisions, read_flag, state.disable_collisions,
-                         defaults.disable_collisions) &&
-           read_optional(reader, keys.breaking_impulse_threshold, read_float, state.breaking_impulse_threshold,
-                         defaults.breaking_impulse_threshold) &&
-           read_optional(reader, keys.solver_iterations, read_int32, state.solver_iterations,
-                         defaults.solver_iterations);
+           read_optional(reader, reader.keys.angular_limits, read_angles, constraint.angular_limits,
+                         constraint.record.has_frames ? FREE_ROTATION : FREE_ROTATION_32);
 }
 
 bool read_flag3(DocumentReader& reader, Flags3& flags) {
@@ -98,6 +66,7 @@ bool read_flag3(DocumentReader& reader, Flags3& flags) {
 template <typename Fields>
 bool read_field(DocumentReader& reader, const PyRef& key, const FieldKey<Fields>& entry, Fields& fields,
                 const Fields& defaults) {
+    if (entry.required) return read_required(reader, key, read_float3, fields.*entry.vector);
     if (entry.flag) return read_optional(reader, key, read_flag, fields.*entry.flag, defaults.*entry.flag);
     if (entry.flags) return read_optional(reader, key, read_flag3, fields.*entry.flags, defaults.*entry.flags);
     if (entry.integer) return read_optional(reader, key, read_int32, fields.*entry.integer, defaults.*entry.integer);
@@ -118,17 +87,6 @@ bool read_kind(DocumentReader& reader, Fields& fields) {
     return true;
 }
 
-// The alternative of the type, at its index.
-template <std::size_t Index = 0>
-void start_fields(ConstraintType type, ConstraintFields& fields) {
-    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
-        if (static_cast<std::size_t>(type) == Index)
-            fields.emplace<Index>();
-        else
-            start_fields<Index + 1>(type, fields);
-    }
-}
-
 }  // namespace
 
 bool read_recorded_constraint(DocumentReader& reader, Constraint& constraint) {
@@ -138,7 +96,7 @@ bool read_recorded_constraint(DocumentReader& reader, Constraint& constraint) {
         !read_optional_name(reader, reader.keys.body_a_name, constraint.body_a_name, record.has_body_a) ||
         !read_optional_name(reader, reader.keys.body_b_name, constraint.body_b_name, record.has_body_b) ||
         !read_frames(reader, type, constraint) || (has_six_dof_limits(type) && !read_six_dof_limits(reader, constraint)) ||
-        !read_state(reader, record.state))
+        !read_kind(reader, record.state))
         return false;
     start_fields(type, record.fields);
     return std::visit([&](auto& fields) { return read_kind(reader, fields); }, record.fields);

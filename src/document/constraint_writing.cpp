@@ -56,20 +56,10 @@ PyRef make_number(const double& value) { return make_float(value); }
 PyRef make_bool(const bool& value) { return make_flag(value); }
 PyRef make_int(const std::int32_t& value) { return make_integer(value); }
 
-bool write_state(const DocumentKeys& keys, const ConstraintState& state, PyObject* target) {
-    const ConstraintState defaults;
-    const ConstraintKeys& names = keys.constraint;
-    return set_unless(target, names.enabled, state.enabled, defaults.enabled, make_bool) &&
-           set_unless(target, names.disable_collisions, state.disable_collisions, defaults.disable_collisions,
-                      make_bool) &&
-           set_unless(target, names.breaking_impulse_threshold, state.breaking_impulse_threshold,
-                      defaults.breaking_impulse_threshold, make_number) &&
-           set_unless(target, names.solver_iterations, state.solver_iterations, defaults.solver_iterations, make_int);
-}
-
 template <typename Fields>
 bool write_field(PyObject* target, const PyRef& key, const FieldKey<Fields>& entry, const Fields& fields,
                  const Fields& defaults) {
+    if (entry.required) return set_item(target, key, make_vector(fields.*entry.vector));
     if (entry.flag) return set_unless(target, key, fields.*entry.flag, defaults.*entry.flag, make_bool);
     if (entry.flags) return set_unless(target, key, fields.*entry.flags, defaults.*entry.flags, make_flags);
     if (entry.integer) return set_unless(target, key, fields.*entry.integer, defaults.*entry.integer, make_int);
@@ -102,7 +92,7 @@ bool write_recorded_constraint(const DocumentKeys& keys, const Constraint& const
         (!set_item(target, keys.linear_limits, make_limits(keys, constraint.linear_limits)) ||
          !set_item(target, keys.angular_limits, make_limits(keys, constraint.angular_limits))))
         return false;
-    return write_state(keys, record.state, target) &&
+    return write_kind(keys, record.state, target) &&
            std::visit([&](const auto& fields) { return write_kind(keys, fields, target); }, record.fields);
 }
 

@@ -45,40 +45,39 @@ constexpr KeyText KEY_TEXTS[] = {
     {&DocumentKeys::children, key_names::children},
     {&DocumentKeys::margin, key_names::margin},
     {&DocumentKeys::scaling, key_names::scaling},
+    {&DocumentKeys::gimpact, key_names::gimpact},
+    {&DocumentKeys::scaled_bvh, key_names::scaled_bvh},
+    {&DocumentKeys::mesh_scaling, key_names::mesh_scaling},
     {&DocumentKeys::center, key_names::center},
     {&DocumentKeys::normal, key_names::normal},
     {&DocumentKeys::constant, key_names::constant},
-    {&DocumentKeys::linear_velocity, key_names::linear_velocity},
-    {&DocumentKeys::angular_velocity, key_names::angular_velocity},
-    {&DocumentKeys::linear_factor, key_names::linear_factor},
-    {&DocumentKeys::angular_factor, key_names::angular_factor},
-    {&DocumentKeys::linear_damping, key_names::linear_damping},
-    {&DocumentKeys::angular_damping, key_names::angular_damping},
-    {&DocumentKeys::linear_sleeping_threshold, key_names::linear_sleeping_threshold},
-    {&DocumentKeys::angular_sleeping_threshold, key_names::angular_sleeping_threshold},
-    {&DocumentKeys::deactivation_time, key_names::deactivation_time},
-    {&DocumentKeys::rolling_friction, key_names::rolling_friction},
     {&DocumentKeys::anisotropic_friction, key_names::anisotropic_friction},
     {&DocumentKeys::anisotropic_friction_mode, key_names::anisotropic_friction_mode},
-    {&DocumentKeys::contact_stiffness, key_names::contact_stiffness},
-    {&DocumentKeys::contact_damping, key_names::contact_damping},
-    {&DocumentKeys::contact_processing_threshold, key_names::contact_processing_threshold},
-    {&DocumentKeys::ccd_motion_threshold, key_names::ccd_motion_threshold},
-    {&DocumentKeys::ccd_swept_sphere_radius, key_names::ccd_swept_sphere_radius},
     {&DocumentKeys::collision_flags, key_names::collision_flags},
     {&DocumentKeys::activation_state, key_names::activation_state},
     {&DocumentKeys::collision_filter_group, key_names::collision_filter_group},
     {&DocumentKeys::collision_filter_mask, key_names::collision_filter_mask},
+    {&DocumentKeys::local_inertia, key_names::local_inertia},
+    {&DocumentKeys::collision_object, key_names::collision_object},
 };
 
 // Every member has its text.
 static_assert(sizeof(DocumentKeys) ==
-              (std::size(KEY_TEXTS) + SOLVER_NUMBER_COUNT + SOLVER_INTEGER_COUNT) * sizeof(PyRef) +
+              (std::size(KEY_TEXTS) + SOLVER_NUMBER_COUNT + SOLVER_INTEGER_COUNT + MOTION_TRIPLE_COUNT +
+               MOTION_NUMBER_COUNT + COLLISION_NUMBER_COUNT) *
+                      sizeof(PyRef) +
                   sizeof(ConstraintKeys));
 
 bool make_key(PyRef& key, const char* text) {
     key = PyRef(PyUnicode_InternFromString(text));
     return static_cast<bool>(key);
+}
+
+template <typename Owner, typename Value, std::size_t Count>
+bool make_table_keys(PyRef (&keys)[Count], const MemberKey<Owner, Value> (&table)[Count]) {
+    for (std::size_t i = 0; i < Count; ++i)
+        if (!make_key(keys[i], table[i].key)) return false;
+    return true;
 }
 
 }  // namespace
@@ -90,7 +89,9 @@ bool make_document_keys(DocumentKeys& keys) {
         if (!make_key(keys.solver_numbers[i], SOLVER_NUMBER_KEYS[i].key)) return false;
     for (std::size_t i = 0; i < SOLVER_INTEGER_COUNT; ++i)
         if (!make_key(keys.solver_integers[i], SOLVER_INTEGER_KEYS[i].key)) return false;
-    return true;
+    return make_table_keys(keys.motion_triples, MOTION_TRIPLE_KEYS) &&
+           make_table_keys(keys.motion_numbers, MOTION_NUMBER_KEYS) &&
+           make_table_keys(keys.collision_numbers, COLLISION_NUMBER_KEYS);
 }
 
 }  // namespace morvex

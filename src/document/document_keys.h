@@ -6,6 +6,7 @@
 
 #include "document/constraint_keys.h"
 #include "document/py_ref.h"
+#include "scene/body_state_keys.h"
 #include "scene/solver_settings.h"
 
 namespace morvex {
@@ -17,11 +18,13 @@ struct DocumentKeys {
     PyRef extents, radius, axis, length, points, indices, vertices;
     PyRef body_a_name, body_b_name, linear_limits, angular_limits, upper, lower;
     PyRef schema, world, gravity, solver, spheres, center, normal, constant, children, margin, scaling;
-    PyRef linear_velocity, angular_velocity, linear_factor, angular_factor, linear_damping, angular_damping;
-    PyRef linear_sleeping_threshold, angular_sleeping_threshold, deactivation_time, rolling_friction;
-    PyRef anisotropic_friction, anisotropic_friction_mode, contact_stiffness, contact_damping;
-    PyRef contact_processing_threshold, ccd_motion_threshold, ccd_swept_sphere_radius, collision_flags;
-    PyRef activation_state, collision_filter_group, collision_filter_mask;
+    PyRef gimpact, scaled_bvh, mesh_scaling;
+    PyRef anisotropic_friction, anisotropic_friction_mode, collision_flags;
+    PyRef activation_state, collision_filter_group, collision_filter_mask, local_inertia, collision_object;
+    // In the order of MOTION_TRIPLE_KEYS, MOTION_NUMBER_KEYS and COLLISION_NUMBER_KEYS.
+    PyRef motion_triples[MOTION_TRIPLE_COUNT];
+    PyRef motion_numbers[MOTION_NUMBER_COUNT];
+    PyRef collision_numbers[COLLISION_NUMBER_COUNT];
     // In the order of SOLVER_NUMBER_KEYS and SOLVER_INTEGER_KEYS.
     PyRef solver_numbers[SOLVER_NUMBER_COUNT];
     PyRef solver_integers[SOLVER_INTEGER_COUNT];

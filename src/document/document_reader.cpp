@@ -144,6 +144,19 @@ bool read_float3(DocumentReader& reader, Vec3& value) {
     return true;
 }
 
+bool read_double(DocumentReader& reader, double& value) {
+    if (!check_type(reader, &PyFloat_Type)) return false;
+    value = PyFloat_AS_DOUBLE(reader.current);
+    return true;
+}
+
+bool read_double3(DocumentReader& reader, Vec3& value) {
+    double components[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_double, components)) return false;
+    value = {components[0], components[1], components[2]};
+    return true;
+}
+
 bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]) {
     return check_triple(reader) && read_items(reader, read_float3, basis);
 }
@@ -170,11 +183,7 @@ bool read_coordinate_system(DocumentReader& reader, CoordinateSystem& value) {
 bool read_named_value(DocumentReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (text == table[i].name) {
-            value = table[i].value;
-            return true;
-        }
+    if (value_of_name(table, count, text, value)) return true;
     return fail(reader, PyExc_ValueError, unknown_enum_message(text));
 }
 

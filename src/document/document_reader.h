@@ -134,6 +134,11 @@ bool read_float(DocumentReader& reader, double& value);
 bool read_int32(DocumentReader& reader, std::int32_t& value);
 bool read_string(DocumentReader& reader, std::string& value);
 bool read_float3(DocumentReader& reader, Vec3& value);
+// Without narrowing to 32 bits: constraint angles, whose radians come back
+// bit for bit, a body's local inertia, and the sizes a box's or cylinder's
+// record dimensions are taken from.
+bool read_double(DocumentReader& reader, double& value);
+bool read_double3(DocumentReader& reader, Vec3& value);
 bool read_basis(DocumentReader& reader, Vec3 (&basis)[3]);
 bool read_float3_list(DocumentReader& reader, std::vector<Vec3>& values);
 bool read_index_list(DocumentReader& reader, std::vector<std::uint32_t>& indices);

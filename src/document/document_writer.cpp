@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "document/body_state_keys.h"
 #include "document/collector_pause.h"
 #include "document/constraint_writing.h"
 #include "document/document_keys.h"
@@ -74,8 +73,14 @@ struct ParameterWriter {
         return set_item(target, keys.points, make_vec3_list(hull.points));
     }
     bool operator()(const MeshParameters& mesh) const {
-        return set_item(target, keys.indices, make_index_list(mesh.indices)) &&
-               set_item(target, keys.vertices, make_vec3_list(mesh.vertices));
+        if (!set_item(target, keys.indices, make_index_list(mesh.indices)) ||
+            !set_item(target, keys.vertices, make_vec3_list(mesh.vertices)))
+            return false;
+        if (mesh.form == MeshForm::bvh) return true;
+        const PyRef& flag = mesh.form == MeshForm::gimpact ? keys.gimpact : keys.scaled_bvh;
+        return set_item(target, flag, make_flag(true)) &&
+               (same_vector(mesh.mesh_scaling, Vec3{1.0, 1.0, 1.0}) ||
+                set_item(target, keys.mesh_scaling, make_vec3(mesh.mesh_scaling)));
     }
     bool operator()(const MultiSphereParameters& spheres) const {
         PyRef list(PyList_New(static_cast<Py_ssize_t>(spheres.centers.size())));
@@ -119,14 +124,15 @@ bool write_shape(const DocumentKeys& keys, const Shape& shape, PyObject* target)
 
 // Each member of the table that differs from its default, under its key.
 template <typename Owner, typename Value, std::size_t Count>
-bool set_members(const DocumentKeys& keys, const Owner& owner, const MemberKey<Owner, Value> (&table)[Count],
+bool set_members(const PyRef (&keys)[Count], const Owner& owner, const MemberKey<Owner, Value> (&table)[Count],
                  PyObject* target) {
     const Owner defaults;
-    for (const auto& [key, member] : table) {
+    for (std::size_t i = 0; i < Count; ++i) {
+        Value Owner::*const member = table[i].member;
         if constexpr (std::is_same_v<Value, Vec3>) {
-            if (!same_vector(owner.*member, defaults.*member) && !set_item(target, keys.*key, make_vec3(owner.*member)))
+            if (!same_vector(owner.*member, defaults.*member) && !set_item(target, keys[i], make_vec3(owner.*member)))
                 return false;
-        } else if (owner.*member != defaults.*member && !set_item(target, keys.*key, make_float(owner.*member))) {
+        } else if (owner.*member != defaults.*member && !set_item(target, keys[i], make_float(owner.*member))) {
             return false;
         }
     }
@@ -136,9 +142,10 @@ bool set_members(const DocumentKeys& keys, const Owner& owner, const MemberKey<O
 // The keys of how the body moves that are not Bullet's defaults; the bodies
 // of a physics-01 scene have none.
 bool write_motion(const DocumentKeys& keys, const BodyMotion& motion, PyObject* target) {
-    return set_members(keys, motion, MOTION_TRIPLE_KEYS, target) &&
-           set_members(keys, motion, MOTION_NUMBER_KEYS, target) &&
-           (!motion.has_gravity || set_item(target, keys.gravity, make_vec3(motion.gravity)));
+    return set_members(keys.motion_triples, motion, MOTION_TRIPLE_KEYS, target) &&
+           set_members(keys.motion_numbers, motion, MOTION_NUMBER_KEYS, target) &&
+           (!motion.has_gravity || set_item(target, keys.gravity, make_vec3(motion.gravity))) &&
+           (!motion.has_local_inertia || set_item(target, keys.local_inertia, make_vec3(motion.local_inertia)));
 }
 
 // A name of the table under the key; a value without one is not written.
@@ -152,7 +159,7 @@ bool set_name(PyObject* target, const PyRef& key, const NamedValue (&table)[Coun
 // its type; the bodies of a physics-01 scene have none.
 bool write_collision(const DocumentKeys& keys, const BodyCollision& collision, PyObject* target) {
     const Vec3& anisotropic = collision.anisotropic_friction;
-    return set_members(keys, collision, COLLISION_NUMBER_KEYS, target) &&
+    return set_members(keys.collision_numbers, collision, COLLISION_NUMBER_KEYS, target) &&
            (is_unit_friction(anisotropic) || set_item(target, keys.anisotropic_friction, make_vec3(anisotropic))) &&
            (collision.anisotropic_friction_mode == implied_anisotropic_mode(anisotropic) ||
             set_name(target, keys.anisotropic_friction_mode, ANISOTROPIC_FRICTION_MODE_NAMES,
@@ -173,8 +180,9 @@ bool write_body(const DocumentKeys& keys, const Body& body, PyObject* target) {
            set_item(target, keys.friction, make_float(body.friction)) &&
            set_item(target, keys.restitution, make_float(body.restitution)) &&
            set_element(keys, target, keys.transform, body.transform, write_transform) &&
-           set_element(keys, target, keys.shape, body.shape, write_shape) && write_motion(keys, body.motion, target) &&
-           write_collision(keys, body.collision, target);
+           set_element(keys, target, keys.shape, body.shape, write_shape) &&
+           (!body.collision_object || set_item(target, keys.collision_object, make_flag(true))) &&
+           write_motion(keys, body.motion, target) && write_collision(keys, body.collision, target);
 }
 
 bool write_constraint(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {

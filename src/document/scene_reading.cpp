@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "document/body_state_keys.h"
 #include "document/constraint_reading.h"
 #include "scene/body_state_rules.h"
 #include "scene/document_key_names.h"
@@ -64,15 +63,17 @@ bool read_present(DocumentReader& reader, const PyRef& key, ValueReader<Value> r
 
 // Each member of the table under its key, its default when absent.
 template <typename Owner, typename Value, std::size_t Count>
-bool read_members(DocumentReader& reader, Owner& owner, const MemberKey<Owner, Value> (&table)[Count]) {
+bool read_members(DocumentReader& reader, const PyRef (&keys)[Count], Owner& owner,
+                  const MemberKey<Owner, Value> (&table)[Count]) {
     const Owner defaults;
-    for (const auto& [key, member] : table) {
+    for (std::size_t i = 0; i < Count; ++i) {
+        Value Owner::*const member = table[i].member;
         ValueReader<Value> read = nullptr;
         if constexpr (std::is_same_v<Value, Vec3>)
             read = read_float3;
         else
             read = read_float;
-        if (!read_optional(reader, reader.keys.*key, read, owner.*member, defaults.*member)) return false;
+        if (!read_optional(reader, keys[i], read, owner.*member, defaults.*member)) return false;
     }
     return true;
 }
@@ -141,8 +142,10 @@ bool read_constraints(DocumentReader& reader, Scene& scene) {
 }
 
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion) {
-    return read_members(reader, motion, MOTION_TRIPLE_KEYS) && read_members(reader, motion, MOTION_NUMBER_KEYS) &&
-           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity);
+    return read_members(reader, reader.keys.motion_triples, motion, MOTION_TRIPLE_KEYS) &&
+           read_members(reader, reader.keys.motion_numbers, motion, MOTION_NUMBER_KEYS) &&
+           read_present(reader, reader.keys.gravity, read_float3, motion.gravity, motion.has_gravity) &&
+           read_present(reader, reader.keys.local_inertia, read_double3, motion.local_inertia, motion.has_local_inertia);
 }
 
 namespace {
@@ -161,8 +164,8 @@ bool read_anisotropic_friction_mode(DocumentReader& reader, std::int32_t& mode) 
 
 }  // namespace
 
-bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision) {
-    if (!read_members(reader, collision, COLLISION_NUMBER_KEYS) ||
+bool read_body_collision(DocumentReader& reader, BodyType type, bool collision_object, BodyCollision& collision) {
+    if (!read_members(reader, reader.keys.collision_numbers, collision, COLLISION_NUMBER_KEYS) ||
         !read_optional(reader, reader.keys.anisotropic_friction, read_float3, collision.anisotropic_friction,
                        BodyCollision{}.anisotropic_friction) ||
         !read_optional(reader, reader.keys.anisotropic_friction_mode, read_anisotropic_friction_mode,
@@ -172,12 +175,9 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
         !read_optional(reader, reader.keys.activation_state, read_activation_state, collision.activation_state,
                        BodyCollision{}.activation_state))
         return false;
-    // A filter key left out is what Bullet's world gives a body of its flags.
-    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    start_filter(type, collision_object, collision);
     bool group = false;
     bool mask = false;
-    collision.collision_filter_group = added_filter_group(flags);
-    collision.collision_filter_mask = added_filter_mask(flags);
     if (!read_present(reader, reader.keys.collision_filter_group, read_int32, collision.collision_filter_group, group) ||
         !read_present(reader, reader.keys.collision_filter_mask, read_int32, collision.collision_filter_mask, mask))
         return false;
@@ -186,7 +186,9 @@ bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& c
 }
 
 bool read_body_state(DocumentReader& reader, Body& body) {
-    return read_body_motion(reader, body.motion) && read_body_collision(reader, body.type, body.collision);
+    return read_optional(reader, reader.keys.collision_object, read_flag, body.collision_object, false) &&
+           read_body_motion(reader, body.motion) &&
+           read_body_collision(reader, body.type, body.collision_object, body.collision);
 }
 
 bool read_body(DocumentReader& reader, Body& body) {
@@ -219,8 +221,7 @@ bool read_limits(DocumentReader& reader, Limits& limits) {
 
 // physics-02's margin, of the kinds it is carried for.
 bool read_margin(DocumentReader& reader, Shape& shape) {
-    double default_margin = 0.0;
-    if (reader.schema != DocumentSchema::physics_02 || !carried_margin(shape_type(shape), default_margin)) return true;
+    if (reader.schema != DocumentSchema::physics_02 || !carries_margin(shape_type(shape))) return true;
     return read_present(reader, reader.keys.margin, read_float, shape.margin, shape.has_margin);
 }
 
@@ -230,8 +231,26 @@ bool read_scaling(DocumentReader& reader, Shape& shape) {
     return read_present(reader, reader.keys.scaling, read_float3, shape.scaling, shape.has_scaling);
 }
 
+// physics-02's kinds of mesh: "gimpact" and "scaled_bvh" flags, and the
+// scaling of the mesh interface beneath either.
+bool read_mesh_form(DocumentReader& reader, Shape& shape) {
+    auto* mesh = std::get_if<MeshParameters>(&shape.parameters);
+    if (reader.schema != DocumentSchema::physics_02 || !mesh) return true;
+    bool gimpact = false;
+    bool scaled = false;
+    if (!read_optional(reader, reader.keys.gimpact, read_flag, gimpact, false) ||
+        !read_optional(reader, reader.keys.scaled_bvh, read_flag, scaled, false))
+        return false;
+    if (gimpact && scaled)
+        return fail(reader, PyExc_ValueError, MESH_FORM_CONFLICT_MESSAGE);
+    mesh->form = gimpact ? MeshForm::gimpact : scaled ? MeshForm::scaled_bvh : MeshForm::bvh;
+    return mesh->form == MeshForm::bvh ||
+           read_optional(reader, reader.keys.mesh_scaling, read_float3, mesh->mesh_scaling, Vec3{1.0, 1.0, 1.0});
+}
+
 bool read_shape(DocumentReader& reader, Shape& shape) {
-    return read_shape_kind(reader, shape) && read_margin(reader, shape) && read_scaling(reader, shape);
+    return read_shape_kind(reader, shape) && read_margin(reader, shape) && read_scaling(reader, shape) &&
+           read_mesh_form(reader, shape);
 }
 
 bool read_shape_kind(DocumentReader& reader, Shape& shape) {
@@ -241,13 +260,18 @@ bool read_shape_kind(DocumentReader& reader, Shape& shape) {
         return false;
     }
     // The parameters of the type start empty; keys of other types are ignored.
+    // A physics-02 box's and cylinder's sizes keep their doubles, which give
+    // the record's dimensions with a margin apart bit for bit.
+    const bool physics_02 = reader.schema == DocumentSchema::physics_02;
     switch (type) {
     case ShapeType::box:
-        return read_required(reader, reader.keys.extents, read_float3, shape.parameters.emplace<BoxParameters>().extents);
+        return read_required(reader, reader.keys.extents, physics_02 ? read_double3 : read_float3,
+                             shape.parameters.emplace<BoxParameters>().extents);
     case ShapeType::sphere:
         return read_required(reader, reader.keys.radius, read_float, shape.parameters.emplace<SphereParameters>().radius);
     case ShapeType::cylinder:
-        return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>());
+        return read_axial_shape(reader, shape.parameters.emplace<CylinderParameters>(),
+                                physics_02 ? read_double : read_float);
     case ShapeType::capsule:
         return read_axial_shape(reader, shape.parameters.emplace<CapsuleParameters>());
     case ShapeType::hull:
@@ -328,10 +352,10 @@ bool read_sphere_radius(DocumentReader& reader, double& radius) {
     return read_required(reader, reader.keys.radius, read_float, radius);
 }
 
-bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters) {
+bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters, ValueReader<double> read_size) {
     return read_optional(reader, reader.keys.axis, read_axis, parameters.axis, Axis::y) &&
-           read_required(reader, reader.keys.radius, read_float, parameters.radius) &&
-           read_required(reader, reader.keys.length, read_float, parameters.length);
+           read_required(reader, reader.keys.radius, read_size, parameters.radius) &&
+           read_required(reader, reader.keys.length, read_size, parameters.length);
 }
 
 }  // namespace morvex

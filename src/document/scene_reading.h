@@ -21,11 +21,12 @@ bool read_world(DocumentReader& reader, WorldSettings& world);
 bool read_solver(DocumentReader& reader, SolverSettings& solver);
 
 bool read_body(DocumentReader& reader, Body& body);
-// physics-02's keys of a body beyond physics-01's: how it moves, and its
-// collision object's settings (after its type, which decides their defaults).
+// physics-02's keys of a body beyond physics-01's: whether it is a plain
+// collision object, how it moves, and its collision object's settings (after
+// its type and kind, which decide their defaults).
 bool read_body_state(DocumentReader& reader, Body& body);
 bool read_body_motion(DocumentReader& reader, BodyMotion& motion);
-bool read_body_collision(DocumentReader& reader, BodyType type, BodyCollision& collision);
+bool read_body_collision(DocumentReader& reader, BodyType type, bool collision_object, BodyCollision& collision);
 bool read_constraint(DocumentReader& reader, Constraint& constraint);
 bool read_transform(DocumentReader& reader, Transform& transform);
 bool read_limits(DocumentReader& reader, Limits& limits);
@@ -42,7 +43,7 @@ bool read_sphere_radius(DocumentReader& reader, double& radius);
 bool read_children(DocumentReader& reader, std::vector<CompoundChild>& children);
 bool read_compound_child(DocumentReader& reader, CompoundChild& child);
 
-// The keys of cylinders, capsules and cones.
-bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters);
+// The keys of cylinders, capsules and cones, the sizes read by read_size.
+bool read_axial_shape(DocumentReader& reader, AxialParameters& parameters, ValueReader<double> read_size = read_float);
 
 }  // namespace morvex

@@ -14,6 +14,7 @@ namespace morvex {
 struct GltfParts {
     std::string json;
     std::vector<unsigned char> binary;
+    std::vector<std::string> warnings;  // what the file holds less exactly than the scene
 };
 
 // The GLB container's lengths are 32-bit: false, with the message, for parts

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "scene/scene.h"
@@ -19,6 +20,7 @@ std::string empty_shape_message(const std::string& body, const char* shape, cons
 std::string shapeless_body_message(const std::string& body);
 // Kinds of physics-02 this writer has no glTF form for yet.
 std::string unwritten_shape_message(const std::string& body, ShapeType kind);
+std::string filter_kept_in_extras_message(const std::string& body, std::int32_t group);
 std::string joint_without_body_message(const std::string& constraint);
 
 std::string document_limit_message(std::size_t limit);

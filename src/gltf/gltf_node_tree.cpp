@@ -56,7 +56,7 @@ void find_body(GltfNode& node, std::int64_t index) {
         node.body = index;
         node.moving = true;
     } else if (node.body == NO_NODE &&
-               (has_member(node, "collider") || (node.has_morvex && value_or<bool>(node.morvex["body"], false)))) {
+               (has_member(node, "collider") || has_member(node, "trigger") || (node.has_morvex && value_or<bool>(node.morvex["body"], false)))) {
         node.body = index;
     }
 }

@@ -12,18 +12,26 @@
 
 #include <LinearMath/btMatrix3x3.h>
 
+#include "gltf/body_record_extras.h"
+#include "gltf/collision_filters.h"
+#include "gltf/constraint_head_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/glb_container.h"
 #include "gltf/gltf_messages.h"
 #include "gltf/gltf_node_tree.h"
 #include "gltf/hull_faces.h"
+#include "gltf/inertia_diagonal.h"
 #include "gltf/json_values.h"
 #include "gltf/limit_signs.h"
+#include "gltf/scaled_geometry.h"
+#include "gltf/shape_turns.h"
 #include "gltf/transform_math.h"
+#include "scene/body_state_rules.h"
 #include "scene/document_size.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
 #include "scene/non_finite_numbers.h"
+#include "scene/shape_margins.h"
 
 namespace morvex {
 namespace {
@@ -33,6 +41,8 @@ using simdjson::dom::element;
 constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr double PI = 3.14159265358979323846;
 constexpr double AGREEMENT = 1e-5;
+// Bullet's CF_NO_CONTACT_RESPONSE: a sensor, which glTF calls a trigger.
+constexpr std::int32_t NO_CONTACT_RESPONSE_FLAG = 4;
 // glTF's default friction as the 32-bit float the writer writes it back as.
 constexpr double DEFAULT_FRICTION = 0.6f;
 
@@ -52,7 +62,7 @@ struct Reader {
     std::vector<GltfNode> nodes;
     std::map<std::int64_t, std::string> body_names;  // by body node
     std::set<std::int64_t> flat_bodies;               // body nodes of a basis Bullet cannot invert
-    std::vector<element> meshes, shapes, materials, joints;
+    std::vector<element> meshes, shapes, materials, joints, filters;
     // Many bodies may share a mesh (instancing): each mesh is read once, and
     // the volume of its hull computed once.
     std::map<std::int64_t, MeshGeometry> geometries;
@@ -60,6 +70,8 @@ struct Reader {
     // What the document and the meshes read so far take, and how much they may.
     std::size_t document_bytes = 0;
     std::size_t document_limit = 0;
+    // Whether what was read needs physics-02: a shape kind, or a body field, physics-01 has no form for.
+    bool physics_02 = false;
 };
 
 bool within_document_limit(Reader& reader, std::size_t bytes) {
@@ -243,6 +255,51 @@ bool flat_on_one_axis_at_most(const Vec3& extents) {
     return (extents.x == 0.0) + (extents.y == 0.0) + (extents.z == 0.0) <= 1;
 }
 
+// A cone of glTF stands on its wider end; one whose top is the wider is turned over.
+bool cone_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, double top, double bottom,
+                double height, const Vec3& scale, Transform& placement, ColliderShape& result) {
+    if (!sizes_taken(reader, collider_node, "cone", {{"height", height, false}})) return false;
+    if (bottom == 0.0) {
+        Transform over;
+        over.basis[1] = {0.0, -1.0, 0.0};
+        over.basis[2] = {0.0, 0.0, -1.0};
+        placement = compose(placement, over);
+    }
+    const Axis axis = shape_axis(reader, body_node);
+    Transform back;
+    invert(cone_turn(reader.mapping, axis), back);
+    placement = compose(placement, back);
+    result.shape.parameters = ConeParameters{{axis, std::fmax(top, bottom) * scale.x + 0.0, height * scale.y + 0.0}};
+    reader.physics_02 = true;
+    return true;
+}
+
+// glTF's plane is its node's xz plane: the normal and constant of the
+// extras where the node still agrees with them.
+void plane_shape(Reader& reader, const GltfNode& body_node, Transform& placement, ColliderShape& result) {
+    const Vec3 normal = from_gltf(reader.mapping, placement.basis[1]);
+    const Vec3 point = from_gltf(reader.mapping, placement.translation);
+    PlaneParameters plane{normal, normal.x * point.x + normal.y * point.y + normal.z * point.z};
+    Vec3 written_normal;
+    const double written_constant = body_node.has_morvex ? number_or(body_node.morvex, "constant", 0.0) : 0.0;
+    // The node holds the unit normal, and the constant scaled to it.
+    if (body_node.has_morvex && read_triple(body_node.morvex["normal"], written_normal)) {
+        const double length = length_of(written_normal);
+        const Vec3 unit = {written_normal.x / length, written_normal.y / length, written_normal.z / length};
+        if (length > 0.0 && agrees(plane.normal, unit) && agrees(plane.constant, written_constant / length))
+            plane = {written_normal, written_constant};
+    }
+    Transform back;
+    invert(plane_placement(to_gltf(reader.mapping, plane.normal), plane.constant), back);
+    placement = compose(placement, back);
+    // What remains of a plane this writer placed is no placement at all.
+    if (agrees(placement.translation, Vec3{}) && agrees(placement.basis[0], Vec3{1.0, 0.0, 0.0}) &&
+        agrees(placement.basis[1], Vec3{0.0, 1.0, 0.0}) && agrees(placement.basis[2], Vec3{0.0, 0.0, 1.0}))
+        placement = Transform{};
+    result.shape.parameters = plane;
+    reader.physics_02 = true;
+}
+
 bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::uint64_t index,
                     Transform placement, ColliderShape& result) {
     element shape;
@@ -291,6 +348,12 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
     } else if (type == "capsule" || type == "cylinder") {
         const double top = number_or(members, "radiusTop", 0.25), bottom = number_or(members, "radiusBottom", 0.25);
         const double height = number_or(members, "height", 0.5);
+        if (type == "cylinder" && (top == 0.0) != (bottom == 0.0) && scale.x == scale.z &&
+            (top >= 0.0 && bottom >= 0.0)) {
+            if (!cone_shape(reader, collider_node, body_node, top, bottom, height, scale, placement, result)) return false;
+            result.shape.transform = placement;
+            return true;
+        }
         if (top != bottom || scale.x != scale.z) {
             result.supported = false;
             return unsupported(reader, collider_node, LEFT_OUT_TAPERED,
@@ -311,9 +374,15 @@ bool implicit_shape(Reader& reader, std::uint64_t collider_node, const GltfNode&
         } else {
             result.shape.parameters = CylinderParameters{axial};
         }
+    } else if (type == "plane") {
+        if (reader.nodes[collider_node].moving) {
+            result.supported = false;
+            return unsupported(reader, collider_node, LEFT_OUT_MOVING_PLANES, "a plane on a moving body");
+        }
+        plane_shape(reader, body_node, placement, result);
     } else {
         result.supported = false;
-        return unsupported(reader, collider_node, LEFT_OUT_PLANES,
+        return unsupported(reader, collider_node, LEFT_OUT_UNKNOWN_SHAPES,
                            format_text("a shape of type '%.*s'", static_cast<int>(type.size()), type.data()));
     }
     result.shape.transform = placement;
@@ -338,6 +407,51 @@ bool refuse_mesh(Reader& reader, std::uint64_t collider_node, std::int64_t mesh,
     return false;
 }
 
+// A mesh's form and the scaling of the mesh beneath it, as the extras say.
+void read_mesh_form(const GltfNode& extras_node, MeshParameters& mesh) {
+    if (!extras_node.has_morvex) return;
+    if (value_or<bool>(extras_node.morvex["scaled_bvh"], false)) mesh.form = MeshForm::scaled_bvh;
+    if (value_or<bool>(extras_node.morvex["gimpact"], false)) mesh.form = MeshForm::gimpact;
+    read_triple(extras_node.morvex["mesh_scaling"], mesh.mesh_scaling);
+}
+
+// The extras' scaling of a hull or mesh (and of the mesh beneath a scaled BVH
+// mesh) where the node's scale is the one they give its geometry: taken off
+// the placement and kept apart, as Bullet holds it. Whether a scale was taken off.
+bool kept_scaling(const Reader& reader, const GltfNode& extras_node, bool convex, Transform& placement, Shape& shape) {
+    Shape written;
+    if (convex) {
+        written.parameters = HullParameters{};
+    } else {
+        MeshParameters mesh;
+        read_mesh_form(extras_node, mesh);
+        written.parameters = std::move(mesh);
+    }
+    written.has_scaling = extras_node.has_morvex && read_triple(extras_node.morvex["scaling"], written.scaling);
+    const auto keep = [&written, convex, &shape]() {
+        shape.has_scaling = written.has_scaling;
+        shape.scaling = written.scaling;
+        if (!convex)
+            std::get<MeshParameters>(shape.parameters).mesh_scaling = std::get<MeshParameters>(written.parameters).mesh_scaling;
+    };
+    Vec3 expected;
+    if (!geometry_scale(written, expected)) {
+        keep();
+        return false;
+    }
+    Transform scale;
+    for (int i = 0; i < 3; ++i) component(scale.basis[i], i) = component(expected, i);
+    Transform unscale;
+    if (!invert(to_gltf(reader.mapping, scale), unscale)) return false;
+    const Transform unscaled = compose(placement, unscale);
+    Vec3 lengths;
+    for (int i = 0; i < 3; ++i) component(lengths, i) = length_of(unscaled.basis[i]);
+    if (!agrees(lengths, Vec3{1.0, 1.0, 1.0})) return false;
+    placement = unscaled;
+    keep();
+    return true;
+}
+
 bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, std::int64_t mesh,
                 bool convex, Transform placement, ColliderShape& result) {
     const MeshGeometry* geometry = mesh_geometry(reader, mesh);
@@ -345,16 +459,20 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     if (geometry->vertices.empty()) return refuse_mesh(reader, collider_node, mesh, "holds no points");
     std::vector<Vec3> vertices = geometry->vertices;
     std::vector<std::uint32_t> indices = geometry->indices;
+    const std::string written_as = extras_text(body_node, "shape");
+    // A flat box's or cylinder's scaling is in its sizes already.
+    const bool flat = !convex && (written_as == "box" || written_as == "cylinder");
+    if (!convex) result.shape.parameters = MeshParameters{};
+    // A scaling this writer kept apart is the node's scale, which stays out of the vertices.
+    bool scaled = !flat && kept_scaling(reader, body_node, convex, placement, result.shape);
     // Node scale goes into the vertices, but for the scaled shape basis this writer keeps in extras.
-    bool scaled = false;
-    if (!body_node.has_morvex || body_node.morvex["shape_basis"].error() != simdjson::SUCCESS) {
+    if (!scaled && (!body_node.has_morvex || body_node.morvex["shape_basis"].error() != simdjson::SUCCESS)) {
         const Vec3 scale = take_scale(placement);
         scaled = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
         if (scaled) {
             for (Vec3& v : vertices) v = {v.x * scale.x, v.y * scale.y, v.z * scale.z};
         }
     }
-    const std::string written_as = extras_text(body_node, "shape");
     if (!convex && written_as == "box") {
         const Vec3 size = extents_of(vertices);
         Vec3 extents;
@@ -400,19 +518,68 @@ bool mesh_shape(Reader& reader, std::uint64_t collider_node, const GltfNode& bod
     if (reader.mapping.mirrored) {
         for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     }
-    result.shape.parameters = MeshParameters{std::move(indices), std::move(vertices)};
+    MeshParameters& read = std::get<MeshParameters>(result.shape.parameters);
+    read.indices = std::move(indices);
+    read.vertices = std::move(vertices);
+    MeshParameters written;
+    read_mesh_form(body_node, written);
+    read.form = written.form;
     return true;
 }
 
+bool is_trigger(const GltfNode& node) { return node.physics["trigger"].error() == simdjson::SUCCESS; }
+
+// A node's collider, or its trigger: a collider that meets nothing.
+element collider_of(const GltfNode& node) {
+    element collider;
+    if (node.physics["collider"].get(collider) != simdjson::SUCCESS) collider = node.physics["trigger"].value_unsafe();
+    return collider;
+}
+
+// The shape's margin as the extras hold it, of the kinds that carry one.
+void read_margin(const GltfNode& extras_node, Shape& shape) {
+    if (!extras_node.has_morvex || !carries_margin(shape_type(shape))) return;
+    shape.has_margin = extras_node.morvex["margin"].get(shape.margin) == simdjson::SUCCESS;
+}
+
+// The scaling of a shape glTF holds at its scaled size, as the extras hold it.
+// A box's, cylinder's and capsule's sizes are scaled in the document too; a
+// sphere's and a cone's are not, and come back from the extras where those
+// give glTF's sizes.
+void read_sized_scaling(const GltfNode& extras_node, Shape& shape) {
+    const ShapeType kind = shape_type(shape);
+    Shape written = shape;
+    if (!extras_node.has_morvex || !read_triple(extras_node.morvex["scaling"], written.scaling)) return;
+    written.has_scaling = true;
+    const auto restore = [&shape, &written]() {
+        shape.parameters = written.parameters;
+        shape.has_scaling = true;
+        shape.scaling = written.scaling;
+    };
+    const auto morvex = extras_node.morvex;
+    if (kind == ShapeType::box || kind == ShapeType::cylinder || kind == ShapeType::capsule) {
+        restore();
+    } else if (kind == ShapeType::sphere) {
+        const double read = std::get<SphereParameters>(shape.parameters).radius;
+        if (morvex["radius"].get(std::get<SphereParameters>(written.parameters).radius) == simdjson::SUCCESS &&
+            agrees(scaled_sphere_radius(written), read))
+            restore();
+    } else if (kind == ShapeType::cone) {
+        const ConeParameters read = std::get<ConeParameters>(shape.parameters);
+        ConeParameters& own = std::get<ConeParameters>(written.parameters);
+        if (morvex["radius"].get(own.radius) == simdjson::SUCCESS && morvex["length"].get(own.length) == simdjson::SUCCESS) {
+            const ConeParameters scaled = scaled_cone(written);
+            if (agrees(scaled.radius, read.radius) && agrees(scaled.length, read.length)) restore();
+        }
+    }
+}
+
 // The shape of a collider node, placed in its body's frame, the body node's
-// own scale given.
-bool read_collider(Reader& reader, std::uint64_t collider_node, const Vec3& body_scale, ColliderShape& result) {
+// own scale given; the shape's extras are those of `extras_node`.
+bool read_collider(Reader& reader, std::uint64_t collider_node, const GltfNode& body_node, const Vec3& body_scale,
+                   ColliderShape& result) {
     const GltfNode& node = reader.nodes[collider_node];
-    const GltfNode& body_node = reader.nodes[node.body];
-    const element collider = node.physics["collider"];
-    if (collider["collisionFilter"].error() == simdjson::SUCCESS &&
-        !unsupported(reader, collider_node, LEFT_OUT_FILTERS, "a collision filter"))
-        return false;
+    const element collider = collider_of(node);
     const Transform placement = scaled_by(body_scale, relative_to(reader.nodes, collider_node, node.body));
     std::uint64_t index = 0;
     bool placed = false;
@@ -442,6 +609,9 @@ bool read_collider(Reader& reader, std::uint64_t collider_node, const Vec3& body
     }
     result.shape.transform = with_narrowed_basis(result.shape.transform);
     restore_basis(body_node, "shape_basis", result.shape.transform);
+    if (!result.shape.has_scaling) read_sized_scaling(body_node, result.shape);
+    read_margin(body_node, result.shape);
+    if (result.shape.has_margin || result.shape.has_scaling) reader.physics_02 = true;
     return true;
 }
 
@@ -481,6 +651,21 @@ double shape_volume(const Shape& shape) {
         }
         case ShapeType::hull:
             return hull_volume(std::get<HullParameters>(shape.parameters).points);
+        case ShapeType::cone: {
+            const AxialParameters& a = std::get<ConeParameters>(shape.parameters);
+            return PI * a.radius * a.radius * a.length / 3.0;
+        }
+        case ShapeType::multi_sphere: {
+            double volume = 0.0;
+            for (double r : std::get<MultiSphereParameters>(shape.parameters).radii) volume += 4.0 / 3.0 * PI * r * r * r;
+            return volume;
+        }
+        case ShapeType::compound: {
+            // Of the children apart, overlaps counted twice.
+            double volume = 0.0;
+            for (const CompoundChild& child : shape.children) volume += shape_volume(child.shape);
+            return volume;
+        }
         default:
             return 0.0;
     }
@@ -591,6 +776,216 @@ std::map<std::uint64_t, std::string> unique_names(const std::vector<GltfNode>& n
     return names;
 }
 
+bool agrees(const Transform& a, const Transform& b) {
+    return agrees(a.translation, b.translation) && agrees(a.basis[0], b.basis[0]) && agrees(a.basis[1], b.basis[1]) &&
+           agrees(a.basis[2], b.basis[2]);
+}
+
+// A transform of the extras: {"translation": [...], "basis": [[...], [...], [...]]}.
+bool read_extras_transform(simdjson::simdjson_result<element> value, Transform& transform) {
+    return read_triple(value["translation"], transform.translation) && read_basis(value["basis"], transform.basis);
+}
+
+// The compound of the skeleton the writer kept, its leaves' shapes those the
+// colliders give, where every leaf still sits where the skeleton puts it. A
+// first pass only looks (`take` false); the second moves the leaves in.
+bool rebuild_compound(element skeleton, const Transform& placed, std::vector<Shape>& leaves, std::size_t& next,
+                      int depth, bool take, Shape& compound) {
+    simdjson::dom::array children;
+    if (depth > MAX_COMPOUND_DEPTH || skeleton["children"].get(children) != simdjson::SUCCESS) return false;
+    compound.parameters = CompoundParameters{};
+    compound.transform = Transform{};
+    if (skeleton["transform"].error() == simdjson::SUCCESS && !read_extras_transform(skeleton["transform"], compound.transform))
+        return false;
+    compound.has_margin = skeleton["margin"].get(compound.margin) == simdjson::SUCCESS;
+    const Transform here = compose(placed, compound.transform);
+    for (element item : children) {
+        CompoundChild child;
+        if (!read_extras_transform(item["transform"], child.transform)) return false;
+        const Transform at = compose(here, child.transform);
+        element shape;
+        const bool has_shape = item["shape"].get(shape) == simdjson::SUCCESS;
+        if (has_shape && shape["children"].error() == simdjson::SUCCESS) {
+            if (!rebuild_compound(shape, at, leaves, next, depth + 1, take, child.shape)) return false;
+        } else {
+            Transform own;
+            if (has_shape && !read_extras_transform(shape["transform"], own)) return false;
+            if (next == leaves.size() || !agrees(leaves[next].transform, compose(at, own))) return false;
+            if (take) {
+                child.shape = std::move(leaves[next]);
+                child.shape.transform = own;
+            }
+            ++next;
+        }
+        if (take) compound.children.push_back(std::move(child));
+    }
+    return true;
+}
+
+// The spheres the writer kept, where each sphere collider still sits at its
+// centre, scaled as the writer placed it.
+bool kept_spheres(const GltfNode& body_node, const std::vector<Shape>& leaves, const Vec3& scaling, Shape& shape) {
+    const auto skeleton = body_node.morvex["multi_sphere"];
+    simdjson::dom::array spheres;
+    if (skeleton["spheres"].get(spheres) != simdjson::SUCCESS || spheres.size() != leaves.size()) return false;
+    Transform placed;
+    if (skeleton["transform"].error() == simdjson::SUCCESS && !read_extras_transform(skeleton["transform"], placed))
+        return false;
+    MultiSphereParameters kept;
+    std::size_t k = 0;
+    for (element sphere : spheres) {
+        simdjson::dom::array numbers;
+        double values[4];
+        std::size_t i = 0;
+        if (sphere.get(numbers) != simdjson::SUCCESS || numbers.size() != 4) return false;
+        for (element number : numbers)
+            if (number.get(values[i++]) != simdjson::SUCCESS) return false;
+        Transform at;
+        at.translation = {values[0] * scaling.x, values[1] * scaling.y, values[2] * scaling.z};
+        if (!agrees(compose(placed, at).translation, leaves[k++].transform.translation)) return false;
+        kept.centers.push_back({values[0], values[1], values[2]});
+        kept.radii.push_back(values[3]);
+    }
+    shape.parameters = std::move(kept);
+    shape.transform = placed;
+    return true;
+}
+
+bool all_spheres(const std::vector<Shape>& shapes) {
+    return std::all_of(shapes.begin(), shapes.end(),
+                       [](const Shape& shape) { return shape_type(shape) == ShapeType::sphere; });
+}
+
+// Several colliders, or a compound or multi-sphere this writer wrote: the
+// writer's shape where its extras still agree with the colliders, else a
+// multi-sphere of the spheres it said, else a compound of one child per collider.
+bool read_compound_shape(Reader& reader, std::uint64_t body_index, const std::vector<std::uint64_t>& colliders,
+                         const Vec3& body_scale, ColliderShape& result) {
+    const GltfNode& body_node = reader.nodes[body_index];
+    std::vector<Shape> leaves;
+    for (std::uint64_t node : colliders) {
+        ColliderShape leaf;
+        if (!read_collider(reader, node, reader.nodes[node], body_scale, leaf)) return false;
+        if (!leaf.supported) {
+            result.supported = false;
+            return true;
+        }
+        leaves.push_back(std::move(leaf.shape));
+    }
+    reader.physics_02 = true;
+    const std::string written = extras_text(body_node, "shape");
+    Shape& shape = result.shape;
+    if (written == "multi_sphere" && all_spheres(leaves)) {
+        shape.has_scaling = read_triple(body_node.morvex["scaling"], shape.scaling);
+        if (!kept_spheres(body_node, leaves, shape.scaling, shape)) {
+            MultiSphereParameters spheres;
+            for (const Shape& leaf : leaves) {
+                spheres.centers.push_back(leaf.transform.translation);
+                spheres.radii.push_back(std::get<SphereParameters>(leaf.parameters).radius);
+            }
+            shape = Shape{};
+            shape.parameters = std::move(spheres);
+        }
+        read_margin(body_node, shape);
+        return true;
+    }
+    element skeleton;
+    std::size_t seen = 0, taken = 0;
+    Shape unused;
+    if (written == "compound" && body_node.morvex["compound"].get(skeleton) == simdjson::SUCCESS &&
+        rebuild_compound(skeleton, Transform{}, leaves, seen, 1, false, unused) && seen == leaves.size()) {
+        rebuild_compound(skeleton, Transform{}, leaves, taken, 1, true, shape);
+        return true;
+    }
+    shape = Shape{};
+    shape.parameters = CompoundParameters{};
+    for (Shape& leaf : leaves) {
+        CompoundChild child;
+        child.transform = leaf.transform;
+        leaf.transform = Transform{};
+        child.shape = std::move(leaf);
+        shape.children.push_back(std::move(child));
+    }
+    return true;
+}
+
+bool read_body_shape(Reader& reader, std::uint64_t body_index, const std::vector<std::uint64_t>& colliders,
+                     const Vec3& body_scale, ColliderShape& result) {
+    const std::string written = extras_text(reader.nodes[body_index], "shape");
+    if (colliders.size() == 1 && written != "compound" && written != "multi_sphere")
+        return read_collider(reader, colliders[0], reader.nodes[body_index], body_scale, result);
+    return read_compound_shape(reader, body_index, colliders, body_scale, result);
+}
+
+Vec3 positive_zeros(const Vec3& v) { return {v.x + 0.0, v.y + 0.0, v.z + 0.0}; }
+
+// The collider's filter of "bit-N" systems as Bullet's group and mask.
+bool read_filter(Reader& reader, std::uint64_t collider_node, Body& body) {
+    std::uint64_t index = 0;
+    if (collider_of(reader.nodes[collider_node])["collisionFilter"].get(index) != simdjson::SUCCESS) return true;
+    element filter;
+    std::int32_t group = 0, mask = 0;
+    if (!item_at(reader.filters, index, filter) || !bits_of_filter(filter, group, mask))
+        return unsupported(reader, collider_node, LEFT_OUT_FILTERS, "a collision filter of systems other than bit-N");
+    body.collision.has_collision_filter = true;
+    body.collision.collision_filter_group = group;
+    body.collision.collision_filter_mask = mask;
+    return true;
+}
+
+// A motion's inertiaDiagonal in the body's own axes (no inertiaOrientation, or
+// the identity) is Bullet's local inertia: the body's own where it is not its
+// shape's, and where the extras' exact one does not give it.
+void read_inertia(const Reader& reader, const GltfNode& body_node, Body& body) {
+    if (!body_node.moving || body.type != BodyType::dynamic) return;
+    const auto motion = body_node.physics["motion"];
+    Vec3 diagonal, inertia, own;
+    simdjson::dom::array orientation;
+    if (!read_triple(motion["inertiaDiagonal"], diagonal)) return;
+    if (motion["inertiaOrientation"].get(orientation) == simdjson::SUCCESS) {
+        const double identity[4] = {0.0, 0.0, 0.0, 1.0};
+        std::size_t i = 0;
+        for (element value : orientation) {
+            double number = 0.0;
+            if (i >= 4 || value.get(number) != simdjson::SUCCESS || !agrees(std::fabs(number), identity[i++])) return;
+        }
+    }
+    for (int i = 0; i < 3; ++i) component(inertia, i) = component(diagonal, reader.mapping.axis[i]);
+    if (body.motion.has_local_inertia && agrees(inertia, body.motion.local_inertia)) return;
+    body.motion.has_local_inertia = !(shape_inertia(body, own) && agrees(inertia, own));
+    body.motion.local_inertia = body.motion.has_local_inertia ? inertia : Vec3{};
+}
+
+// What glTF says of the body beyond its shape, type and material: its
+// velocities, whether it is a trigger, its filter; then what the extras keep.
+bool read_body_fields(Reader& reader, std::uint64_t index, std::uint64_t collider_node, Body& body) {
+    const GltfNode& body_node = reader.nodes[index];
+    Vec3 velocity;
+    if (body_node.moving && read_triple(body_node.physics["motion"]["linearVelocity"], velocity))
+        body.motion.linear_velocity = positive_zeros(from_gltf(reader.mapping, velocity));
+    if (body_node.moving && read_triple(body_node.physics["motion"]["angularVelocity"], velocity)) {
+        const Vec3 turning = from_gltf(reader.mapping, velocity);
+        body.motion.angular_velocity =
+            positive_zeros(reader.mapping.mirrored ? Vec3{-turning.x, -turning.y, -turning.z} : turning);
+    }
+    const bool trigger = is_trigger(reader.nodes[collider_node]);
+    if (trigger) {
+        body.collision.has_collision_flags = true;
+        body.collision.collision_flags = type_collision_flags(body.type) | NO_CONTACT_RESPONSE_FLAG;
+    }
+    if (!read_filter(reader, collider_node, body)) return false;
+    if (body_node.has_morvex) {
+        read_record_extras(body_node.morvex, body);
+        if (trigger) {
+            body.friction = number_or(body_node.morvex, "friction", body.friction);
+            body.restitution = number_or(body_node.morvex, "restitution", body.restitution);
+        }
+    }
+    read_inertia(reader, body_node, body);
+    if (has_record_fields(body)) reader.physics_02 = true;
+    return true;
+}
+
 // The nodes' colliders by body, but those a scale of zero on all axes
 // disables; false for one under a scale of zero on some axes only.
 bool collect_colliders(Reader& reader, std::map<std::int64_t, std::vector<std::uint64_t>>& colliders,
@@ -598,9 +993,7 @@ bool collect_colliders(Reader& reader, std::map<std::int64_t, std::vector<std::u
     for (std::uint64_t i = 0; i < reader.nodes.size(); ++i) {
         GltfNode& node = reader.nodes[i];
         if (!node.in_scene || !node.has_physics) continue;
-        if (node.physics["trigger"].error() == simdjson::SUCCESS && !unsupported(reader, i, LEFT_OUT_TRIGGERS, "a trigger"))
-            return false;
-        if (node.physics["collider"].error() != simdjson::SUCCESS) continue;
+        if (node.physics["collider"].error() != simdjson::SUCCESS && !is_trigger(node)) continue;
         const ZeroScale zero = zero_scale(reader.nodes, i);
         if (zero == ZeroScale::some_axes) {
             reader.error = node_message(node.name, i, "its collider is under a scale of zero on some axes but not all");
@@ -632,10 +1025,8 @@ bool read_bodies(Reader& reader, Scene& scene) {
             add_left_out(reader.report, LEFT_OUT_DISABLED, names.at(i));
             continue;
         }
-        if (own.size() != 1) {
-            if (!unsupported(reader, i, own.empty() ? LEFT_OUT_NO_COLLIDER : LEFT_OUT_COLLIDERS,
-                             own.empty() ? "a body without a collider" : format_text("a body of %zu colliders", own.size())))
-                return false;
+        if (own.empty()) {
+            if (!unsupported(reader, i, LEFT_OUT_NO_COLLIDER, "a body without a collider")) return false;
             continue;
         }
         // The body node's scale goes into its shape, but for the scaled basis this writer keeps in extras.
@@ -647,7 +1038,7 @@ bool read_bodies(Reader& reader, Scene& scene) {
             placed = with_narrowed_basis(from_gltf(reader.mapping, world));
         }
         ColliderShape collider;
-        if (!read_collider(reader, own[0], body_scale, collider)) return false;
+        if (!read_body_shape(reader, i, own, body_scale, collider)) return false;
         if (!collider.supported) continue;
         const std::string& name = names.at(i);
         Body body;
@@ -657,6 +1048,7 @@ bool read_bodies(Reader& reader, Scene& scene) {
         if (!all_finite(reader, i, name, body)) return false;
         if (!read_motion(reader, i, name, collider.hull_mesh, body)) return false;
         read_material(reader, reader.nodes[own[0]], body);
+        if (!read_body_fields(reader, i, own[0], body)) return false;
         if (!all_finite(reader, i, name, body)) return false;
         if (!within_document_limit(reader, document_bytes(name, body))) return false;
         reader.body_names.emplace(static_cast<std::int64_t>(i), name);
@@ -788,6 +1180,21 @@ bool read_joints(Reader& reader, Scene& scene) {
     return true;
 }
 
+// The world record of a physics-02 scene: what the root's extras hold of it.
+void read_world(element extras, WorldSettings& world) {
+    const auto kept = extras["world"];
+    world.has_gravity = read_triple(kept["gravity"], world.gravity);
+    for (const SolverNumberKey& key : SOLVER_NUMBER_KEYS) {
+        double value = 0.0;
+        if (kept["solver"][key.key].get(value) == simdjson::SUCCESS) world.solver.*key.member = value;
+    }
+    for (const SolverIntegerKey& key : SOLVER_INTEGER_KEYS) {
+        std::int64_t value = 0;
+        if (kept["solver"][key.key].get(value) == simdjson::SUCCESS && value >= INT32_MIN && value <= INT32_MAX)
+            world.solver.*key.member = static_cast<std::int32_t>(value);
+    }
+}
+
 void read_coordinate_system(element asset, CoordinateSystem& system) {
     simdjson::dom::array names;
     if (asset["extras"]["morvex"]["coordinate_system"].get(names) != simdjson::SUCCESS || names.size() != 3) return;
@@ -843,6 +1250,7 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
                   items_of(asset["extensions"]["KHR_implicit_shapes"]["shapes"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsMaterials"]),
                   items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["physicsJoints"]),
+                  items_of(asset["extensions"]["KHR_physics_rigid_bodies"]["collisionFilters"]),
                   {}, {}, 0, document_limit};
     read_coordinate_system(asset, scene.coordinate_system);
     if (!make_frame_mapping(scene.coordinate_system, reader.mapping, error)) return false;
@@ -855,7 +1263,21 @@ bool read_gltf(const unsigned char* data, std::size_t length, const std::vector<
         error = NO_PHYSICS_MESSAGE;
         return false;
     }
-    return read_bodies(reader, scene) && read_joints(reader, scene);
+    // Read in the file's order; left as physics-01 where nothing needs physics-02.
+    scene.schema = DocumentSchema::physics_02;
+    if (!read_bodies(reader, scene) || !read_joints(reader, scene)) return false;
+    const element root_extras = asset["extras"]["morvex"].value_unsafe();
+    const bool marked = written_scene && value_or<std::string_view>(root_extras["schema"], "") == "physics-02";
+    if (marked) {
+        read_world(root_extras, scene.world);
+        read_constraint_heads(root_extras, scene);
+    }
+    if (!marked && !reader.physics_02) {
+        scene.schema = DocumentSchema::physics_01;
+        scene.body_order.clear();
+        scene.constraint_order.clear();
+    }
+    return true;
 }
 
 }  // namespace morvex

@@ -15,14 +15,13 @@
 namespace morvex {
 
 // The kinds the report names.
-constexpr const char* LEFT_OUT_TAPERED = "cones and tapered capsules";
-constexpr const char* LEFT_OUT_PLANES = "planes";
+constexpr const char* LEFT_OUT_TAPERED = "tapered capsules and cylinders";
+constexpr const char* LEFT_OUT_UNKNOWN_SHAPES = "shapes of unknown types";
+constexpr const char* LEFT_OUT_MOVING_PLANES = "planes on moving bodies";
 constexpr const char* LEFT_OUT_UNEVEN_SCALE = "spheres scaled unevenly";
-constexpr const char* LEFT_OUT_COLLIDERS = "bodies with several colliders";
 constexpr const char* LEFT_OUT_NO_COLLIDER = "bodies without a collider";
 constexpr const char* LEFT_OUT_MOVING_MESHES = "meshes on moving bodies";
-constexpr const char* LEFT_OUT_TRIGGERS = "triggers";
-constexpr const char* LEFT_OUT_FILTERS = "collision filters";
+constexpr const char* LEFT_OUT_FILTERS = "collision filters of systems other than bit-N";
 constexpr const char* LEFT_OUT_DRIVES = "joint drives";
 constexpr const char* LEFT_OUT_LIMITS = "cone and distance limits";
 constexpr const char* LEFT_OUT_OPEN_LIMITS = "limits open on one side or soft";

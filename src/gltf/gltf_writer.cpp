@@ -5,14 +5,20 @@
 #include <map>
 #include <tuple>
 
+#include "gltf/body_record_extras.h"
+#include "gltf/collision_filters.h"
+#include "gltf/constraint_head_extras.h"
 #include "gltf/frame_mapping.h"
 #include "gltf/gltf_messages.h"
+#include "gltf/inertia_diagonal.h"
 #include "gltf/json_output.h"
 #include "gltf/limit_signs.h"
 #include "gltf/placed_mesh.h"
+#include "gltf/scaled_geometry.h"
+#include "gltf/shape_turns.h"
 #include "gltf/shape_tessellation.h"
 #include "gltf/transform_math.h"
-#include "bullet_writing/shape_building.h"
+#include "scene/body_state_rules.h"
 #include "scene/enum_names.h"
 #include "scene/format_text.h"
 #include "scene/non_finite_numbers.h"
@@ -23,6 +29,8 @@ namespace {
 constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr int TRIANGLES = 4;
 constexpr int POINTS = 0;
+// The side of the square that draws an infinite plane, in scene units.
+constexpr double PLANE_DRAWN_SIZE = 20.0;
 // The colours of preview, by body type: static, dynamic, kinematic.
 constexpr const char* BODY_COLOURS[3] = {"[0.373,0.42,0.467,1]", "[0,0.447,0.698,1]", "[0.835,0.369,0,1]"};
 
@@ -36,6 +44,10 @@ struct Writer {
     std::map<std::tuple<int, double, double, double, int>, int> shared_meshes;
     std::map<std::pair<double, double>, int> shared_materials;
     std::map<std::string, int> shared_shapes;  // by their text
+    std::string filters;
+    int filter_count = 0;
+    std::map<std::string, int> shared_filters;  // by their text
+    std::vector<std::string>& warnings;
     std::map<std::string, int> body_nodes;
     std::map<std::string, Transform> placed_bodies;  // as a reader gets them back, in glTF's frame
     bool finite = true;
@@ -204,7 +216,9 @@ struct Collider {
     RenderMesh (*make)(const Vec3&) = nullptr;
     Vec3 make_size;
     RenderMesh made;
-    int turned_axis = 1;    // the glTF axis the shape's y is turned to
+    // The turn of glTF's y to the shape's axis (capsules, cylinders, cones),
+    // or a plane's placement, after the shape's transform.
+    Transform offset;
     std::string extras;     // the shape's members of the body's extras
 };
 
@@ -212,6 +226,7 @@ RenderMesh box_of(const Vec3& size) { return box_mesh(size); }
 RenderMesh sphere_of(const Vec3& size) { return sphere_mesh(size.x); }
 RenderMesh capsule_of(const Vec3& size) { return capsule_mesh(size.x, size.y); }
 RenderMesh cylinder_of(const Vec3& size) { return cylinder_mesh(size.x, size.y); }
+RenderMesh cone_of(const Vec3& size) { return cone_mesh(size.x, size.y); }
 
 // A collider whose triangles or points are a mesh of a node outside the scene;
 // the mesh is named too, as readers of the extension's next revision take it.
@@ -223,12 +238,47 @@ std::string mesh_geometry(Writer& writer, const std::string& name, int mesh, boo
 
 std::string shape_geometry(int shape) { return "{\"shape\":" + std::to_string(shape) + "}"; }
 
-bool make_collider(Writer& writer, const std::string& name, const Body& body, Collider& collider, std::string& error) {
-    const int material = static_cast<int>(body.type);
+// A cone is glTF's cylinder of top radius 0: its tip at +y, where Bullet's is
+// along +axis, so a scene axis that maps to a negative glTF axis turns it over.
+bool make_cone_collider(Writer& writer, const std::string& name, const AxialParameters& cone, int material,
+                        Collider& collider, std::string& error) {
+    if (!(cone.radius > 0.0) || !(cone.length > 0.0)) {
+        error = axial_not_writable_message(name, "cone", cone.radius, cone.length);
+        return false;
+    }
+    collider.offset = cone_turn(writer.mapping, cone.axis);
+    collider.extras = std::string("\"axis\":\"") + to_name(cone.axis) + "\"";
+    collider.make = cone_of;
+    collider.make_size = {cone.radius, cone.length, 0.0};
+    collider.render_mesh = shared_mesh(writer, 7, collider.make_size, material, cone_of);
+    const std::string members = number_member(writer, "height", cone.length) + ",\"radiusTop\":0," +
+                                number_member(writer, "radiusBottom", cone.radius);
+    collider.geometry = shape_geometry(implicit_shape(writer, "cylinder", members));
+    return true;
+}
+
+// glTF's plane is the node's xz plane, facing +y: a node whose y is the normal,
+// at the plane's point nearest the origin. The normal and constant as the
+// record holds them go to the extras; it is drawn as a square of it.
+bool make_plane_collider(Writer& writer, const PlaneParameters& plane, int material, Collider& collider) {
+    collider.offset = plane_placement(to_gltf(writer.mapping, plane.normal), plane.constant);
+    collider.make = box_of;
+    collider.make_size = {PLANE_DRAWN_SIZE, 0.0, PLANE_DRAWN_SIZE};
+    collider.render_mesh = shared_mesh(writer, 1, collider.make_size, material, box_of);
+    collider.extras = "\"normal\":";
+    writer.finite = append_triple(collider.extras, plane.normal) && writer.finite;
+    collider.extras += "," + number_member(writer, "constant", plane.constant);
+    collider.geometry = shape_geometry(implicit_shape(writer, "plane", ""));
+    return true;
+}
+
+bool make_collider(Writer& writer, const std::string& name, const Shape& shape, BodyType type, Collider& collider,
+                   std::string& error) {
+    const int material = static_cast<int>(type);
     const std::string geometry_name = name + " collider";
-    switch (shape_type(body.shape)) {
+    switch (shape_type(shape)) {
         case ShapeType::box: {
-            const Vec3& extents = std::get<BoxParameters>(body.shape.parameters).extents;
+            const Vec3& extents = std::get<BoxParameters>(shape.parameters).extents;
             Vec3 size;
             for (int i = 0; i < 3; ++i) component(size, writer.mapping.axis[i]) = component(extents, i);
             const int zeros = (size.x == 0.0) + (size.y == 0.0) + (size.z == 0.0);
@@ -251,7 +301,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             return true;
         }
         case ShapeType::sphere: {
-            const double radius = std::get<SphereParameters>(body.shape.parameters).radius;
+            const double radius = scaled_sphere_radius(shape);
             if (!(radius > 0.0)) {
                 error = radius_not_writable_message(name, "sphere", radius);
                 return false;
@@ -262,18 +312,22 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             collider.geometry = shape_geometry(implicit_shape(writer, "sphere", number_member(writer, "radius", radius)));
             return true;
         }
+        case ShapeType::cone:
+            return make_cone_collider(writer, name, scaled_cone(shape), material, collider, error);
+        case ShapeType::plane:
+            return make_plane_collider(writer, std::get<PlaneParameters>(shape.parameters), material, collider);
         case ShapeType::capsule:
         case ShapeType::cylinder: {
-            const bool capsule = shape_type(body.shape) == ShapeType::capsule;
+            const bool capsule = shape_type(shape) == ShapeType::capsule;
             const AxialParameters& axial = capsule ? static_cast<const AxialParameters&>(
-                                                         std::get<CapsuleParameters>(body.shape.parameters))
-                                                   : std::get<CylinderParameters>(body.shape.parameters);
+                                                         std::get<CapsuleParameters>(shape.parameters))
+                                                   : std::get<CylinderParameters>(shape.parameters);
             const char* kind = capsule ? "capsule" : "cylinder";
             if (!(axial.radius > 0.0) || !(axial.length >= 0.0)) {
                 error = axial_not_writable_message(name, kind, axial.radius, axial.length);
                 return false;
             }
-            collider.turned_axis = writer.mapping.axis[static_cast<int>(axial.axis)];
+            collider.offset = axis_turn(writer.mapping.axis[static_cast<int>(axial.axis)]);
             collider.extras = std::string("\"axis\":\"") + to_name(axial.axis) + "\"";
             const Vec3 size = {axial.radius, axial.length, 0.0};
             collider.make = capsule ? capsule_of : cylinder_of;
@@ -293,7 +347,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             return true;
         }
         case ShapeType::hull: {
-            const std::vector<Vec3>& points = std::get<HullParameters>(body.shape.parameters).points;
+            const std::vector<Vec3>& points = std::get<HullParameters>(shape.parameters).points;
             if (points.empty()) {
                 error = empty_shape_message(name, "hull", "points");
                 return false;
@@ -313,7 +367,7 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             return true;
         }
         case ShapeType::mesh: {
-            const MeshParameters& mesh = std::get<MeshParameters>(body.shape.parameters);
+            const MeshParameters& mesh = std::get<MeshParameters>(shape.parameters);
             if (mesh.indices.empty()) {
                 error = empty_shape_message(name, "mesh", "triangles");
                 return false;
@@ -325,15 +379,13 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
             collider.render_mesh = add_mesh(writer, collider.made, TRIANGLES, material);
             collider.geometry = mesh_geometry(writer, geometry_name, collider.render_mesh, false);
             // Bullet moves such a body; the reader takes it back only from a file that says it wrote one.
-            if (body.type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
+            if (type != BodyType::static_) collider.extras = "\"shape\":\"mesh\"";
             return true;
         }
-        case ShapeType::cone:
         case ShapeType::multi_sphere:
-        case ShapeType::plane:
         case ShapeType::compound:
-            error = unwritten_shape_message(name, shape_type(body.shape));
-            return false;
+            // Written as colliders of their own, one per sphere or child.
+            break;
         case ShapeType::none:
             break;
     }
@@ -341,20 +393,26 @@ bool make_collider(Writer& writer, const std::string& name, const Body& body, Co
     return false;
 }
 
-// Bullet's local inertia of the body's shape and mass, in glTF's axes of the
-// body's node; false where a component is 0, which the extension reads as
-// infinite (a triangle mesh has none), or beyond a float (a shape of sizes
-// near the float limits).
-bool local_inertia(Writer& writer, const Body& body, Vec3& inertia) {
-    if (shape_type(body.shape) == ShapeType::mesh) return false;
-    const BuiltShape built = build_shape(body.shape);
-    btVector3 bullet_inertia(0.0f, 0.0f, 0.0f);
-    built.collision_shape->calculateLocalInertia(static_cast<float>(body.mass), bullet_inertia);
-    for (int i = 0; i < 3; ++i) {
-        if (!(bullet_inertia[i] > 0.0f) || !std::isfinite(bullet_inertia[i])) return false;
-        component(inertia, writer.mapping.axis[i]) = bullet_inertia[i];
+// Bullet's CF_NO_CONTACT_RESPONSE: a sensor, which glTF calls a trigger.
+constexpr std::int32_t NO_CONTACT_RESPONSE_FLAG = 4;
+
+bool is_sensor(const Body& body) { return (body_collision_flags(body) & NO_CONTACT_RESPONSE_FLAG) != 0; }
+
+bool is_zero(const Vec3& v) { return same_vector(v, Vec3{}); }
+
+// The velocities a moving body starts with, in glTF's axes; an angular
+// velocity turns the other way in a mirrored frame.
+void append_velocities(Writer& writer, const Body& body, std::string& motion) {
+    if (!is_zero(body.motion.linear_velocity)) {
+        motion += ",\"linearVelocity\":";
+        writer.finite = append_triple(motion, to_gltf(writer.mapping, body.motion.linear_velocity)) && writer.finite;
     }
-    return true;
+    if (!is_zero(body.motion.angular_velocity)) {
+        Vec3 turning = to_gltf(writer.mapping, body.motion.angular_velocity);
+        if (writer.mapping.mirrored) turning = {-turning.x + 0.0, -turning.y + 0.0, -turning.z + 0.0};
+        motion += ",\"angularVelocity\":";
+        writer.finite = append_triple(motion, turning) && writer.finite;
+    }
 }
 
 // A body Bullet moves says its mass, its inertia and its centre of mass, the
@@ -363,23 +421,104 @@ bool local_inertia(Writer& writer, const Body& body, Vec3& inertia) {
 // body, and a kinematic one, is kinematic and says no mass.
 std::string motion_of(Writer& writer, const Body& body) {
     if (body.type == BodyType::static_) return "";
+    std::string motion;
     if (body.type == BodyType::kinematic || !(body.mass > 0.0)) {
-        return "\"motion\":{\"isKinematic\":true" + (body.mass > 0.0 ? "," + number_member(writer, "mass", body.mass) : "") +
-               "}";
+        motion = "\"motion\":{\"isKinematic\":true" + (body.mass > 0.0 ? "," + number_member(writer, "mass", body.mass) : "");
+    } else {
+        motion = "\"motion\":{" + number_member(writer, "mass", body.mass);
+        Vec3 inertia, mapped;
+        if (inertia_diagonal(body, inertia)) {
+            for (int i = 0; i < 3; ++i) component(mapped, writer.mapping.axis[i]) = component(inertia, i);
+            motion += ",\"inertiaDiagonal\":";
+            writer.finite = append_triple(motion, mapped) && writer.finite;
+        }
+        motion += ",\"centerOfMass\":[0,0,0]";
     }
-    std::string motion = "\"motion\":{" + number_member(writer, "mass", body.mass);
-    Vec3 inertia;
-    if (local_inertia(writer, body, inertia)) {
-        motion += ",\"inertiaDiagonal\":";
-        writer.finite = append_triple(motion, inertia) && writer.finite;
+    append_velocities(writer, body, motion);
+    return motion + "}";
+}
+
+// The body's filter as glTF's collision systems where they mean the same;
+// -1, with a warning, where they cannot.
+int collision_filter(Writer& writer, const std::string& name, const Body& body) {
+    const BodyCollision& collision = body.collision;
+    if (!collision.has_collision_filter) return -1;
+    std::string filter;
+    if (!filter_of_bits(collision.collision_filter_group, collision.collision_filter_mask, filter)) {
+        writer.warnings.push_back(filter_kept_in_extras_message(name, collision.collision_filter_group));
+        return -1;
     }
-    return motion + ",\"centerOfMass\":[0,0,0]}";
+    const auto found = writer.shared_filters.find(filter);
+    if (found != writer.shared_filters.end()) return found->second;
+    separate(writer.filters);
+    writer.filters += filter;
+    writer.shared_filters.emplace(filter, writer.filter_count);
+    return writer.filter_count++;
+}
+
+// The collider of a shape's node, or a sensor's trigger, which has no material.
+std::string collider_member(Writer& writer, const Body& body, const std::string& geometry, int filter) {
+    const bool trigger = is_sensor(body);
+    std::string text = std::string("\"") + (trigger ? "trigger" : "collider") + "\":{\"geometry\":" + geometry;
+    if (!trigger) text += ",\"physicsMaterial\":" + std::to_string(physics_material(writer, body));
+    if (filter >= 0) text += ",\"collisionFilter\":" + std::to_string(filter);
+    return text + "}";
+}
+
+// glTF holds a scaled sphere's and cone's sizes scaled, as Bullet collides
+// with them: the extras hold them as the shape does.
+template <typename Add>
+void add_unscaled_sizes(Writer& writer, const Shape& shape, const Add& add) {
+    if (shape_type(shape) == ShapeType::sphere)
+        add(number_member(writer, "radius", std::get<SphereParameters>(shape.parameters).radius));
+    if (shape_type(shape) == ShapeType::cone) {
+        const ConeParameters& cone = std::get<ConeParameters>(shape.parameters);
+        add(number_member(writer, "radius", cone.radius) + "," + number_member(writer, "length", cone.length));
+    }
+}
+
+// A scaled BVH or GImpact mesh says so, with the scaling of the mesh beneath it.
+template <typename Add>
+void add_mesh_form(Writer& writer, const Shape& shape, const Add& add) {
+    if (shape_type(shape) != ShapeType::mesh) return;
+    const MeshParameters& mesh = std::get<MeshParameters>(shape.parameters);
+    if (mesh.form == MeshForm::bvh) return;
+    add(mesh.form == MeshForm::scaled_bvh ? "\"scaled_bvh\":true" : "\"gimpact\":true");
+    if (same_vector(mesh.mesh_scaling, Vec3{1.0, 1.0, 1.0})) return;
+    std::string member = "\"mesh_scaling\":";
+    writer.finite = append_triple(member, mesh.mesh_scaling) && writer.finite;
+    add(member);
+}
+
+// A shape's collider with the shape's margin and scaling in its extras; a
+// hull's or mesh's is its node's scale too, as glTF scales its geometry.
+bool make_shape_collider(Writer& writer, const std::string& name, const Shape& shape, BodyType type,
+                         Collider& collider, std::string& error) {
+    if (!make_collider(writer, name, shape, type, collider, error)) return false;
+    const auto add = [&collider](const std::string& member) {
+        separate(collider.extras);
+        collider.extras += member;
+    };
+    if (shape.has_margin) add(number_member(writer, "margin", shape.margin));
+    if (shape.has_scaling) {
+        add("\"scaling\":");
+        writer.finite = append_triple(collider.extras, shape.scaling) && writer.finite;
+        add_unscaled_sizes(writer, shape, add);
+    }
+    add_mesh_form(writer, shape, add);
+    Vec3 geometry;
+    if (geometry_scale(shape, geometry)) {
+        Transform scale;
+        for (int i = 0; i < 3; ++i) component(scale.basis[i], i) = component(geometry, i);
+        collider.offset = compose(collider.offset, to_gltf(writer.mapping, scale));
+    }
+    return true;
 }
 
 // The body's extras: what a reader of glTF alone would get wrong.
-std::string body_extras(Writer& writer, const Body& body, const Collider& collider, bool static_parent,
-                        const Transform& body_read, const Transform& shape_read) {
-    std::string extras = collider.extras;
+std::string body_extras(Writer& writer, const Body& body, const std::string& shape_extras, bool static_parent,
+                        const Transform& body_read, const Transform* shape_read, const HeldInGltf& held) {
+    std::string extras = shape_extras;
     const auto add = [&extras](const std::string& member) {
         separate(extras);
         extras += member;
@@ -395,22 +534,45 @@ std::string body_extras(Writer& writer, const Body& body, const Collider& collid
         add("\"basis\":");
         append_basis(writer, extras, body.transform.basis);
     }
-    if (!same_transform(with_narrowed_basis(from_gltf(writer.mapping, shape_read)), body.shape.transform)) {
+    if (shape_read && !same_transform(with_narrowed_basis(from_gltf(writer.mapping, *shape_read)), body.shape.transform)) {
         add("\"shape_basis\":");
         append_basis(writer, extras, body.shape.transform.basis);
     }
+    // A trigger has no material.
+    if (is_sensor(body)) add(number_member(writer, "friction", body.friction) + "," +
+                             number_member(writer, "restitution", body.restitution));
+    std::string record;
+    writer.finite = append_record_extras(body, held, record) && writer.finite;
+    if (!record.empty()) add(record.substr(1));
     return extras.empty() ? "" : ",\"extras\":{\"morvex\":{" + extras + "}}";
 }
 
+void add_children(Writer& writer, int node, const std::vector<int>& children) {
+    std::string list;
+    for (int child : children) list += (list.empty() ? "" : ",") + std::to_string(child);
+    writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"children\":[" + list + "]");
+}
+
+void add_body_node(Writer& writer, const std::string& name, int node, const Transform& body_read, std::vector<int>& roots) {
+    writer.body_nodes.emplace(name, node);
+    writer.placed_bodies.emplace(name, body_read);
+    roots.push_back(node);
+}
+
+bool write_compound_body(Writer& writer, const std::string& name, const Body& body, std::vector<int>& roots,
+                         std::string& error);
+
 bool write_body(Writer& writer, const std::string& name, const Body& body, std::vector<int>& roots, std::string& error) {
+    const ShapeType kind = shape_type(body.shape);
+    if (kind == ShapeType::compound || kind == ShapeType::multi_sphere) return write_compound_body(writer, name, body, roots, error);
     Collider collider;
-    if (!make_collider(writer, name, body, collider, error)) return false;
-    const Transform turn = axis_turn(collider.turned_axis);
+    if (!make_shape_collider(writer, name, body.shape, body.type, collider, error)) return false;
+    const Transform turn = collider.offset;
     const Transform shape_place = compose(to_gltf(writer.mapping, body.shape.transform), turn);
     Transform body_read, shape_read;
     std::string body_members = placement(writer, to_gltf(writer.mapping, body.transform), body_read);
-    std::string collider_members = "\"collider\":{\"geometry\":" + collider.geometry + ",\"physicsMaterial\":" +
-                                   std::to_string(physics_material(writer, body)) + "}";
+    const int filter = collision_filter(writer, name, body);
+    std::string collider_members = collider_member(writer, body, collider.geometry, filter);
     const std::string motion = motion_of(writer, body);
     Transform identity;
     const bool on_child = !same_transform(shape_place, identity);
@@ -430,16 +592,179 @@ bool write_body(Writer& writer, const std::string& name, const Body& body, std::
     std::string own_extensions = on_child ? motion : motion.empty() ? collider_members : motion + "," + collider_members;
     body_members += render;
     if (!own_extensions.empty()) body_members += ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + own_extensions + "}}";
-    body_members += body_extras(writer, body, collider, on_child && body.type == BodyType::static_, body_read, shape_read);
+    const HeldInGltf held{body.type != BodyType::static_, filter >= 0};
+    body_members += body_extras(writer, body, collider.extras, on_child && body.type == BodyType::static_, body_read,
+                                &shape_read, held);
     const int node = add_node(writer, name, body_members);
     if (on_child) {
         const int child = add_node(writer, name + " shape",
                                    child_place + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + collider_members + "}}");
-        writer.nodes[node].insert(writer.nodes[node].size() - 1, ",\"children\":[" + std::to_string(child) + "]");
+        add_children(writer, node, {child});
     }
-    writer.body_nodes.emplace(name, node);
-    writer.placed_bodies.emplace(name, body_read);
-    roots.push_back(node);
+    add_body_node(writer, name, node, body_read, roots);
+    return true;
+}
+
+bool holds_no_placement(const Transform& transform) { return same_transform(transform, Transform{}); }
+
+void append_transform(Writer& writer, std::string& text, const Transform& transform) {
+    text += "{\"translation\":";
+    writer.finite = append_triple(text, transform.translation) && writer.finite;
+    text += ",\"basis\":";
+    append_basis(writer, text, transform.basis);
+    text += '}';
+}
+
+// A collider of a compound or multi-sphere body: its shape, a compound's
+// child or a sphere, and its placement in the body's frame.
+struct Leaf {
+    const Shape* child = nullptr;
+    Shape sphere;
+    Transform placement;
+    const Shape& shape() const { return child ? *child : sphere; }
+};
+
+// The compound's skeleton for the extras: its transform and margin, each
+// child's transform, the children of compounds among them; the leaves, whose
+// colliders give their shapes, in Bullet's order.
+void compound_skeleton(Writer& writer, const Shape& compound, const Transform& placed, std::vector<Leaf>& leaves,
+                       std::string& skeleton) {
+    std::string members;
+    if (!holds_no_placement(compound.transform)) {
+        members += "\"transform\":";
+        append_transform(writer, members, compound.transform);
+    }
+    if (compound.has_margin) {
+        separate(members);
+        members += number_member(writer, "margin", compound.margin);
+    }
+    const Transform here = compose(placed, compound.transform);
+    separate(members);
+    members += "\"children\":[";
+    for (std::size_t i = 0; i < compound.children.size(); ++i) {
+        const CompoundChild& child = compound.children[i];
+        if (i) members += ',';
+        members += "{\"transform\":";
+        append_transform(writer, members, child.transform);
+        const Transform at = compose(here, child.transform);
+        if (shape_type(child.shape) == ShapeType::compound) {
+            members += ",\"shape\":";
+            compound_skeleton(writer, child.shape, at, leaves, members);
+        } else {
+            if (!holds_no_placement(child.shape.transform)) {
+                members += ",\"shape\":{\"transform\":";
+                append_transform(writer, members, child.shape.transform);
+                members += '}';
+            }
+            Leaf leaf;
+            leaf.child = &child.shape;
+            leaf.placement = compose(at, child.shape.transform);
+            leaves.push_back(std::move(leaf));
+        }
+        members += '}';
+    }
+    skeleton += "{" + members + "]}";
+}
+
+// A sphere collider per sphere, at its centre scaled as Bullet scales it, of
+// its radius times the largest scale; the exact spheres go to the skeleton.
+void multi_sphere_leaves(Writer& writer, const Shape& shape, std::vector<Leaf>& leaves, std::string& skeleton) {
+    const MultiSphereParameters& spheres = std::get<MultiSphereParameters>(shape.parameters);
+    const Vec3& s = shape.scaling;
+    const double largest = std::fmax(std::fabs(s.x), std::fmax(std::fabs(s.y), std::fabs(s.z)));
+    skeleton = "{";
+    if (!holds_no_placement(shape.transform)) {
+        skeleton += "\"transform\":";
+        append_transform(writer, skeleton, shape.transform);
+        skeleton += ',';
+    }
+    skeleton += "\"spheres\":[";
+    for (std::size_t i = 0; i < spheres.centers.size(); ++i) {
+        const Vec3& c = spheres.centers[i];
+        if (i) skeleton += ',';
+        skeleton += '[';
+        for (double value : {c.x, c.y, c.z}) {
+            writer.finite = append_number(skeleton, value) && writer.finite;
+            skeleton += ',';
+        }
+        writer.finite = append_number(skeleton, spheres.radii[i]) && writer.finite;
+        skeleton += ']';
+        Leaf leaf;
+        leaf.sphere.parameters = SphereParameters{spheres.radii[i] * largest};
+        Transform at;
+        at.translation = {c.x * s.x, c.y * s.y, c.z * s.z};
+        leaf.placement = compose(shape.transform, at);
+        leaves.push_back(std::move(leaf));
+    }
+    skeleton += "]}";
+}
+
+void append_mesh(RenderMesh& whole, const RenderMesh& part) {
+    const std::uint32_t first = static_cast<std::uint32_t>(whole.positions.size() / 3);
+    whole.positions.insert(whole.positions.end(), part.positions.begin(), part.positions.end());
+    whole.normals.insert(whole.normals.end(), part.normals.begin(), part.normals.end());
+    for (std::uint32_t index : part.indices) whole.indices.push_back(first + index);
+}
+
+// A compound or multi-sphere body: a collider node per leaf under the body's
+// node, which draws them all; its skeleton in the body's extras.
+bool write_compound_body(Writer& writer, const std::string& name, const Body& body, std::vector<int>& roots,
+                         std::string& error) {
+    const bool spheres = shape_type(body.shape) == ShapeType::multi_sphere;
+    std::vector<Leaf> leaves;
+    std::string skeleton, shape_extras;
+    if (spheres) {
+        multi_sphere_leaves(writer, body.shape, leaves, skeleton);
+        shape_extras = "\"shape\":\"multi_sphere\",\"multi_sphere\":" + skeleton;
+        if (body.shape.has_margin) shape_extras += "," + number_member(writer, "margin", body.shape.margin);
+        if (body.shape.has_scaling) {
+            shape_extras += ",\"scaling\":";
+            writer.finite = append_triple(shape_extras, body.shape.scaling) && writer.finite;
+        }
+    } else {
+        compound_skeleton(writer, body.shape, Transform{}, leaves, skeleton);
+        shape_extras = "\"shape\":\"compound\",\"compound\":" + skeleton;
+    }
+    if (leaves.empty()) {
+        error = spheres ? empty_shape_message(name, "multi-sphere", "spheres") : empty_shape_message(name, "compound", "children");
+        return false;
+    }
+    Transform body_read;
+    std::string body_members = placement(writer, to_gltf(writer.mapping, body.transform), body_read);
+    const int filter = collision_filter(writer, name, body);
+    std::vector<Collider> colliders(leaves.size());
+    std::vector<std::string> leaf_places(leaves.size());
+    RenderMesh drawn;
+    for (std::size_t k = 0; k < leaves.size(); ++k) {
+        const Shape& shape = leaves[k].shape();
+        if (shape_type(shape) == ShapeType::multi_sphere) {
+            error = unwritten_shape_message(name, ShapeType::multi_sphere);
+            return false;
+        }
+        Collider& collider = colliders[k];
+        if (!make_shape_collider(writer, name, shape, body.type, collider, error)) return false;
+        Transform read;
+        leaf_places[k] = placement(writer, compose(to_gltf(writer.mapping, leaves[k].placement), collider.offset), read);
+        if (collider.render_mesh >= 0)
+            append_mesh(drawn, collider.make ? placed(collider.make(collider.make_size), read) : placed(collider.made, read));
+    }
+    const std::string motion = motion_of(writer, body);
+    if (!drawn.indices.empty())
+        body_members += ",\"mesh\":" + std::to_string(add_mesh(writer, drawn, TRIANGLES, static_cast<int>(body.type)));
+    if (!motion.empty()) body_members += ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" + motion + "}}";
+    const HeldInGltf held{body.type != BodyType::static_, filter >= 0};
+    body_members += body_extras(writer, body, shape_extras, body.type == BodyType::static_, body_read, nullptr, held);
+    const int node = add_node(writer, name, body_members);
+    std::vector<int> children;
+    for (std::size_t k = 0; k < leaves.size(); ++k) {
+        const Collider& collider = colliders[k];
+        std::string members = leaf_places[k] + ",\"extensions\":{\"KHR_physics_rigid_bodies\":{" +
+                              collider_member(writer, body, collider.geometry, filter) + "}}";
+        if (!collider.extras.empty()) members += ",\"extras\":{\"morvex\":{" + collider.extras + "}}";
+        children.push_back(add_node(writer, name + " shape " + std::to_string(k + 1), members));
+    }
+    add_children(writer, node, children);
+    add_body_node(writer, name, node, body_read, roots);
     return true;
 }
 
@@ -533,7 +858,35 @@ void append_names(std::string& text, const char* key, const std::vector<const st
     text += ']';
 }
 
-std::string root_extras(const Scene& scene) {
+// A physics-02 scene says so, with its world's gravity and the solver settings that are not Bullet's defaults.
+std::string world_extras(Writer& writer, const Scene& scene) {
+    if (scene.schema != DocumentSchema::physics_02) return "";
+    std::string world;
+    if (scene.world.has_gravity) {
+        world += "\"gravity\":";
+        writer.finite = append_triple(world, scene.world.gravity) && writer.finite;
+    }
+    const SolverSettings defaults;
+    std::string solver;
+    for (const SolverNumberKey& key : SOLVER_NUMBER_KEYS) {
+        const double value = scene.world.solver.*key.member;
+        if (value == defaults.*key.member && std::signbit(value) == std::signbit(defaults.*key.member)) continue;
+        separate(solver);
+        solver += number_member(writer, key.key, value);
+    }
+    for (const SolverIntegerKey& key : SOLVER_INTEGER_KEYS) {
+        if (scene.world.solver.*key.member == defaults.*key.member) continue;
+        separate(solver);
+        solver += std::string("\"") + key.key + "\":" + std::to_string(scene.world.solver.*key.member);
+    }
+    if (!solver.empty()) {
+        separate(world);
+        world += "\"solver\":{" + solver + "}";
+    }
+    return ",\"schema\":\"physics-02\"" + (world.empty() ? "" : ",\"world\":{" + world + "}");
+}
+
+std::string root_extras(Writer& writer, const Scene& scene) {
     const CoordinateSystem& system = scene.coordinate_system;
     std::string text = std::string(",\"extras\":{\"morvex\":{\"coordinate_system\":[\"") + to_name(system.x) + "\",\"" +
                        to_name(system.y) + "\",\"" + to_name(system.z) + "\"],";
@@ -543,6 +896,8 @@ std::string root_extras(const Scene& scene) {
     append_names(text, "bodies", bodies);
     text += ',';
     append_names(text, "constraints", constraints);
+    text += world_extras(writer, scene);
+    if (scene.schema == DocumentSchema::physics_02) writer.finite = append_constraint_heads(scene, text) && writer.finite;
     return text + "}}";
 }
 
@@ -555,6 +910,7 @@ std::string extension_objects(const Writer& writer) {
     std::string shapes, physics;
     append_list(shapes, "shapes", writer.shapes);
     append_list(physics, "physicsMaterials", writer.materials);
+    append_list(physics, "collisionFilters", writer.filters);
     append_list(physics, "physicsJoints", writer.joints);
     std::string text;
     if (!shapes.empty()) text += "\"KHR_implicit_shapes\":{" + shapes.substr(1) + "}";
@@ -592,7 +948,7 @@ void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) 
     }
     if (!writer.meshes.empty()) append_list(json, "materials", materials);
     json += extension_objects(writer);
-    json += root_extras(writer.scene);
+    json += root_extras(writer, writer.scene);
 }
 
 }  // namespace
@@ -600,15 +956,16 @@ void assemble(Writer& writer, const std::vector<int>& roots, std::string& json) 
 bool write_gltf(const Scene& scene, GltfParts& parts, std::string& error) {
     // Bullet's hull computer, which makes the hulls' render meshes, is never given one.
     if (!check_finite(scene, error)) return false;
-    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, {}, true};
+    Writer writer{scene, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, parts.binary, {}, {}, {}, {}, 0, {},
+                  parts.warnings, {}, {}, true};
     if (!make_frame_mapping(scene.coordinate_system, writer.mapping, error)) return false;
     std::vector<int> roots;
-    for (const auto& [name, body] : scene.bodies) {
-        if (!write_body(writer, name, body, roots, error)) return false;
-    }
-    for (const auto& [name, constraint] : scene.constraints) {
-        if (!write_constraint(writer, name, constraint, error)) return false;
-    }
+    const bool written = visit_in_order(scene, scene.bodies, scene.body_order, [&](const auto& entry) {
+        return write_body(writer, entry.first, entry.second, roots, error);
+    }) && visit_in_order(scene, scene.constraints, scene.constraint_order, [&](const auto& entry) {
+        return write_constraint(writer, entry.first, entry.second, error);
+    });
+    if (!written) return false;
     assemble(writer, roots, parts.json);
     if (!writer.finite) {
         error = NOT_FINITE_MESSAGE;

@@ -128,6 +128,14 @@ RenderMesh cylinder_mesh(double radius, double length) {
     return mesh;
 }
 
+RenderMesh cone_mesh(double radius, double length) {
+    RenderMesh mesh;
+    const double top = 0.5 * length, slant = std::sqrt(radius * radius + length * length);
+    revolve(mesh, {{0.0, -top, 0.0, -1.0}, {radius, -top, 0.0, -1.0}});
+    revolve(mesh, {{radius, -top, length / slant, radius / slant}, {0.0, top, length / slant, radius / slant}});
+    return mesh;
+}
+
 RenderMesh hull_mesh(const std::vector<Vec3>& points) {
     RenderMesh mesh;
     std::vector<std::vector<std::uint32_t>> faces;

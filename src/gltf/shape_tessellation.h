@@ -22,6 +22,8 @@ RenderMesh sphere_mesh(double radius);
 RenderMesh capsule_mesh(double radius, double length);
 // Of length 0, the disc, facing +y.
 RenderMesh cylinder_mesh(double radius, double length);
+// The base at -y, the tip at +y, as Bullet's cone stands.
+RenderMesh cone_mesh(double radius, double length);
 // The faces of the points' convex hull; empty for points that span no volume
 // and for points that are not all finite.
 RenderMesh hull_mesh(const std::vector<Vec3>& points);

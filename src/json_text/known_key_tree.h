@@ -1,7 +1,8 @@
 // The keys the document's schemas know, as a table of nodes: objects of fixed
 // keys, objects of named entries and arrays, each at a place of the document
 // below which some object has keys to check. known_keys.h, which the build
-// makes from the schema files, fills the table; node 0 is the document.
+// makes from the schema files, fills the tables: that of every schema and
+// that of physics-01 alone.
 #pragma once
 
 #include <string_view>
@@ -33,6 +34,14 @@ struct KeyNode {
     int first_branch;
     int branch_count;
     int child;
+};
+
+// The nodes of one tree, node 0 its document, and the keys and branches they
+// point into.
+struct KeyTable {
+    const KnownKey* keys;
+    const KeyBranch* branches;
+    const KeyNode* nodes;
 };
 
 }  // namespace morvex

@@ -1,5 +1,7 @@
-"""Writes the core's table of known keys (known_keys.h) from the document's schemas: every
-schemas/physics-*.json, merged into the tree the package's own walk follows (morvex_bullet/known_keys.py).
+"""Writes the core's tables of known keys (known_keys.h) from the document's schemas: that of
+every schemas/physics-*.json, merged into the tree the package's own walk follows
+(morvex_bullet/known_keys.py), and that of physics-01.json alone, whose documents are warned of
+the keys only later schemas know.
 
     known_keys_table.py SCHEMA_DIR PACKAGE_DIR OUTPUT DEPFILE
 
@@ -24,6 +26,10 @@ def package_module(package_dir, name):
     sys.modules[location.name] = module
     location.loader.exec_module(module)
     return module
+
+
+# The schema of documents without the physics-02 "$schema".
+FIRST_SCHEMA = "physics-01.json"
 
 
 def c_string(text):
@@ -57,20 +63,38 @@ class Table:
         return first, len(keys)
 
 
-def header(table, schema_files):
-    lines = ["// Made by known_keys_table.py from %s: do not edit." % ", ".join(schema_files),
-             "#pragma once", "", "#include \"json_text/known_key_tree.h\"", "", "namespace morvex {", "",
-             "inline constexpr KnownKey KNOWN_KEYS[] = {"]
+def table_lines(table, prefix):
+    """The arrays of a table and the KeyTable of them, named by prefix."""
+    lines = ["inline constexpr KnownKey %s_KNOWN_KEYS[] = {" % prefix]
     lines += ["    {%s, %d}," % (c_string(key), node) for key, node in table.keys] or ["    {\"\", -1},"]
-    lines += ["};", "", "inline constexpr KeyBranch KEY_BRANCHES[] = {"]
+    lines += ["};", "", "inline constexpr KeyBranch %s_KEY_BRANCHES[] = {" % prefix]
     lines += ["    {%s, %d, %d}," % (c_string(value), first, count) for value, first, count in table.branches] or \
              ["    {\"\", 0, 0},"]
-    lines += ["};", "", "inline constexpr KeyNode KEY_NODES[] = {"]
+    lines += ["};", "", "inline constexpr KeyNode %s_KEY_NODES[] = {" % prefix]
     lines += ["    {KeyNodeKind::%s, %d, %d, %s, %d, %d, %d}," % (kind, first_key, key_count, c_string(tested),
                                                              first_branch, branch_count, child)
               for kind, first_key, key_count, tested, first_branch, branch_count, child in table.nodes]
-    lines += ["};", "", "}  // namespace morvex", ""]
+    lines += ["};", "", "inline constexpr KeyTable %s_KEYS = {%s_KNOWN_KEYS, %s_KEY_BRANCHES, %s_KEY_NODES};"
+              % (prefix, prefix, prefix, prefix), ""]
+    return lines
+
+
+def header(tables, schema_files):
+    lines = ["// Made by known_keys_table.py from %s: do not edit." % ", ".join(schema_files),
+             "#pragma once", "", "#include \"json_text/known_key_tree.h\"", "", "namespace morvex {", ""]
+    for prefix, table in tables:
+        lines += table_lines(table, prefix)
+    lines += ["}  // namespace morvex", ""]
     return "\n".join(lines)
+
+
+def table_of(known_keys, schemas, schema_dir):
+    tree = known_keys.key_tree(schemas)
+    if tree is None:
+        sys.exit("known_keys_table.py: no schema in %s describes an object" % schema_dir)
+    table = Table()
+    table.add(tree)
+    return table
 
 
 def main(schema_dir, package_dir, output, depfile):
@@ -80,12 +104,12 @@ def main(schema_dir, package_dir, output, depfile):
     for path in schema_files:
         with open(path, encoding="utf-8") as source:
             schemas.append(json.load(source))
-    tree = known_keys.key_tree(schemas)
-    if tree is None:
-        sys.exit("known_keys_table.py: no schema in %s describes an object" % schema_dir)
-    table = Table()
-    table.add(tree)
-    text = header(table, [os.path.basename(path) for path in schema_files])
+    names = [os.path.basename(path) for path in schema_files]
+    if FIRST_SCHEMA not in names:
+        sys.exit("known_keys_table.py: no %s in %s" % (FIRST_SCHEMA, schema_dir))
+    tables = [("EVERY_SCHEMA", table_of(known_keys, schemas, schema_dir)),
+              ("PHYSICS_01", table_of(known_keys, [schemas[names.index(FIRST_SCHEMA)]], schema_dir))]
+    text = header(tables, names)
     with open(output, "w", encoding="utf-8") as target:
         target.write(text)
     sources = [schema_dir] + schema_files + [os.path.join(package_dir, name) for name in

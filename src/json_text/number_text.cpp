@@ -89,4 +89,10 @@ void append_index(std::string& text, std::uint32_t value) {
     text.append(digits, written.ptr);
 }
 
+void append_integer(std::string& text, std::int32_t value) {
+    char digits[11];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), value);
+    text.append(digits, written.ptr);
+}
+
 }  // namespace morvex

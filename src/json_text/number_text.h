@@ -11,5 +11,6 @@ namespace morvex {
 
 void append_double(std::string& text, double value);
 void append_index(std::string& text, std::uint32_t value);
+void append_integer(std::string& text, std::int32_t value);
 
 }  // namespace morvex

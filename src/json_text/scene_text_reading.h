@@ -34,8 +34,8 @@ struct TextReadingFault {
 // simdjson refuses what JSON does not allow, which json.loads takes all the
 // same: NaN and Infinity literals, ints beyond 64 bits, numbers beyond a
 // double's range, escapes of lone surrogates, nesting deeper than 1024;
-// then the caller reads the text as `load` does. A physics-02 document is
-// refused too. With warnings, a text read whole adds there the keys no schema
+// then the caller reads the text as `load` does. The document is read in the
+// schema its "$schema" names, as the Python document is. With warnings, a text read whole adds there the keys no schema
 // knows and its doubtful values.
 TextReading read_json_text(const char* text, std::size_t length, Scene& scene, TextReadingFault& fault,
                            TextWarnings* warnings = nullptr);

@@ -1,6 +1,8 @@
 // Scene -> JSON text, byte for byte what the package's json_text writes for
-// the document convert_to_json makes of the scene: its keys in that order,
-// "$schema" last, one line, or `indent` spaces per level when it is above 0.
+// the document convert_to_json_with_report makes of the scene in its schema:
+// its keys in that order, physics-02's elements in the scene's order and
+// physics-01's in name order, "$schema" last, one line, or `indent` spaces
+// per level when it is above 0.
 #pragma once
 
 #include <string>

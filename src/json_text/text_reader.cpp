@@ -140,6 +140,81 @@ bool read_double(TextReader& reader, double& value) {
     }
 }
 
+bool read_double3(TextReader& reader, Vec3& value) {
+    double components[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_double, components)) return false;
+    value = {components[0], components[1], components[2]};
+    return true;
+}
+
+bool read_int32(TextReader& reader, std::int32_t& value) {
+    const element current = reader.current;
+    switch (current.type()) {
+    case element_type::BOOL:
+        value = current.get_bool().value_unsafe() ? 1 : 0;
+        return true;
+    case element_type::INT64: {
+        const std::int64_t number = current.get_int64().value_unsafe();
+        if (number < INT32_MIN || number > INT32_MAX) break;
+        value = static_cast<std::int32_t>(number);
+        return true;
+    }
+    case element_type::UINT64:
+        break;
+    case element_type::DOUBLE: {
+        const double number = current.get_double().value_unsafe();
+        if (std::trunc(number) != number) return check_type(reader, element_type::INT64);
+        if (!(number >= INT32_MIN && number <= INT32_MAX)) break;
+        value = static_cast<std::int32_t>(number);
+        return true;
+    }
+    default:
+        return check_type(reader, element_type::INT64);
+    }
+    return fail(reader, FaultType::value_error, integer_range_message());
+}
+
+bool read_flag(TextReader& reader, bool& value) {
+    if (!check_type(reader, element_type::BOOL)) return false;
+    value = reader.current.get_bool().value_unsafe();
+    return true;
+}
+
+bool read_flag3(TextReader& reader, Flags3& flags) {
+    bool items[TRIPLE_LENGTH];
+    if (!check_triple(reader) || !read_items(reader, read_flag, items)) return false;
+    flags = {items[0], items[1], items[2]};
+    return true;
+}
+
+bool read_named_value(TextReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value) {
+    std::string_view text;
+    if (!read_text(reader, text)) return false;
+    if (value_of_name(table, count, text, value)) return true;
+    return fail(reader, FaultType::value_error, unknown_enum_message(text));
+}
+
+bool read_named_bits(TextReader& reader, const NamedValue* table, std::size_t count, std::int32_t& bits) {
+    if (!check_type(reader, element_type::ARRAY)) return false;
+    bits = 0;
+    std::size_t index = 0;
+    const simdjson::dom::array items = reader.current.get_array().value_unsafe();
+    for (const element item : items) {
+        std::int32_t bit = 0;
+        const element list = reader.current;
+        reader.current = item;
+        const bool named = read_named_value(reader, table, count, bit);
+        reader.current = list;
+        if (!named) {
+            reader.path.push_front(std::to_string(index));
+            return false;
+        }
+        bits |= bit;
+        ++index;
+    }
+    return true;
+}
+
 bool read_string(TextReader& reader, std::string& value) {
     std::string_view text;
     if (!read_text(reader, text)) return false;

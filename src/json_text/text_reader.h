@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/body_state_names.h"
 #include "scene/enum_names.h"
 #include "scene/reading_messages.h"
 #include "scene/scene.h"
@@ -30,6 +31,8 @@ struct TextReader {
     // Where entries read whole add the lines of their doubtful values; none
     // are looked for without it.
     std::vector<std::string>* doubtful_values = nullptr;
+    DocumentSchema schema = DocumentSchema::physics_01;  // of the document, once its "$schema" is read
+    int compound_depth = 0;                               // of the shape under reading
 };
 
 template <typename Value>
@@ -68,6 +71,16 @@ bool read_element(TextReader& reader, const char* key, simdjson::dom::element va
     if (read_value(reader, value, read, destination)) return true;
     reader.path.push_front(key);
     return false;
+}
+
+// A key that may be absent; `present` says whether it was there.
+template <typename Value>
+bool read_present(TextReader& reader, const char* key, TextValueReader<Value> read, Value& destination,
+                  bool& present) {
+    simdjson::dom::element value;
+    present = lookup(reader, key, value);
+    if (present) return read_element(reader, key, value, read, destination);
+    return reader.message.empty();
 }
 
 template <typename Value>
@@ -117,6 +130,15 @@ bool read_number(TextReader& reader, Number& value) {
     return true;
 }
 
+// A triple of numbers kept in doubles, as angles are.
+bool read_double3(TextReader& reader, Vec3& value);
+// An int of 32 bits where the schema has an integer: `load` makes a whole
+// float there an int, and a bool is an int in Python.
+bool read_int32(TextReader& reader, std::int32_t& value);
+// true or false, and three of them.
+bool read_flag(TextReader& reader, bool& value);
+bool read_flag3(TextReader& reader, Flags3& flags);
+
 bool read_string(TextReader& reader, std::string& value);
 bool read_float3(TextReader& reader, Vec3& value);
 bool read_basis(TextReader& reader, Vec3 (&basis)[3]);
@@ -126,6 +148,11 @@ bool read_coordinate_system(TextReader& reader, CoordinateSystem& value);
 
 // The text of a string; simdjson has checked its UTF-8.
 bool read_text(TextReader& reader, std::string_view& text);
+
+// A string naming an entry of the table, and an array of such strings whose
+// values are or-ed together.
+bool read_named_value(TextReader& reader, const NamedValue* table, std::size_t count, std::int32_t& value);
+bool read_named_bits(TextReader& reader, const NamedValue* table, std::size_t count, std::int32_t& bits);
 
 // A string naming an entry of the enumeration's table.
 template <typename Enum>

@@ -3,6 +3,9 @@
 #include "json_text/known_keys.h"
 #include "json_text/text_reader.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace morvex {
 namespace {
 
@@ -14,6 +17,7 @@ using simdjson::dom::element_type;
 constexpr int MAX_KEYS_VISITED = 64;
 
 struct KeyWalk {
+    const KeyTable& table;
     std::string path;
     std::vector<UnknownKey>& found;
 };
@@ -53,8 +57,9 @@ void walk_below(KeyWalk& walk_state, std::string_view key, int node_index, eleme
 }
 
 // The keys known in the object: its branch's for the tested key's value.
-void known_keys_of(const KeyNode& node, simdjson::dom::object object, const KnownKey*& known, int& count) {
-    known = KNOWN_KEYS + node.first_key;
+void known_keys_of(const KeyTable& table, const KeyNode& node, simdjson::dom::object object, const KnownKey*& known,
+                   int& count) {
+    known = table.keys + node.first_key;
     count = node.key_count;
     if (node.tested.empty()) return;
     // A default element has no document to ask its type: only a found one is looked at (a
@@ -69,9 +74,9 @@ void known_keys_of(const KeyNode& node, simdjson::dom::object object, const Know
     if (!found || tested.type() != element_type::STRING) return;
     const std::string_view value = tested.get_string().value_unsafe();
     for (int i = 0; i < node.branch_count; ++i) {
-        const KeyBranch& branch = KEY_BRANCHES[node.first_branch + i];
+        const KeyBranch& branch = table.branches[node.first_branch + i];
         if (branch.value != value) continue;
-        known = KNOWN_KEYS + branch.first_key;
+        known = table.keys + branch.first_key;
         count = branch.key_count;
         return;
     }
@@ -80,7 +85,7 @@ void known_keys_of(const KeyNode& node, simdjson::dom::object object, const Know
 void walk_object(KeyWalk& walk_state, const KeyNode& node, simdjson::dom::object object) {
     const KnownKey* known = nullptr;
     int count = 0;
-    known_keys_of(node, object, known, count);
+    known_keys_of(walk_state.table, node, object, known, count);
     element values[MAX_KEYS_VISITED];
     bool present[MAX_KEYS_VISITED] = {};
     std::size_t place = 0;
@@ -101,7 +106,7 @@ void walk_object(KeyWalk& walk_state, const KeyNode& node, simdjson::dom::object
 }
 
 void walk(KeyWalk& walk_state, int node_index, element value) {
-    const KeyNode& node = KEY_NODES[node_index];
+    const KeyNode& node = walk_state.table.nodes[node_index];
     switch (node.kind) {
     case KeyNodeKind::object:
         if (value.type() == element_type::OBJECT) walk_object(walk_state, node, value.get_object().value_unsafe());
@@ -124,11 +129,24 @@ void walk(KeyWalk& walk_state, int node_index, element value) {
     }
 }
 
+void find_unknown_keys(const KeyTable& table, element document, std::vector<UnknownKey>& found) {
+    KeyWalk walk_state{table, std::string(), found};
+    walk(walk_state, 0, document);
+}
+
 }  // namespace
 
-void find_unknown_keys(element document, std::vector<UnknownKey>& found) {
-    KeyWalk walk_state{std::string(), found};
-    walk(walk_state, 0, document);
+void find_unknown_keys(element document, DocumentSchema schema, std::vector<UnknownKey>& found) {
+    if (schema == DocumentSchema::physics_02) return find_unknown_keys(EVERY_SCHEMA_KEYS, document, found);
+    const std::size_t first = found.size();
+    find_unknown_keys(PHYSICS_01_KEYS, document, found);
+    if (found.size() == first) return;
+    std::vector<UnknownKey> anywhere;
+    find_unknown_keys(EVERY_SCHEMA_KEYS, document, anywhere);
+    std::unordered_set<std::string_view> unknown_paths;
+    for (const UnknownKey& unknown : anywhere) unknown_paths.insert(unknown.path);
+    for (std::size_t i = first; i < found.size(); ++i)
+        found[i].later_schema_key = unknown_paths.count(found[i].path) == 0;
 }
 
 }  // namespace morvex

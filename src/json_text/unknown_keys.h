@@ -1,4 +1,4 @@
-// The keys of a parsed JSON document that no schema of the document knows:
+// The keys of a parsed JSON document that the document's schema does not know:
 // the reader ignores them, so a misspelt optional key silently gives its
 // default. The order is that of the package's walk: an object's unknown keys
 // in the text's order, then those below its known keys in the schemas' order.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json_text/known_key_tree.h"
+#include "scene/scene.h"
 
 namespace morvex {
 
@@ -18,8 +19,12 @@ struct UnknownKey {
     std::string key;
     const KnownKey* known;  // the keys known in its object
     int known_count;
+    // A key of a later schema in a document of physics-01, which ignores it.
+    bool later_schema_key = false;
 };
 
-void find_unknown_keys(simdjson::dom::element document, std::vector<UnknownKey>& found);
+// Of a physics-02 document the keys no schema knows; of any other those
+// physics-01 does not know, among them those a later schema knows, marked.
+void find_unknown_keys(simdjson::dom::element document, DocumentSchema schema, std::vector<UnknownKey>& found);
 
 }  // namespace morvex

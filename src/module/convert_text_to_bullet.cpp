@@ -37,20 +37,29 @@ bool text_of(PyObject* text, std::string_view& utf8, bool& has_utf8) {
     return true;
 }
 
-// (path, key, the keys known there) of each unknown key.
+// The tuple of the keys known where the key is, or None for a key of a later
+// schema in a physics-01 document.
+PyObject* known_keys_of(const UnknownKey& unknown) {
+    if (unknown.later_schema_key) Py_RETURN_NONE;
+    PyRef known(PyTuple_New(unknown.known_count));
+    if (!known) return nullptr;
+    for (int k = 0; k < unknown.known_count; ++k) {
+        const std::string_view key = unknown.known[k].key;
+        PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
+        if (!text) return nullptr;
+        PyTuple_SET_ITEM(known.get(), k, text);
+    }
+    return known.release();
+}
+
+// (path, key, the keys known there or None) of each unknown key.
 PyObject* unknown_key_list(const std::vector<UnknownKey>& unknown_keys) {
     PyRef list(PyList_New(static_cast<Py_ssize_t>(unknown_keys.size())));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < unknown_keys.size(); ++i) {
         const UnknownKey& unknown = unknown_keys[i];
-        PyRef known(PyTuple_New(unknown.known_count));
+        PyRef known(known_keys_of(unknown));
         if (!known) return nullptr;
-        for (int k = 0; k < unknown.known_count; ++k) {
-            const std::string_view key = unknown.known[k].key;
-            PyObject* text = PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size()));
-            if (!text) return nullptr;
-            PyTuple_SET_ITEM(known.get(), k, text);
-        }
         PyObject* item = Py_BuildValue("(s#s#O)", unknown.path.data(), static_cast<Py_ssize_t>(unknown.path.size()),
                                        unknown.key.data(), static_cast<Py_ssize_t>(unknown.key.size()), known.get());
         if (!item) return nullptr;

@@ -26,21 +26,28 @@ bool names_are_utf8(const Map& elements) {
 
 }  // namespace
 
-PyObject* convert_to_gltf(PyObject* source, bool binary) {
+PyObject* convert_to_gltf(PyObject* source, bool binary, DocumentSchema schema) {
     try {
         Scene scene;
-        const bool read = PyBytes_Check(source) ? read_bullet_argument(source, scene)
+        ReadingOptions options;
+        options.schema = schema;
+        ReadingReport report;
+        const bool read = PyBytes_Check(source) ? read_bullet_argument(source, options, scene, report)
                                                 : read_document_argument(source, scene);
         if (!read || !names_are_utf8(scene.bodies) || !names_are_utf8(scene.constraints)) return nullptr;
         std::vector<char> bytes;
         std::string error;
         bool written = false;
+        GltfParts parts;
         {
             InterpreterUnlock unlock;
-            GltfParts parts;
             written = write_gltf(scene, parts, error);
             if (written && binary) written = make_glb(parts, bytes, error);
             if (written && !binary) bytes = make_gltf_text(parts);
+        }
+        if (written) {
+            for (const std::string& warning : parts.warnings)
+                if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) < 0) return nullptr;
         }
         return written_bytes(written, bytes, error);
     } catch (const std::exception&) {

@@ -43,12 +43,13 @@ PyObject* bytes_count_and_report(const TextBlocks& text, const Scene& scene, con
 
 }  // namespace
 
-PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsupported) {
+PyObject* convert_to_json_text(PyObject* data, PyObject* indent, bool skip_unsupported, DocumentSchema schema) {
     make_exception_state();
     try {
         int spaces = 0;
         ReadingOptions options;
         options.skip_unsupported = skip_unsupported;
+        options.schema = schema;
         options.constraint_class_in_messages = true;
         Scene scene;
         ReadingReport report;

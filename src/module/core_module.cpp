@@ -42,24 +42,31 @@ PyObject* convert_to_json_with_report_entry(PyObject*, PyObject* arguments, PyOb
 PyObject* convert_text_to_bullet_entry(PyObject*, PyObject* text) { return morvex::convert_text_to_bullet(text); }
 
 PyObject* convert_to_json_text_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"data", "indent", "skip_unsupported", nullptr};
+    static const char* keyword_names[] = {"data", "indent", "skip_unsupported", "schema", nullptr};
     PyObject* data = nullptr;
     PyObject* indent = Py_None;
     int skip_unsupported = 0;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Op:convert_to_json_text",
-                                     const_cast<char**>(keyword_names), &data, &indent, &skip_unsupported))
+    const char* schema_name = "physics-01";
+    morvex::DocumentSchema schema = morvex::DocumentSchema::physics_01;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|Ops:convert_to_json_text",
+                                     const_cast<char**>(keyword_names), &data, &indent, &skip_unsupported,
+                                     &schema_name) ||
+        !parse_schema(schema_name, schema))
         return nullptr;
-    return morvex::convert_to_json_text(data, indent, skip_unsupported != 0);
+    return morvex::convert_to_json_text(data, indent, skip_unsupported != 0, schema);
 }
 
 PyObject* convert_to_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
-    static const char* keyword_names[] = {"source", "binary", nullptr};
+    static const char* keyword_names[] = {"source", "binary", "schema", nullptr};
     PyObject* source = nullptr;
     int binary = 1;
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|p:convert_to_gltf", const_cast<char**>(keyword_names),
-                                     &source, &binary))
+    const char* schema_name = "physics-01";
+    morvex::DocumentSchema schema = morvex::DocumentSchema::physics_01;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O|ps:convert_to_gltf", const_cast<char**>(keyword_names),
+                                     &source, &binary, &schema_name) ||
+        !parse_schema(schema_name, schema))
         return nullptr;
-    return morvex::convert_to_gltf(source, binary != 0);
+    return morvex::convert_to_gltf(source, binary != 0, schema);
 }
 
 PyObject* convert_from_gltf_entry(PyObject*, PyObject* arguments, PyObject* keywords) {
@@ -86,16 +93,18 @@ PyMethodDef MODULE_METHODS[] = {
      "the document has no form for instead of failing; schema 'physics-02' gives the whole world in the file's "
      "order"},
     {"convert_text_to_bullet", convert_text_to_bullet_entry, METH_O,
-     "(bullet binary, body count, unknown keys as (path, key, known keys), doubtful values) from JSON text "
+     "(bullet binary, body count, unknown keys as (path, key, known keys or None for a key only a later schema "
+     "knows), doubtful values) from JSON text "
      "(str or UTF-8 bytes); None for text to read with json.loads"},
     {"convert_to_json_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_json_text_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(JSON text of the document, body count, report of what it leaves out) from bullet binary; "
-     "skip_unsupported as for convert_to_json_with_report"},
+     "skip_unsupported and schema as for convert_to_json_with_report"},
     {"convert_to_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_to_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
-     "glTF 2.0 with the physics extensions from a document or bullet binary: GLB bytes, or with binary=False "
-     "the glTF JSON text (UTF-8 bytes) with its buffer as a data: URI"},
+     "glTF 2.0 with the physics extensions from a document or bullet binary (read in schema, 'physics-01' or "
+     "'physics-02'): GLB bytes, or with binary=False the glTF JSON text (UTF-8 bytes) with its buffer as a data: "
+     "URI; what glTF holds less exactly than the scene is warned of"},
     {"convert_from_gltf", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert_from_gltf_entry)),
      METH_VARARGS | METH_KEYWORDS,
      "(document, report) from GLB or glTF JSON bytes with the physics extensions; buffers: per buffers[] item "

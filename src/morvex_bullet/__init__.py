@@ -77,7 +77,7 @@ def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] =
                  skip_unsupported: bool = False, schema: str = "physics-02") -> str:
     """The JSON text `save` writes for .bullet bytes or for a document, without the final
     newline: one line, or `indent` spaces per level. What it leaves out of Bullet data,
-    skip_unsupported and schema, as for to_json; physics-01 text is made without the document."""
+    skip_unsupported and schema, as for to_json; the text of Bullet data is made without the document."""
     with noting_reasons():
         if isinstance(data, bytes):
             (text, _), _, report = json_file_of_bullet(data, indent, skip_unsupported, schema)
@@ -86,20 +86,24 @@ def to_json_text(data: _Union[bytes, _Dict[str, _Any]], indent: _Optional[int] =
         return json_text.dumps(data, indent)
 
 
-def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes]) -> bytes:
+def to_gltf(scene: _Union[_Dict[str, _Any], str, bytes], schema: str = "physics-02") -> bytes:
     """GLB bytes, glTF 2.0 with KHR_implicit_shapes and KHR_physics_rigid_bodies, of a scene
-    document, its JSON text or .bullet bytes: a node per body with its collider and a render
-    mesh, joints for the constraints, and in extras what glTF cannot hold exactly."""
+    document, its JSON text or .bullet bytes (read as physics-02, or as physics-01 with
+    schema="physics-01"): a node per body with its colliders and a render mesh, joints for the
+    constraints, and in extras what glTF cannot hold exactly."""
     with noting_reasons():
-        return gltf_of(scene)
+        return gltf_of(scene, schema=schema)
 
 
 def from_gltf(data: bytes, skip_unsupported: bool = False, max_document_size: _Optional[int] = None,
               allow_empty: bool = False) -> _Dict[str, _Any]:
     """The scene document of GLB bytes or glTF JSON bytes with the physics extensions (buffers
     in the data: a uri naming a file raises ValueError; `load` reads the .bin files beside a
-    .gltf). What the document cannot hold (cones, several colliders on one body, cone limits,
-    drives, ...) raises ValueError naming the node; with skip_unsupported it is left out, and
+    .gltf), a physics-02 document where the file holds what only physics-02 can (cones, planes,
+    several colliders on one body, triggers, filters, velocities, an inertiaDiagonal that is not the
+    shape's own) or this writer wrote one. What
+    the document cannot hold (tapered capsules, cone limits, drives, ...) raises ValueError naming
+    the node; with skip_unsupported it is left out, and
     what was left out, with masses made from volumes, is said in one LeftOutWarning. A number
     that is not finite raises ValueError naming the node. Bodies that share a mesh share its
     reading; a document that would take more than max_document_size bytes of memory (None: 64

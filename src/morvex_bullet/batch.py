@@ -68,7 +68,7 @@ def convert_file(source: str, output: str, to: str, indent: Optional[int] = None
                                                    gltf_binary=not output.lower().endswith(".gltf"), schema=schema)
     except FILE_ERRORS as error:
         skippable = isinstance(error, ValueError) and not skip_unsupported and to != "bullet" and \
-            converts_leaving_out(data, directory, PHYSICS_01 if to == "gltf" else schema)
+            converts_leaving_out(data, directory, schema)
         return Outcome(source, None, error_message(error), 0, skippable=skippable, note=check_reason(error))
     if strict and found:
         return Outcome(source, None, "%d %s (--strict)" % (len(found), plural(len(found), "warning")), 0,
@@ -124,7 +124,7 @@ def converted(data: bytes, to: str, indent: Optional[int] = None, skip_unsupport
     """The .json or glTF file's contents for an input file's contents, the scene's body count and
     what the document left out, made without the document (but for glTF)."""
     if to == "gltf":
-        document, left_out = document_and_report(data, skip_unsupported, schema=PHYSICS_01)
+        document, left_out = document_and_report(data, skip_unsupported, schema=schema)
         return (_core.convert_to_gltf(document, gltf_binary),), len(document["bodies"]), left_out
     if not is_bullet(data):
         raise ValueError("expected Bullet data, got %s" % content_kind(data))

@@ -18,7 +18,7 @@ from .findings import bounded
 from .gltf_files import asset_directory
 from .left_out import warning_lines
 from .output_writing import STDOUT_NAME, write_standard_text
-from .schema import PHYSICS_01, PHYSICS_02, SCHEMA_NAMES
+from .schema import PHYSICS_02, SCHEMA_NAMES
 from .standard_streams import say, settled
 from .validation import FileReport, validate_file, validate_files, validation_pool
 from .version import VERSION
@@ -156,9 +156,8 @@ def build_parser() -> argparse.ArgumentParser:
         if to == "json":
             command.add_argument("--indent", type=count(0), default=0, metavar="N",
                                  help="indent nested values by N spaces (default 0: one line)")
-            command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
-                                 help="the document's schema for .bullet inputs: physics-02, the whole world in the "
-                                      "file's order (default), or physics-01")
+        if to in ("json", "gltf"):
+            add_schema_choice(command)
         command.set_defaults(run=run_conversion, to=to, parser=command)
 
     info = commands.add_parser("info", help="describe scenes",
@@ -166,6 +165,7 @@ def build_parser() -> argparse.ArgumentParser:
                                            "constraints, triangles, coordinate system, bounds and sizes.")
     info.add_argument("files", nargs="+", metavar="FILE", help=".json or .bullet file; - for standard input")
     add_skip_unsupported(info, "describe")
+    add_schema_choice(info)
     info.set_defaults(run=run_info, parser=info)
 
     validate = commands.add_parser(
@@ -188,6 +188,7 @@ def build_parser() -> argparse.ArgumentParser:
                                   description="Draws the scene seen from above and from the front.")
     preview.add_argument("file", metavar="FILE", help=".json or .bullet file; - for standard input")
     add_skip_unsupported(preview, "draw")
+    add_schema_choice(preview)
     preview.add_argument("-o", "--output", metavar="PICTURE",
                          help="picture to write, .png or .jpg (.jpeg); default: FILE's name with the "
                               "suffix .png (needed for standard input)")
@@ -195,11 +196,17 @@ def build_parser() -> argparse.ArgumentParser:
     return parser
 
 
+def add_schema_choice(command: argparse.ArgumentParser) -> None:
+    command.add_argument("--schema", choices=SCHEMA_NAMES, default=PHYSICS_02,
+                         help="the document's schema for .bullet inputs: physics-02, the whole world in the "
+                              "file's order (default), or physics-01")
+
+
 def add_skip_unsupported(command: argparse.ArgumentParser, verb: str) -> None:
     command.add_argument("--skip-unsupported", action="store_true",
                          help="leave out what the document has no form for (of .bullet inputs: constraints of other "
-                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: cones, "
-                              "several colliders on one body, drives...) and %s the rest; each file says what it "
+                              "kinds, compounds of several shapes, shapes of other kinds; of glTF inputs: tapered "
+                              "capsules, cone limits, drives...) and %s the rest; each file says what it "
                               "left out" % verb)
 
 
@@ -410,9 +417,10 @@ def report_error(source: str, error: BaseException, hint: str = "") -> None:
         report(source, "note: " + reason)
 
 
-def loaded_documents(paths: Sequence[str], skip: bool) -> Iterator[Tuple[str, Any, int]]:
-    """Each file's path, document and size; a file that cannot be read is reported and its
-    document is None, what a document leaves out is warned of (skip: skip_unsupported). Documents
+def loaded_documents(paths: Sequence[str], skip: bool, schema: str) -> Iterator[Tuple[str, Any, int]]:
+    """Each file's path, document (of Bullet data, in the schema named) and size; a file that
+    cannot be read is reported and its document is None, what a document leaves out is warned of
+    (skip: skip_unsupported). Documents
     of JSON text are not checked by the module here: converting a large scene costs seconds, so
     `failure` checks only those that describing or drawing fails on."""
     for path in paths:
@@ -420,9 +428,9 @@ def loaded_documents(paths: Sequence[str], skip: bool) -> Iterator[Tuple[str, An
         directory = asset_directory(path)
         try:
             data = read_source(path)
-            document, left_out = document_and_report(data, skip, directory, schema=PHYSICS_01)
+            document, left_out = document_and_report(data, skip, directory, schema=schema)
         except FILE_ERRORS as error:
-            skippable = isinstance(error, ValueError) and not skip and converts_leaving_out(data, directory, PHYSICS_01)
+            skippable = isinstance(error, ValueError) and not skip and converts_leaving_out(data, directory, schema)
             report_error(shown_name(path), error, SKIP_HINT if skippable else "")
             yield path, None, 0
             continue
@@ -447,7 +455,7 @@ def run_info(arguments: argparse.Namespace) -> int:
     from .summary import describe_scene
     failed = False
     shown = 0
-    for path, document, size in loaded_documents(arguments.files, arguments.skip_unsupported):
+    for path, document, size in loaded_documents(arguments.files, arguments.skip_unsupported, arguments.schema):
         if document is None:
             failed = True
             continue
@@ -509,7 +517,7 @@ def run_preview(arguments: argparse.Namespace) -> int:
     suffix = os.path.splitext(output)[1].lower()
     if suffix not in PICTURE_FORMATS:
         raise UsageError("pictures are .png or .jpg (.jpeg), not %s" % (suffix or "without a suffix"))
-    for path, document, _ in loaded_documents([arguments.file], arguments.skip_unsupported):
+    for path, document, _ in loaded_documents([arguments.file], arguments.skip_unsupported, arguments.schema):
         if document is None:
             return 1
         try:

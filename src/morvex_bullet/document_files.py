@@ -14,12 +14,12 @@ import _morvex_bullet_api
 from . import _core, json_text
 from .gltf_files import asset_directory, gltf_document_and_report, document_from_gltf, is_gltf
 from .left_out import Report, warn_left_out
-from .schema import PHYSICS_01, PHYSICS_02, checked_schema_name, schema_name_of, shared_schema
+from .schema import PHYSICS_02, checked_schema_name, schema_name_of, shared_schema
 from .number_types import Converter, number_converter
 from .check_reasons import noting_reasons
 from .doubtful_values import scene_doubt_lines
-from .findings import warn_of
-from .unknown_keys import unknown_key_line, unknown_key_lines
+from .findings import finding_line, warn_of
+from .unknown_keys import PHYSICS_02_KEY, unknown_key_line, unknown_key_lines
 
 Document = Dict[str, Any]
 
@@ -61,11 +61,11 @@ def typed_numbers(value: Any) -> Any:
     return _typed_numbers[name](value)
 
 
-def document_from_data(data: bytes, directory: Optional[str] = None) -> Any:
+def document_from_data(data: bytes, directory: Optional[str] = None, schema: str = PHYSICS_02) -> Any:
     """The document in a file's contents: Bullet bytes and glTF (whose .bin files are in
     directory; with None, glTF's buffers must be in the data) are converted, anything else is
-    JSON text. Bullet data is read as physics-01, whose shapes info, preview and validate know."""
-    return document_and_report(data, directory=directory, schema=PHYSICS_01)[0]
+    JSON text. Bullet data is read in the schema named."""
+    return document_and_report(data, directory=directory, schema=schema)[0]
 
 
 def document_and_report(data: bytes, skip_unsupported: bool = False, directory: Optional[str] = None,
@@ -100,7 +100,8 @@ def bullet_from_text(text: Union[str, bytes]) -> Tuple[bytes, int, List[str]]:
     converted = _core.convert_text_to_bullet(text)
     if converted is not None:
         data, bodies, unknown_keys, doubts = converted
-        return data, bodies, [unknown_key_line(*unknown) for unknown in unknown_keys] + doubts
+        return data, bodies, [unknown_key_line(path, key, known) if known is not None else
+                              finding_line(path, PHYSICS_02_KEY) for path, key, known in unknown_keys] + doubts
     document = document_from_text(text)
     data = _morvex_bullet_api.convert_from_json(document)
     return data, len(document["bodies"]), conversion_warnings(document)
@@ -121,12 +122,9 @@ def conversion_warnings(document: Document) -> List[str]:
 
 def json_file_of_bullet(data: bytes, indent: Optional[int] = None, skip_unsupported: bool = False,
                         schema: str = PHYSICS_02) -> Tuple[Contents, int, Report]:
-    """The JSON file of Bullet data, the scene's body count and what the document leaves out.
-    physics-01 is made without the document; physics-02 goes through it for now."""
-    if checked_schema_name(schema) == PHYSICS_02:
-        document, report = _core.convert_to_json_with_report(data, skip_unsupported, schema)
-        return json_file_contents(document, indent), len(document["bodies"]), report
-    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported)
+    """The JSON file of Bullet data, the scene's body count and what the document leaves out,
+    made without the document."""
+    text, bodies, report = _core.convert_to_json_text(data, indent, skip_unsupported, checked_schema_name(schema))
     return (text, b"\n"), bodies, report
 
 
@@ -151,9 +149,9 @@ def load(path: str, skip_unsupported: bool = False, max_document_size: Optional[
         return document
 
 
-def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
-    """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data or
-    glTF."""
+def gltf_of(value: Union[Document, str, bytes], binary: bool = True, schema: str = PHYSICS_02) -> bytes:
+    """GLB data (or with binary False glTF JSON text) of a document, its JSON text, Bullet data
+    (read in the schema named) or glTF."""
     source: Union[Document, bytes]
     if isinstance(value, bytes) and is_bullet(value):
         source = value
@@ -163,7 +161,7 @@ def gltf_of(value: Union[Document, str, bytes], binary: bool = True) -> bytes:
         source = document_from_text(value)
     else:
         return with_typed_numbers(lambda document: _core.convert_to_gltf(document, binary), value)
-    result: bytes = _core.convert_to_gltf(source, binary)
+    result: bytes = _core.convert_to_gltf(source, binary, schema)
     return result
 
 

@@ -8,7 +8,8 @@ picture is made, so the package works without them.
 import math
 import warnings
 
-from .summary import AXIS_ROWS, BODY_TYPES, DEFAULT_COORDINATE_SYSTEM, IDENTITY_TRANSFORM, SHAPE_KINDS
+from .summary import (AXIS_ROWS, BODY_TYPES, DEFAULT_COORDINATE_SYSTEM, IDENTITY_TRANSFORM, SHAPE_KINDS, UNIT_SCALING,
+                      placed_shapes, scaled_points)
 
 BODY_COLOURS = {"static": "#5f6b77", "dynamic": "#0072b2", "kinematic": "#d55e00"}
 CONSTRAINT_COLOUR = "#009e73"
@@ -69,33 +70,45 @@ def _import_plotting():
 
 
 class _SceneArrays:
-    """The bodies of a document as arrays: each body's shape placed in the world
-    (origin and local axes as rows), its type, and the parameters of each kind."""
+    """The bodies of a document as arrays of the pieces drawn: each piece's shape placed in
+    the world (origin and local axes as rows), the body it belongs to (`owners`), and the
+    parameters of each kind. A body's shape is one piece; a compound's are its children, a
+    multi-sphere's its spheres. Planes are kept apart: they are drawn as lines."""
 
     def __init__(self, np, document):
         bodies = document["bodies"]
         self.names = list(bodies)
-        body_transforms = [body["transform"] for body in bodies.values()]
-        shapes = [body["shape"] for body in bodies.values()]
-        shape_transforms = [shape.get("transform", IDENTITY_TRANSFORM) for shape in shapes]
+        self.types = [body["type"] for body in bodies.values()]
+        owners, shapes, body_transforms, shape_transforms = [], [], [], []
+        self.planes = []
+        for index, body in enumerate(bodies.values()):
+            for shape, body_transform, shape_transform in _pieces(body):
+                if shape["type"] == "plane":
+                    self.planes.append((index,) + _world_plane(shape, body_transform))
+                    continue
+                owners.append(index)
+                shapes.append(shape)
+                body_transforms.append(body_transform)
+                shape_transforms.append(shape_transform)
         count = len(shapes)
+        self.owners = np.array(owners, dtype=int)
         body_rows = np.array([t["basis"] for t in body_transforms], dtype=float).reshape(count, 3, 3)
         body_origins = np.array([t["translation"] for t in body_transforms], dtype=float).reshape(count, 3)
         shape_rows = np.array([t["basis"] for t in shape_transforms], dtype=float).reshape(count, 3, 3)
         shape_origins = np.array([t["translation"] for t in shape_transforms], dtype=float).reshape(count, 3)
         self.rows = shape_rows @ body_rows
         self.origins = body_origins + np.einsum("ni,nij->nj", shape_origins, body_rows)
-        self.types = [body["type"] for body in bodies.values()]
-        self.type_codes = np.array([BODY_TYPES.index(t) for t in self.types], dtype=int)
+        self.type_codes = np.array([BODY_TYPES.index(t) for t in self.types], dtype=int)[self.owners]
         kinds = [shape["type"] for shape in shapes]
         self.kind_indices = {kind: np.array([i for i, k in enumerate(kinds) if k == kind], dtype=int)
                              for kind in SHAPE_KINDS}
         self.shapes = shapes
         self.box_extents = np.array([shapes[i]["extents"] for i in self.kind_indices["box"]],
                                     dtype=float).reshape(-1, 3)
-        # Spheres, capsules and cylinders, in this order, share one sampled outline.
-        round_indices = np.concatenate([self.kind_indices[k] for k in ("sphere", "capsule", "cylinder")])
+        # Spheres, capsules, cylinders and cones, in this order, share one sampled outline.
+        round_indices = np.concatenate([self.kind_indices[k] for k in ROUND_KINDS])
         self.round_indices = round_indices
+        self.round_kinds = np.repeat(np.arange(len(ROUND_KINDS)), [len(self.kind_indices[k]) for k in ROUND_KINDS])
         self.radii = np.array([shapes[i]["radius"] for i in round_indices], dtype=float)
         self.half_lengths = np.array([0.5 * shapes[i].get("length", 0.0) for i in round_indices], dtype=float)
         self.round_axes = np.array([AXIS_ROWS[shapes[i].get("axis", "y")] for i in round_indices], dtype=int)
@@ -103,6 +116,65 @@ class _SceneArrays:
                             for c in document["constraints"].values()]
         self.triangle_count = sum(len(shapes[i]["indices"]) // 3 for i in self.kind_indices["mesh"])
         self.meshes = {i: _placed_mesh(np, shapes[i], self.origins[i], self.rows[i]) for i in self.kind_indices["mesh"]}
+
+
+ROUND_KINDS = ("sphere", "capsule", "cylinder", "cone")
+
+
+def _pieces(body):
+    """Yields the body's pieces: (shape, the placement of its frame, its transform in it). A
+    body's own shape keeps the body's transform, so that the placement of most pieces is
+    worked out for all of them at once."""
+    shape = body["shape"]
+    if shape["type"] not in ("compound", "multi_sphere", "plane"):
+        yield shape, body["transform"], shape.get("transform", IDENTITY_TRANSFORM)
+        return
+    for leaf, origin, rows in placed_shapes(body):
+        placement = {"translation": origin, "basis": rows}
+        if leaf["type"] == "multi_sphere":
+            yield from _spheres(leaf, placement)
+        elif leaf["type"] != "compound":
+            yield leaf, placement, IDENTITY_TRANSFORM
+
+
+def _spheres(shape, placement):
+    """A multi-sphere's spheres, their centres and radii scaled as Bullet scales them: a sphere
+    scaled unevenly is an ellipsoid, drawn as the hull of points on it."""
+    scaling = shape.get("scaling", UNIT_SCALING)
+    even = all(abs(factor) == abs(scaling[0]) for factor in scaling)
+    for sphere in shape["spheres"]:
+        centre = {"translation": [sphere["center"][i] * scaling[i] for i in range(3)],
+                  "basis": IDENTITY_TRANSFORM["basis"]}
+        if even:
+            yield {"type": "sphere", "radius": sphere["radius"] * abs(scaling[0])}, placement, centre
+        else:
+            semi_axes = [sphere["radius"] * factor for factor in scaling]
+            yield {"type": "hull", "points": _ellipsoid_points(semi_axes)}, placement, centre
+
+
+ELLIPSOID_STEPS = 24
+
+
+def _ellipsoid_points(semi_axes):
+    """Points on an ellipsoid: ELLIPSOID_STEPS around each of its three principal planes and
+    between them, enough for its outline in any view along the world's axes."""
+    points = []
+    for i in range(ELLIPSOID_STEPS):
+        longitude = 2 * math.pi * i / ELLIPSOID_STEPS
+        for j in range(1, ELLIPSOID_STEPS // 2):
+            latitude = math.pi * j / (ELLIPSOID_STEPS // 2) - math.pi / 2
+            points.append([semi_axes[0] * math.cos(latitude) * math.cos(longitude),
+                           semi_axes[1] * math.cos(latitude) * math.sin(longitude),
+                           semi_axes[2] * math.sin(latitude)])
+    return points + [[0.0, 0.0, semi_axes[2]], [0.0, 0.0, -semi_axes[2]]]
+
+
+def _world_plane(shape, placement):
+    """A plane's normal and constant in the world: the points p with normal . p = constant."""
+    rows = placement["basis"]
+    origin = placement["translation"]
+    normal = [sum(shape["normal"][k] * rows[k][i] for k in range(3)) for i in range(3)]
+    return normal, shape["constant"] + sum(normal[i] * origin[i] for i in range(3))
 
 
 def _joint_point(bodies, constraint):
@@ -134,8 +206,11 @@ class _View:
         self.toward_axis, self.toward_sign = toward_axis, toward_sign
         plane = [horizontal, vertical]
         count = len(scene.names)
-        self.centres = np.zeros((count, 2))
-        self.drawn = np.zeros(count, dtype=bool)
+        self._np = np
+        self.owners = scene.owners
+        # The box around each body's pieces.
+        self.body_low = np.full((count, 2), math.inf)
+        self.body_high = np.full((count, 2), -math.inf)
         # (body indices, polygons of the same length, one per body), all counter-clockwise
         self.groups = []
         corners = []
@@ -155,11 +230,15 @@ class _View:
         self.bounds = None
         if corners:
             self.bounds = (np.min([low for low, _ in corners], axis=0), np.max([high for _, high in corners], axis=0))
+        self.drawn = np.isfinite(self.body_low).all(axis=1)
+        self.centres = np.where(self.drawn[:, None], 0.5 * (self.body_low + self.body_high), 0.0)
 
     def _place(self, indices, low, high):
-        """Records where bodies stand; returns the corners of the box around them."""
-        self.centres[indices] = 0.5 * (low + high)
-        self.drawn[indices] = True
+        """Records where the pieces stand; returns the corners of the box around them."""
+        np = self._np
+        owners = self.owners[np.asarray(indices, dtype=int)]
+        np.minimum.at(self.body_low, owners, low)
+        np.maximum.at(self.body_high, owners, high)
         return low.min(axis=0), high.max(axis=0)
 
     def _convex_outlines(self, np, scene, plane):
@@ -205,15 +284,22 @@ def _round_outlines(np, scene, indices, plane):
     along = directions @ axes.T  # (segments, bodies)
     support = np.sign(along).T[:, :, None] * scene.half_lengths[:, None, None] * axes[:, None, :]
     radii = scene.radii[:, None, None]
-    cylinders = np.zeros(count, dtype=bool)
-    cylinders[len(indices) - len(scene.kind_indices["cylinder"]):] = True
-    # Spheres and capsule ends reach the radius in every direction; a cylinder's
-    # end disk reaches it only across its axis.
+    disks = scene.round_kinds >= ROUND_KINDS.index("cylinder")
+    # Spheres and capsule ends reach the radius in every direction; the end disks
+    # of a cylinder and a cone's base reach it only across their axis.
     across = directions[None] - along.T[:, :, None] * axes[:, None, :]
     across_length = np.linalg.norm(across, axis=2, keepdims=True)
     disk = np.where(across_length > 1e-12, across / np.where(across_length > 1e-12, across_length, 1.0), 0.0)
-    reach = np.where(cylinders[:, None, None], disk, directions[None])
-    support = support + radii * reach
+    reach = np.where(disks[:, None, None], disk, directions[None])
+    rim = support + radii * reach
+    # A cone's support is its apex (half its height up its axis) or a point of its
+    # base's rim, whichever lies farther in the direction.
+    cones = scene.round_kinds == ROUND_KINDS.index("cone")
+    apex = scene.half_lengths[:, None, None] * axes[:, None, :] * np.ones_like(rim)
+    base = -scene.half_lengths[:, None, None] * axes[:, None, :] + radii * disk
+    apex_farther = np.einsum("nsk,sk->ns", apex - base, directions) > 0
+    cone_support = np.where(apex_farther[:, :, None], apex, base)
+    support = np.where(cones[:, None, None], cone_support, rim)
     return scene.origins[indices][:, None, plane] + support[:, :, plane]
 
 
@@ -225,7 +311,7 @@ def _hull_outlines(np, scene, plane):
     if not indices:
         return
     counts = [len(scene.shapes[i]["points"]) for i in indices]
-    points = np.array([p for i in indices for p in scene.shapes[i]["points"]], dtype=float).reshape(-1, 3)
+    points = np.array([p for i in indices for p in scaled_points(scene.shapes[i])], dtype=float).reshape(-1, 3)
     owners = np.repeat(indices, counts)
     flat = (scene.origins[owners] + np.einsum("ni,nij->nj", points, scene.rows[owners]))[:, plane]
     ordered = flat[np.lexsort((flat[:, 1], flat[:, 0], owners))].tolist()
@@ -266,7 +352,7 @@ def _cross(a, b, c):
 def _placed_mesh(np, shape, origin, rows):
     """A mesh's vertices in the world and its triangles as rows of three vertex
     numbers; triangles with a number past the vertices are dropped."""
-    vertices = origin + np.array(shape["vertices"], dtype=float).reshape(-1, 3) @ rows
+    vertices = origin + np.array(scaled_points(shape), dtype=float).reshape(-1, 3) @ rows
     indices = np.array(shape["indices"], dtype=np.int64)
     indices = indices[:len(indices) // 3 * 3].reshape(-1, 3)
     return vertices, indices[((indices >= 0) & (indices < len(vertices))).all(axis=1)]
@@ -353,6 +439,7 @@ def _draw(np, plotting, scene, views, roles):
         _style_axes(axes, view, roles)
         for triangles in view.meshes:
             _draw_mesh(np, plotting, axes, triangles, scale)
+        _draw_planes(axes, scene, view, x_span, y_span)
         _draw_outlines(np, plotting, axes, scene, view, _outline_width(np, view, scale))
         _draw_constraints(np, plotting, axes, scene, view)
         if len(scene.names) <= NAMED_BODY_LIMIT:
@@ -424,6 +511,22 @@ def _draw_mesh(np, plotting, axes, triangles, scale):
         paths = _compound_paths(np, plotting, triangles[across < 0.5])
     axes.add_collection(plotting["collections"].PathCollection(
         paths, facecolors="none", edgecolors=tint(colour, MESH_EDGE_STRENGTH), linewidths=0.5, zorder=1), autolim=False)
+
+
+def _draw_planes(axes, scene, view, x_span, y_span):
+    """Each plane seen edge on as a line across the view, in the colour of static bodies; a
+    plane facing the viewer would cover the view and is not drawn."""
+    for _, normal, constant in scene.planes:
+        across, up = normal[view.horizontal], normal[view.vertical]
+        if abs(normal[view.toward_axis]) > 1e-9 * math.sqrt(sum(n * n for n in normal)) or across == up == 0:
+            continue
+        if abs(up) >= abs(across):
+            xs = list(x_span)
+            ys = [(constant - across * x) / up for x in xs]
+        else:
+            ys = list(y_span)
+            xs = [(constant - up * y) / across for y in ys]
+        axes.plot(xs, ys, color=BODY_COLOURS["static"], linewidth=OUTLINE_WIDTH, zorder=1)
 
 
 def _areas(triangles):

@@ -18,7 +18,7 @@ from .check_reasons import check_reason
 from .document_files import document_from_data, typed_numbers
 from .findings import Findings, bounded, finding_line
 from .gltf_files import asset_directory
-from .schema import schema_errors, schema_name_of, shared_schema, shortened
+from .schema import PHYSICS_02, schema_errors, schema_name_of, shared_schema, shortened
 from .doubtful_values import doubtful_value_lines, scene_doubt_lines
 from .unknown_keys import unknown_key_lines
 
@@ -77,11 +77,11 @@ def _ignore_interrupts() -> None:
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
-def validate_file(path: str, schema_report: bool = False) -> FileReport:
-    """The report of one file of JSON text or Bullet data (which is converted first); "-" is
-    standard input."""
+def validate_file(path: str, schema_report: bool = False, schema: str = PHYSICS_02) -> FileReport:
+    """The report of one file of JSON text or Bullet data (which is converted first, to the
+    schema named); "-" is standard input."""
     try:
-        document = document_from_data(read_source(path), asset_directory(path))
+        document = document_from_data(read_source(path), asset_directory(path), schema)
     except FILE_ERRORS as error:
         reason = check_reason(error)
         notes = [] if reason is None else ["note: " + reason]

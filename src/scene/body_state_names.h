@@ -2,6 +2,7 @@
 // anisotropic friction modes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +24,16 @@ bool value_named(const NamedValue (&table)[Count], std::string_view name, std::i
     for (const NamedValue& entry : table)
         if (name == entry.name) {
             value = entry.value;
+            return true;
+        }
+    return false;
+}
+
+// The value of the name among the table's count entries, or false.
+inline bool value_of_name(const NamedValue* table, std::size_t count, std::string_view name, std::int32_t& value) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (name == table[i].name) {
+            value = table[i].value;
             return true;
         }
     return false;

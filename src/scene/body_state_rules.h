@@ -24,14 +24,33 @@ inline std::int32_t body_collision_flags(const Body& body) {
 }
 
 // btDiscreteDynamicsWorld::addRigidBody: a static body sleeps
-// (ISLAND_SLEEPING), any other is active (ACTIVE_TAG).
-inline std::int32_t added_activation_state(std::int32_t flags) { return flags & STATIC_FLAG ? 2 : 1; }
+// (ISLAND_SLEEPING), any other is active (ACTIVE_TAG). Its addCollisionObject
+// leaves a plain collision object as its constructor made it: active.
+inline std::int32_t added_activation_state(std::int32_t flags, bool collision_object) {
+    return flags & STATIC_FLAG && !collision_object ? 2 : 1;
+}
 
-// The same call's filter: DefaultFilter and AllFilter for a dynamic body,
-// StaticFilter and AllFilter without StaticFilter for the others.
+// The same calls' filters: DefaultFilter and AllFilter for a dynamic rigid
+// body, StaticFilter and AllFilter without StaticFilter for the other rigid
+// bodies and for every plain collision object, whatever its flags.
 inline bool is_added_dynamic(std::int32_t flags) { return (flags & (STATIC_FLAG | KINEMATIC_FLAG)) == 0; }
-inline std::int32_t added_filter_group(std::int32_t flags) { return is_added_dynamic(flags) ? 1 : 2; }
-inline std::int32_t added_filter_mask(std::int32_t flags) { return is_added_dynamic(flags) ? -1 : -1 ^ 2; }
+inline bool has_default_filter(std::int32_t flags, bool collision_object) {
+    return !collision_object && is_added_dynamic(flags);
+}
+inline std::int32_t added_filter_group(std::int32_t flags, bool collision_object) {
+    return has_default_filter(flags, collision_object) ? 1 : 2;
+}
+inline std::int32_t added_filter_mask(std::int32_t flags, bool collision_object) {
+    return has_default_filter(flags, collision_object) ? -1 : -1 ^ 2;
+}
+
+// A filter key a document leaves out is what Bullet's world gives a body of
+// its flags (those of its type unless it has its own).
+inline void start_filter(BodyType type, bool collision_object, BodyCollision& collision) {
+    const std::int32_t flags = collision.has_collision_flags ? collision.collision_flags : type_collision_flags(type);
+    collision.collision_filter_group = added_filter_group(flags, collision_object);
+    collision.collision_filter_mask = added_filter_mask(flags, collision_object);
+}
 
 // The same call gives only a dynamic body the world's gravity.
 inline Vec3 added_gravity(std::int32_t flags, const Vec3& world_gravity) {

@@ -41,12 +41,19 @@ constexpr double radians_to_degrees(double radians) { return radians * DEGREES_P
 constexpr float degrees_to_radians(double degrees) { return static_cast<float>(degrees / DEGREES_PER_RADIAN); }
 
 // Every kind: the head of the record, btTypedConstraintData. A document's
-// constraint keeps its bodies from colliding, as physics-01 writes it.
+// constraint keeps its bodies from colliding, as physics-01 writes it. The
+// defaults are those of btTypedConstraint's constructors.
 struct ConstraintState {
     bool enabled = true;
     bool disable_collisions = true;
     double breaking_impulse_threshold = FLT_MAX;  // SIMD_INFINITY of single precision
     std::int32_t solver_iterations = -1;  // m_overrideNumSolverIterations: -1 keeps the world's
+    double debug_draw_size = 0.05f;
+    // An application's own tags; Bullet's constructors set both to -1.
+    std::int32_t user_constraint_type = -1;
+    std::int32_t user_constraint_id = -1;
+    bool needs_feedback = false;
+    double applied_impulse = 0.0;  // of the last step, where feedback was asked for
 };
 
 // The 6-dof limits are the Constraint's own, as physics-01 has them.
@@ -147,7 +154,8 @@ struct SixDofSpring2Fields {
 // defaults whose every limit is 0, which it is written as.
 struct FixedFields {};
 
-// The gear's axes have no default in Bullet; absent, they are zero vectors.
+// Bullet's gear constructor takes both axes, and its record always holds
+// them: they have no default.
 struct GearFields {
     Vec3 axis_in_a;
     Vec3 axis_in_b;
@@ -169,6 +177,7 @@ struct FieldKey {
     Flags3 Fields::*flags = nullptr;
     std::int32_t Fields::*integer = nullptr;
     bool angle = false;
+    bool required = false;  // no default: a document gives it, the writer always writes it
 };
 
 template <typename Fields>
@@ -199,6 +208,24 @@ template <typename Fields>
 constexpr FieldKey<Fields> integer_key(const char* key, std::int32_t Fields::*member) {
     return {key, nullptr, nullptr, nullptr, nullptr, member, false};
 }
+
+template <typename Fields>
+constexpr FieldKey<Fields> required_vector_key(const char* key, Vec3 Fields::*member) {
+    return {key, nullptr, nullptr, member, nullptr, nullptr, false, true};
+}
+
+// The keys of every kind's head, in document order.
+constexpr FieldKey<ConstraintState> STATE_KEYS[] = {
+    flag_key("enabled", &ConstraintState::enabled),
+    flag_key("disable_collisions", &ConstraintState::disable_collisions),
+    number_key("breaking_impulse_threshold", &ConstraintState::breaking_impulse_threshold),
+    integer_key("solver_iterations", &ConstraintState::solver_iterations),
+    number_key("debug_draw_size", &ConstraintState::debug_draw_size),
+    integer_key("user_constraint_type", &ConstraintState::user_constraint_type),
+    integer_key("user_constraint_id", &ConstraintState::user_constraint_id),
+    flag_key("needs_feedback", &ConstraintState::needs_feedback),
+    number_key("applied_impulse", &ConstraintState::applied_impulse),
+};
 
 // The keys of each kind in document order.
 constexpr FieldKey<SixDofFields> SIX_DOF_KEYS[] = {
@@ -275,8 +302,8 @@ constexpr FieldKey<SixDofSpring2Fields> SIX_DOF_SPRING2_KEYS[] = {
 #undef MORVEX_SPRING2_PAIR
 constexpr FieldKey<FixedFields> FIXED_KEYS[] = {{nullptr}};
 constexpr FieldKey<GearFields> GEAR_KEYS[] = {
-    vector_key("axis_in_a", &GearFields::axis_in_a),
-    vector_key("axis_in_b", &GearFields::axis_in_b),
+    required_vector_key("axis_in_a", &GearFields::axis_in_a),
+    required_vector_key("axis_in_b", &GearFields::axis_in_b),
     number_key("ratio", &GearFields::ratio),
 };
 
@@ -290,5 +317,17 @@ inline const auto& field_keys(const SixDofSpringFields&) { return SIX_DOF_SPRING
 inline const auto& field_keys(const SixDofSpring2Fields&) { return SIX_DOF_SPRING2_KEYS; }
 inline const auto& field_keys(const FixedFields&) { return FIXED_KEYS; }
 inline const auto& field_keys(const GearFields&) { return GEAR_KEYS; }
+inline const auto& field_keys(const ConstraintState&) { return STATE_KEYS; }
+
+// Makes the fields the alternative of the type, at its index, of defaults.
+template <std::size_t Index = 0>
+void start_fields(ConstraintType type, ConstraintFields& fields) {
+    if constexpr (Index < std::variant_size_v<ConstraintFields>) {
+        if (static_cast<std::size_t>(type) == Index)
+            fields.emplace<Index>();
+        else
+            start_fields<Index + 1>(type, fields);
+    }
+}
 
 }  // namespace morvex

@@ -37,6 +37,9 @@ constexpr const char spheres[] = "spheres";
 constexpr const char children[] = "children";
 constexpr const char margin[] = "margin";
 constexpr const char scaling[] = "scaling";
+constexpr const char gimpact[] = "gimpact";
+constexpr const char scaled_bvh[] = "scaled_bvh";
+constexpr const char mesh_scaling[] = "mesh_scaling";
 constexpr const char center[] = "center";
 constexpr const char normal[] = "normal";
 constexpr const char constant[] = "constant";
@@ -62,7 +65,13 @@ constexpr const char activation_state[] = "activation_state";
 constexpr const char collision_filter_group[] = "collision_filter_group";
 constexpr const char collision_filter_mask[] = "collision_filter_mask";
 constexpr const char gravity[] = "gravity";
+constexpr const char local_inertia[] = "local_inertia";
+constexpr const char collision_object[] = "collision_object";
 constexpr const char solver[] = "solver";
+constexpr const char frame_in_a[] = "frame_in_a";
+constexpr const char frame_in_b[] = "frame_in_b";
+constexpr const char pivot_in_a[] = "pivot_in_a";
+constexpr const char pivot_in_b[] = "pivot_in_b";
 }  // namespace key_names
 
 }  // namespace morvex

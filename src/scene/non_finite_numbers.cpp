@@ -42,6 +42,11 @@ bool counts(const Fields&, const FieldKey<Fields>&) {
     return true;
 }
 
+// The breaking threshold is judged on its own.
+bool counts(const ConstraintState&, const FieldKey<ConstraintState>& key) {
+    return key.number != &ConstraintState::breaking_impulse_threshold;
+}
+
 // Bullet's hinge constructors leave the motor's values unset, and its
 // serializer writes what the memory held: they count only with the motor on.
 bool counts(const HingeFields& fields, const FieldKey<HingeFields>& key) {
@@ -90,6 +95,8 @@ class Finder {
     void shape(const Shape& shape, const Place& place) {
         transform(shape.transform, place.below(key_names::transform));
         std::visit([&](const auto& parameters) { this->parameters(parameters, place); }, shape.parameters);
+        if (shape.has_margin) number(shape.margin, place.below(key_names::margin));
+        if (shape.has_scaling) triple(shape.scaling, place.below(key_names::scaling));
         const Place children = place.below(key_names::children);
         for (std::size_t i = 0; i < shape.children.size(); ++i) {
             const Place child = children.at(i);
@@ -111,6 +118,7 @@ class Finder {
     void parameters(const HullParameters& hull, const Place& place) { triples(hull.points, place.below(key_names::points)); }
     void parameters(const MeshParameters& mesh, const Place& place) {
         triples(mesh.vertices, place.below(key_names::vertices));
+        triple(mesh.mesh_scaling, place.below(key_names::mesh_scaling));
     }
     void parameters(const MultiSphereParameters& spheres, const Place& place) {
         const Place list = place.below(key_names::spheres);
@@ -135,6 +143,7 @@ class Finder {
         number(motion.linear_sleeping_threshold, place.below(key_names::linear_sleeping_threshold));
         number(motion.angular_sleeping_threshold, place.below(key_names::angular_sleeping_threshold));
         triple(motion.gravity, place.below(key_names::gravity));
+        triple(motion.local_inertia, place.below(key_names::local_inertia));
     }
 
     void collision(const BodyCollision& collision, const Place& place) {
@@ -183,6 +192,7 @@ class Finder {
         // double-precision file holds as DBL_MAX: no more than that is asked.
         if (!(record.state.breaking_impulse_threshold > 0.0))
             number(record.state.breaking_impulse_threshold, place.below("breaking_impulse_threshold"));
+        fields(record.state, place);
         std::visit([&](const auto& fields) { this->fields(fields, place); }, record.fields);
     }
 

@@ -26,6 +26,7 @@ std::string compound_depth_message();
 // The text is quoted whole, NULs included.
 std::string unknown_enum_message(std::string_view text);
 constexpr const char INVALID_UTF8_MESSAGE[] = "String is not valid UTF-8";
+constexpr const char MESH_FORM_CONFLICT_MESSAGE[] = "a mesh is either \"gimpact\" or \"scaled_bvh\", not both";
 
 // "/" before each path element (outermost first), then ": ", then the message.
 std::string fault_text(const std::deque<std::string>& path, const std::string& message);

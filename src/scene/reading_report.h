@@ -22,6 +22,7 @@ constexpr const char* LEFT_OUT_CONSTRAINT_KINDS = "constraints of other kinds";
 constexpr const char* LEFT_OUT_COMPOUNDS = "bodies with compounds of other than one shape";
 constexpr const char* LEFT_OUT_SHAPE_KINDS = "bodies with shapes of other kinds";
 constexpr const char* LEFT_OUT_JOINED = "constraints on bodies left out";
+constexpr const char* LEFT_OUT_COLLISION_OBJECTS = "collision objects";
 // Not left out: physics-02 keeps a later element of a name under a new one.
 constexpr const char* RENAMED_BODIES = "bodies renamed";
 constexpr const char* RENAMED_CONSTRAINTS = "constraints renamed";

@@ -78,9 +78,17 @@ struct CapsuleParameters : AxialParameters {};
 struct HullParameters {
     std::vector<Vec3> points;
 };
+// Bullet's kinds of triangle mesh shape: a BVH mesh (static bodies only), a
+// scaled BVH mesh (btScaledBvhTriangleMeshShape over a BVH mesh, static bodies
+// only) and a GImpact mesh, which moving bodies may have.
+enum class MeshForm : std::int32_t { bvh = 0, scaled_bvh = 1, gimpact = 2 };
 struct MeshParameters {
     std::vector<std::uint32_t> indices;  // three vertex numbers per triangle
     std::vector<Vec3> vertices;
+    MeshForm form = MeshForm::bvh;
+    // Of a scaled BVH or GImpact mesh: the scaling of its mesh interface, apart
+    // from the shape's own (a BVH mesh's scaling is its mesh interface's).
+    Vec3 mesh_scaling = {1.0, 1.0, 1.0};
 };
 
 // radius: of the base; length: the height along the axis.
@@ -116,16 +124,18 @@ struct Shape {
     // (see shape_margins.h for the kinds it is carried for).
     bool has_margin = false;
     double margin = 0.0;
-    // physics-02: the local scaling of a hull, mesh or multi-sphere, kept
-    // apart from its points, other than (1, 1, 1).
+    // physics-02: the shape's local scaling, other than (1, 1, 1), kept apart
+    // from its sizes as Bullet holds them (see carries_scaling).
     bool has_scaling = false;
     Vec3 scaling = {1.0, 1.0, 1.0};
 };
 
-// The kinds whose scaling physics-02 keeps apart: Bullet holds their points
-// unscaled and the scaling beside them.
+// The kinds whose scaling physics-02 keeps: all but compounds, of which Bullet
+// serializes none. The sizes stay as Bullet holds them beside it: a box's,
+// cylinder's and capsule's scaled, their scaling folded into the dimensions;
+// a sphere's, cone's, hull's, mesh's and multi-sphere's unscaled.
 inline bool carries_scaling(ShapeType type) {
-    return type == ShapeType::hull || type == ShapeType::mesh || type == ShapeType::multi_sphere;
+    return type != ShapeType::none && type != ShapeType::compound;
 }
 
 struct CompoundChild {
@@ -150,6 +160,11 @@ struct BodyMotion {
     // gravity when it is dynamic, none when static or kinematic.
     bool has_gravity = false;
     Vec3 gravity;
+    // Without, the shape's own for the mass, as the writer computes it. The
+    // diagonal of the inertia tensor in the body's frame, mass x length^2; a
+    // record holds its inverse, 0 standing for 0 both ways.
+    bool has_local_inertia = false;
+    Vec3 local_inertia;
 };
 
 // Bullet's large value of single precision, the default of thresholds.
@@ -189,6 +204,9 @@ struct Body {
     Shape shape;
     BodyMotion motion;
     BodyCollision collision;
+    // physics-02: a plain collision object, Bullet's btCollisionObject rather
+    // than a btRigidBody: static, and without a rigid body's motion.
+    bool collision_object = false;
 };
 
 // What a physics-02 constraint holds beyond physics-01's: its kind, whether
@@ -212,6 +230,17 @@ struct Limits {
     Vec3 upper;
     Vec3 lower;
 };
+
+// Bullet's 6-dof kinds lock every axis but leave every rotation free (lower
+// above upper), in degrees.
+inline const Limits FREE_ROTATION = {
+    {radians_to_degrees(-1.0f), radians_to_degrees(-1.0f), radians_to_degrees(-1.0f)},
+    {radians_to_degrees(1.0f), radians_to_degrees(1.0f), radians_to_degrees(1.0f)}};
+// The same in 32-bit degrees, as the limits of a constraint given by its
+// world-space transform are read: reading the written default gives it back.
+inline const Limits FREE_ROTATION_32 = {
+    {float(radians_to_degrees(-1.0f)), float(radians_to_degrees(-1.0f)), float(radians_to_degrees(-1.0f))},
+    {float(radians_to_degrees(1.0f)), float(radians_to_degrees(1.0f)), float(radians_to_degrees(1.0f))}};
 
 struct Constraint {
     std::string body_a_name;

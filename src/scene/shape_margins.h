@@ -1,17 +1,19 @@
-// The kinds of shape whose collision margin a physics-02 document carries,
-// with Bullet's default margin of each: those whose margin is a field of its
-// own. A box's and a cylinder's margin is folded into their dimensions, a
-// sphere's and a capsule's is their radius, and Bullet serializes none of a
-// plane.
+// The collision margins a physics-02 document carries, and Bullet's default
+// margin of the kinds whose default is one number.
 #pragma once
 
 #include "scene/scene.h"
 
 namespace morvex {
 
-// Bullet's CONVEX_DISTANCE_MARGIN for convex shapes, none for concave ones
-// and compounds.
-inline bool carried_margin(ShapeType type, double& default_margin) {
+// Every kind but planes, of which Bullet serializes no margin.
+inline bool carries_margin(ShapeType type) { return type != ShapeType::none && type != ShapeType::plane; }
+
+// Bullet's CONVEX_DISTANCE_MARGIN for cones, hulls and multi-spheres, none
+// for meshes and compounds. The others' default follows from their sizes:
+// a sphere's and a capsule's margin is their radius, and the constructors
+// of boxes and cylinders lower 0.04 to a tenth of their smallest half extent.
+inline bool fixed_default_margin(ShapeType type, double& default_margin) {
     switch (type) {
         case ShapeType::cone:
         case ShapeType::hull:

@@ -55,6 +55,23 @@ TEST(NonFiniteNumbers, EveryPlaceOfABodyHasItsDocumentPath) {
          "/bodies/rock/shape/points/2/2"},
         {[](Body& b) { b.shape.parameters = MeshParameters{{0, 1, 2}, {{0, 0, 0}, {NAN_VALUE, 0, 0}, {0, 0, 1}}}; },
          "/bodies/rock/shape/vertices/1/0"},
+        {[](Body& b) {
+             b.shape.has_margin = true;
+             b.shape.margin = INFINITY_VALUE;
+         },
+         "/bodies/rock/shape/margin"},
+        {[](Body& b) {
+             b.shape.has_scaling = true;
+             b.shape.scaling.z = NAN_VALUE;
+         },
+         "/bodies/rock/shape/scaling/2"},
+        {[](Body& b) {
+             MeshParameters mesh{{0, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}};
+             mesh.form = MeshForm::gimpact;
+             mesh.mesh_scaling.y = NAN_VALUE;
+             b.shape.parameters = mesh;
+         },
+         "/bodies/rock/shape/mesh_scaling/1"},
     };
     for (const PlaceCase& c : cases) {
         Body body;

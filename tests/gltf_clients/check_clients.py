@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "python"))
 
 import gltf_files  # noqa: E402
 import havok_comparison  # noqa: E402
+import world_scenes  # noqa: E402
 
 # Where each direction a coordinate system names lies in glTF's frame (x right, y up, z backward).
 GLTF_DIRECTIONS = {"right": (1.0, 0.0, 0.0), "up": (0.0, 1.0, 0.0), "backward": (0.0, 0.0, 1.0),
@@ -77,31 +78,34 @@ class Run:
             self.exported[path] = document
             self.groups.setdefault(group, []).append(path)
 
-    def export_bullet_files(self, group, paths, name_of):
+    def export_bullet_files(self, group, paths, name_of, schema):
         for path in sorted(paths):
             with open(path, "rb") as file:
                 data = file.read()
             try:
-                # What the document leaves out of a file is not the clients' concern. glTF is
-                # written from physics-01's reading of Bullet data.
+                # What the document leaves out of a file, or its export warns of, is not the
+                # clients' concern. glTF is written from the schema's reading of Bullet data.
                 with warnings.catch_warnings():
-                    warnings.simplefilter("ignore", self.morvex_bullet.LeftOutWarning)
-                    document = self.morvex_bullet.to_json(data, schema="physics-01")
+                    warnings.simplefilter("ignore", UserWarning)
+                    document = self.morvex_bullet.to_json(data, schema=schema)
+                    self.export(group, name_of(path), document, document, [".glb"])
             except ValueError:
                 self.not_converted += 1
-                continue
-            self.export(group, name_of(path), data, document, [".glb"])
 
 
 def export_all(run, build_dir):
     for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.json"))):
         document = run.morvex_bullet.load(path)
         run.export("examples", os.path.splitext(os.path.basename(path))[0], document, document, [".glb", ".gltf"])
-    run.export_bullet_files("fixtures", glob.glob(os.path.join(build_dir, "tests", "fixtures", "*.bullet")),
-                            lambda path: os.path.splitext(os.path.basename(path))[0])
+    for name, document in sorted(world_scenes.all_scenes().items()):
+        run.export("physics-02", name, document, document, [".glb", ".gltf"])
     corpus = os.path.join(ROOT, "tests", "fixtures", "bullet-versions", "corpus")
-    run.export_bullet_files("bullet-versions", glob.glob(os.path.join(corpus, "*", "*", "*.bullet")),
-                            lambda path: os.path.splitext(os.path.relpath(path, corpus))[0].replace(os.sep, "-"))
+    for schema, suffix in (("physics-01", ""), ("physics-02", "-02")):
+        run.export_bullet_files("fixtures" + suffix, glob.glob(os.path.join(build_dir, "tests", "fixtures", "*.bullet")),
+                                lambda path: os.path.splitext(os.path.basename(path))[0], schema)
+        run.export_bullet_files("bullet-versions" + suffix, glob.glob(os.path.join(corpus, "*", "*", "*.bullet")),
+                                lambda path: os.path.splitext(os.path.relpath(path, corpus))[0].replace(os.sep, "-"),
+                                schema)
 
 
 def last_lines(text, count=5):
@@ -188,7 +192,8 @@ def check_three(run, clients_dir, hand_written):
 
 
 def check_blender(run):
-    paths = [path for path in sorted(run.groups.get("examples", [])) if path.endswith(".glb")]
+    paths = [path for group in ("examples", "physics-02") for path in sorted(run.groups.get(group, []))
+             if path.endswith(".glb")]
     result = subprocess.run([BLENDER, "-b", "--factory-startup", "--python-expr",
                              BLENDER_EXPRESSION % os.path.join(HERE, "blender_scene.py"), "--"] + paths,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True)
@@ -198,7 +203,7 @@ def check_blender(run):
         run.fault(BLENDER, "exit status %d, %d of %d files imported: %s" % (
             result.returncode, len(scenes), len(paths), last_lines(result.stdout)))
     objects = sum(blender_bodies(run, scene) for scene in scenes)
-    print("Blender's glTF importer: %d example files imported, %d bodies each an object of its name with a mesh of "
+    print("Blender's glTF importer: %d example and physics-02 files imported, %d bodies each an object of its name with a mesh of "
           "triangles at the document's position mapped (x, y, z) -> (x, -z, y) from glTF's Y up to Blender's Z up"
           % (len(scenes), objects))
 

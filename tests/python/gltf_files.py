@@ -185,6 +185,8 @@ IDENTITY_BASIS = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
 DEFAULT_COORDINATE_SYSTEM = ["right", "up", "backward"]
 # A free axis: the document has no one value for it, only lower above upper.
 FREE = None
+# glTF's default friction as the document holds it, in 32 bits.
+DEFAULT_FRICTION = struct.unpack("f", struct.pack("f", 0.6))[0]
 
 
 def transform(translation=(0.0, 0.0, 0.0), basis=IDENTITY_BASIS):
@@ -387,28 +389,11 @@ def block_to_floor(linear_limits, angular_limits):
     return constraint("Block", "Floor", transform((0, 1, 0)), linear_limits, angular_limits)
 
 
-def cone(gltf):
-    bodies = {"Floor": floor(gltf)}
-    gltf.node("Cone", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
-        gltf.shape("cylinder", height=2.0, radiusTop=1.19, radiusBottom=0.0), material_index=0)})
-    return "Node 'Cone' (#1): a cylinder with radii 0 and 1.19 is not supported", document(bodies), "Cone"
-
-
 def tapered_capsule(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.node("Tapered", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("capsule", height=1.0, radiusTop=0.5, radiusBottom=0.25), material_index=0)})
     return "Node 'Tapered' (#1): a capsule with radii 0.25 and 0.5 is not supported", document(bodies), "Tapered"
-
-
-def several_colliders(gltf):
-    bodies = {"Floor": floor(gltf)}
-    cart = gltf.node("Cart", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}})
-    wheel = gltf.shape("sphere", radius=0.25)
-    for x in (-0.5, 0.5):
-        gltf.node("Cart wheel", parent=cart, translation=[x, 0.0, 0.0], physics={"collider": collider(
-            wheel, material_index=0)})
-    return "Node 'Cart' (#1): a body of 2 colliders is not supported", document(bodies), "Cart"
 
 
 def cone_limit(gltf):
@@ -434,20 +419,14 @@ def drive(gltf):
     return "Node 'Motor' (#2): a joint drive is not supported", document(bodies, {"Motor": left}), "Motor"
 
 
-def trigger(gltf):
-    bodies = {"Floor": floor(gltf)}
-    gltf.node("Sensor", translation=[0.0, 1.0, 0.0], physics={"trigger": {"geometry": {
-        "shape": gltf.shape("box", size=[1.0, 1.0, 1.0])}}})
-    return "Node 'Sensor' (#1): a trigger is not supported", document(bodies), "Sensor"
-
-
 def collision_filter(gltf):
     bodies = {"Floor": floor(gltf)}
     gltf.top("collisionFilters", {"collisionSystems": ["debris"], "notCollideWithSystems": ["debris"]})
     gltf.node("Filtered", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
         gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0, collisionFilter=0)})
     bodies["Filtered"] = block((0, 1, 0))
-    return "Node 'Filtered' (#1): a collision filter is not supported", document(bodies), "Filtered"
+    return ("Node 'Filtered' (#1): a collision filter of systems other than bit-N is not supported", document(bodies),
+            "Filtered")
 
 
 def mesh_on_moving_body(gltf):
@@ -465,9 +444,76 @@ def joint_to_the_world(gltf):
     return "Node 'Anchor' (#3): a joint attached to the world is not supported", document(bodies), "Anchor"
 
 
+# The files of what only physics-02 holds: each gives a physics-02 document.
+
+HALF_TURN_ABOUT_X_BASIS = [[1.0, 0.0, 0.0], [0.0, -1.0, 0.0], [0.0, 0.0, -1.0]]
+
+
+def cone(gltf):
+    """A cylinder of one radius 0 is a cone; one wider at its top is a cone turned over."""
+    bodies = {"Floor": floor(gltf)}
+    gltf.node("Cone", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
+        gltf.shape("cylinder", height=2.0, radiusTop=1.25, radiusBottom=0.0), material_index=0)})
+    gltf.node("Spike", translation=[3.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}, "collider": collider(
+        gltf.shape("cylinder", height=1.5, radiusTop=0.0, radiusBottom=0.5), material_index=0)})
+    bodies["Cone"] = body("dynamic", 1.0, 0.5, 0.0, shape("cone", transform(basis=HALF_TURN_ABOUT_X_BASIS),
+                                                         radius=1.25, length=2.0, axis="y"), (0, 1, 0))
+    bodies["Spike"] = body("dynamic", 1.0, 0.5, 0.0, shape("cone", radius=0.5, length=1.5, axis="y"), (3, 1, 0))
+    return document(bodies)
+
+
+def plane(gltf):
+    """A static plane: the xz plane of the collider's node, facing its y, in the body's frame."""
+    gltf.node("Ground", translation=[0.0, -1.0, 0.0], physics={"collider": collider(
+        gltf.shape("plane"), material_index=material(gltf, 0.5, 0.0))})
+    wall = gltf.node("Roof", extras={"morvex": {"body": True}})
+    gltf.node("Ceiling", parent=wall, translation=[0.0, 2.0, 0.0], rotation=[1.0, 0.0, 0.0, 0.0],
+              physics={"collider": collider(gltf.shape("plane"), material_index=0)})
+    turned = shape("plane", normal=[0.0, -1.0, 0.0], constant=-2.0)
+    return document({"Ground": body("static", 0.0, 0.5, 0.0, shape("plane", normal=[0.0, 1.0, 0.0], constant=0.0),
+                                    (0, -1, 0)),
+                     "Roof": body("static", 0.0, 0.5, 0.0, turned)})
+
+
+def several_colliders(gltf):
+    """Several colliders under one motion make a compound, a child each, in the nodes' order."""
+    bodies = {"Floor": floor(gltf)}
+    cart = gltf.node("Cart", translation=[0.0, 1.0, 0.0], physics={"motion": {"mass": 1.0}})
+    wheel = gltf.shape("sphere", radius=0.25)
+    for x in (-0.5, 0.5):
+        gltf.node("Cart wheel", parent=cart, translation=[x, 0.0, 0.0], physics={"collider": collider(
+            wheel, material_index=0)})
+    wheels = [{"transform": transform((x, 0.0, 0.0)), "shape": {"type": "sphere", "radius": 0.25}} for x in (-0.5, 0.5)]
+    bodies["Cart"] = body("dynamic", 1.0, 0.5, 0.0, shape("compound", children=wheels), (0, 1, 0))
+    return document(bodies)
+
+
+def trigger(gltf):
+    """A trigger is Bullet's sensor, a body without contact response."""
+    bodies = {"Floor": floor(gltf)}
+    gltf.node("Sensor", translation=[0.0, 1.0, 0.0], physics={"trigger": {"geometry": {
+        "shape": gltf.shape("box", size=[1.0, 1.0, 1.0])}}})
+    bodies["Sensor"] = dict(body("static", 0.0, DEFAULT_FRICTION, 0.0, shape("box", extents=[1.0, 1.0, 1.0]), (0, 1, 0)),
+                            collision_flags=["static", "no_contact_response"])
+    return document(bodies)
+
+
+def filters_and_velocities(gltf):
+    """Collision systems named by Bullet's bits, and the velocities a motion starts with."""
+    bodies = {"Floor": floor(gltf)}
+    gltf.top("collisionFilters", {"collisionSystems": ["bit-2"], "notCollideWithSystems": ["bit-0"]})
+    gltf.node("Filtered", translation=[0.0, 1.0, 0.0], physics={
+        "motion": {"mass": 1.0, "linearVelocity": [1.0, 0.0, -2.0], "angularVelocity": [0.0, 0.5, 0.0]},
+        "collider": collider(gltf.shape("box", size=[1.0, 1.0, 1.0]), material_index=0, collisionFilter=0)})
+    bodies["Filtered"] = dict(block((0, 1, 0)), linear_velocity=[1.0, 0.0, -2.0], angular_velocity=[0.0, 0.5, 0.0],
+                              collision_filter_group=4, collision_filter_mask=-2)
+    return document(bodies)
+
+
 SUPPORTED = [all_shapes, motions, joints, nested_and_scaled, names]
-UNSUPPORTED = [cone, tapered_capsule, several_colliders, cone_limit, distance_limit, drive, trigger,
-               collision_filter, mesh_on_moving_body, joint_to_the_world]
+PHYSICS_02_SUPPORTED = [cone, plane, several_colliders, trigger, filters_and_velocities]
+UNSUPPORTED = [tapered_capsule, cone_limit, distance_limit, drive, collision_filter, mesh_on_moving_body,
+               joint_to_the_world]
 
 
 def shared_hull_file(bodies, points):
@@ -508,7 +554,7 @@ def write_all(directory):
     """Every file in each container into directory; returns the paths of the glTF files."""
     os.makedirs(directory, exist_ok=True)
     paths = []
-    for case in SUPPORTED + UNSUPPORTED:
+    for case in SUPPORTED + PHYSICS_02_SUPPORTED + UNSUPPORTED:
         gltf = written(case)[0]
         for container in CONTAINERS if gltf.data else [DATA_URI, GLB]:
             paths.append(gltf.write(os.path.join(directory, case.__name__ + container), container))

@@ -255,18 +255,20 @@ def collider_node(name, shape, motion=None):
 
 
 CONE = {"type": "cylinder", "cylinder": {"height": 2.0, "radiusTop": 0.0, "radiusBottom": 1.19}}
+FRUSTUM = {"type": "cylinder", "cylinder": {"height": 2.0, "radiusTop": 0.5, "radiusBottom": 1.19}}
 BALL = {"type": "sphere", "sphere": {"radius": 0.5}}
 
 
-def test_a_cone_is_refused_naming_its_node():
-    data = hand_written([collider_node("Ball", 1, {"mass": 1.0}), collider_node("Cone", 0, {"mass": 1.0})],
-                        [CONE, BALL])
+def test_a_cone_is_read_and_a_tapered_cylinder_refused_naming_its_node():
+    data = hand_written([collider_node("Ball", 2, {"mass": 1.0}), collider_node("Frustum", 1, {"mass": 1.0}),
+                         collider_node("Cone", 0, {"mass": 1.0})], [CONE, FRUSTUM, BALL])
     with pytest.raises(ValueError) as error:
         _core.convert_from_gltf(data)
-    assert str(error.value) == "Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported"
+    assert str(error.value) == "Node 'Frustum' (#1): a cylinder with radii 1.19 and 0.5 is not supported"
     document, report = _core.convert_from_gltf(data, skip_unsupported=True)
-    assert list(document["bodies"]) == ["Ball"]
-    assert report == {"cones and tapered capsules": {"count": 1, "names": ["Cone"]}}
+    assert list(document["bodies"]) == ["Ball", "Cone"]
+    assert document["bodies"]["Cone"]["shape"] == {"type": "cone", "radius": 1.19, "length": 2.0}
+    assert report == {"tapered capsules and cylinders": {"count": 1, "names": ["Frustum"]}}
 
 
 def test_motions_materials_and_missing_masses():

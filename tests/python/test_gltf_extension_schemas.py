@@ -18,6 +18,7 @@ SCHEMA_DIR = os.path.join(HERE, "..", "fixtures", "gltf-physics-schemas")
 sys.path.insert(0, os.path.join(HERE, "..", "gltf_clients"))
 
 import engine_scenes  # noqa: E402
+import world_scenes  # noqa: E402
 
 
 def load_schemas():
@@ -59,6 +60,7 @@ def exported_documents():
         with open(os.path.join(EXAMPLES_DIR, name)) as source:
             yield name, json.load(source)
     yield from engine_scenes.all_scenes().items()
+    yield from world_scenes.all_scenes().items()
     for path, data, _ in readable_fixtures():
         yield os.path.basename(path), data
 

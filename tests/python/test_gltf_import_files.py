@@ -40,7 +40,7 @@ def as_expected(document, expected):
     result.setdefault("coordinate_system", gltf_files.DEFAULT_COORDINATE_SYSTEM)
     for body in result["bodies"].values():
         body["shape"].setdefault("transform", gltf_files.transform())
-        if body["shape"]["type"] in ("capsule", "cylinder"):
+        if body["shape"]["type"] in ("capsule", "cylinder", "cone"):
             body["shape"].setdefault("axis", "y")
     for name, constraint in result["constraints"].items():
         for kind in ("linear_limits", "angular_limits"):
@@ -77,6 +77,26 @@ def test_document_reads_back_through_bullet(case, tmp_path):
     assert as_expected(module.convert_to_json(module.convert_from_json(document)), expected) == expected
 
 
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
+
+
+@pytest.mark.parametrize("case, container", containers(gltf_files.PHYSICS_02_SUPPORTED))
+def test_file_of_what_only_physics_02_holds_gives_a_physics_02_document(case, container, tmp_path):
+    path, expected = written_file(case, container, tmp_path)
+    document, report = module_import(path)
+    assert document["$schema"] == PHYSICS_02
+    assert as_expected(document, expected) == expected
+    assert report == {}
+
+
+@pytest.mark.parametrize("case", gltf_files.PHYSICS_02_SUPPORTED, ids=lambda case: case.__name__)
+def test_physics_02_document_reads_back_through_bullet(case, tmp_path):
+    path, expected = written_file(case, gltf_files.GLB, tmp_path)
+    document = module_import(path)[0]
+    back, _ = _core.convert_to_json_with_report(module.convert_from_json(document), schema="physics-02")
+    assert as_expected(back, expected) == expected
+
+
 @pytest.mark.parametrize("case, container", containers(gltf_files.UNSUPPORTED))
 def test_construct_without_document_form_is_named(case, container, tmp_path):
     path, (message, _, _) = written_file(case, container, tmp_path)
@@ -106,7 +126,7 @@ def test_package_converts_glb_bytes(tmp_path):
 
 
 def test_package_warns_once_of_what_it_leaves_out(tmp_path):
-    path, (message, expected, _) = written_file(gltf_files.cone, gltf_files.GLB, tmp_path)
+    path, (message, expected, _) = written_file(gltf_files.tapered_capsule, gltf_files.GLB, tmp_path)
     with open(path, "rb") as file:
         data = file.read()
     with pytest.raises(ValueError) as raised:

@@ -49,8 +49,9 @@ def test_interpreter_rejects_wrong_calls(function, call, message):
 
 @pytest.mark.parametrize("call, message", [
     (lambda: _core.convert_to_json_text(), "convert_to_json_text() missing required argument 'data' (pos 1)"),
-    (lambda: _core.convert_to_json_text(b"", None, 1, 2),
-     "convert_to_json_text() takes at most 3 arguments (4 given)"),
+    (lambda: _core.convert_to_json_text(b"", None, 1, "physics-02", 2),
+     "convert_to_json_text() takes at most 4 arguments (5 given)"),
+    (lambda: _core.convert_to_json_text(b"", schema=2), "convert_to_json_text() argument 4 must be str, not int"),
     (lambda: _core.convert_to_json_text(b"", depth=1),
      "'depth' is an invalid keyword argument for convert_to_json_text()"),
     (lambda: _core.convert_to_json_text(b"", "2"), "indent must be None or an int, got str"),

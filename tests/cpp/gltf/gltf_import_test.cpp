@@ -128,21 +128,25 @@ TEST(GltfReader, TheDefaultDocumentLimitIsOfTheFilesBytesAndSaturates) {
     EXPECT_EQ(default_document_limit(most), most);
 }
 
-TEST(GltfReader, LeavesOutWhatTheSceneCannotHoldWhenAsked) {
+TEST(GltfReader, ReadsABodyOfSeveralCollidersAsACompoundOfPhysics02) {
     const std::string text =
         R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":[{"name":"pair","children":[1,2],)"
         R"("extensions":{"KHR_physics_rigid_bodies":{"motion":{"mass":1}}}},)"
-        R"({"extensions":{"KHR_physics_rigid_bodies":{"collider":{"geometry":{"shape":0}}}}},)"
+        R"({"translation":[0,0,2],"extensions":{"KHR_physics_rigid_bodies":{"collider":{"geometry":{"shape":0}}}}},)"
         R"({"extensions":{"KHR_physics_rigid_bodies":{"collider":{"geometry":{"shape":0}}}}}],)"
         R"("extensions":{"KHR_implicit_shapes":{"shapes":[{"type":"sphere","sphere":{"radius":1}}]}}})";
     Scene scene;
     ReadingReport report;
     std::string error;
-    EXPECT_FALSE(read_text(text, {}, scene, report, error));
-    EXPECT_EQ(error, "Node 'pair' (#0): a body of 2 colliders is not supported");
-    ASSERT_TRUE(read_text(text, {}, scene, report, error, true)) << error;
-    EXPECT_TRUE(scene.bodies.empty());
-    EXPECT_EQ(report.left_out.at(LEFT_OUT_COLLIDERS).names, std::vector<std::string>{"pair"});
+    ASSERT_TRUE(read_text(text, {}, scene, report, error)) << error;
+    EXPECT_EQ(scene.schema, DocumentSchema::physics_02);
+    const Shape& shape = scene.bodies.at("pair").shape;
+    ASSERT_EQ(shape_type(shape), ShapeType::compound);
+    ASSERT_EQ(shape.children.size(), 2u);
+    expect_same(shape.children[0].transform.translation, {0.0, 0.0, 2.0});
+    expect_same(shape.children[1].transform.translation, {0.0, 0.0, 0.0});
+    for (const CompoundChild& child : shape.children)
+        EXPECT_EQ(std::get<SphereParameters>(child.shape.parameters).radius, 1.0);
 }
 
 TEST(GltfReader, NamesTheBufferOfAWrongType) {

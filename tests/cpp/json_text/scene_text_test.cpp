@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "json_text/scene_text_reading.h"
@@ -16,6 +19,13 @@ constexpr char CRATE_TEXT[] =
 
 TextReading read_text(const std::string& text, Scene& scene, TextReadingFault& fault) {
     return read_json_text(text.data(), text.size(), scene, fault);
+}
+
+std::string written_text(const Scene& scene, int indent) {
+    TextBlocks text;
+    std::string undecodable_name;
+    EXPECT_TRUE(write_json_text(scene, indent, text, undecodable_name));
+    return joined_text(text);
 }
 
 TEST(SceneText, ReadsTheValuesOfTheText) {
@@ -38,6 +48,73 @@ TEST(SceneText, WritesBackTheTextItRead) {
     std::string undecodable_name;
     ASSERT_TRUE(write_json_text(scene, 0, text, undecodable_name));
     EXPECT_EQ(joined_text(text), CRATE_TEXT);
+}
+
+// Bodies out of name order, the world, a body's state, a cone's margin and
+// a hinge given by its frames, with the world on side B.
+constexpr char WORLD_TEXT[] =
+    R"({"world":{"gravity":[0.0,0.0,-9.8100004196167],"solver":{"erp":0.5,"iterations":20}},"bodies":{)"
+    R"("wheel":{"type":"dynamic","mass":1.0,"friction":0.5,"restitution":0.0,"transform":{"translation":)"
+    R"([0.0,1.0,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]},"shape":{"type":"cone","radius":0.5,)"
+    R"("length":1.0,"margin":0.25},"linear_factor":[1.0,0.0,1.0],"linear_damping":0.25,)"
+    R"("collision_flags":["no_contact_response"],"activation_state":"disable_deactivation",)"
+    R"("collision_filter_group":4,"collision_filter_mask":-5},"axle":{"type":"static","mass":0.0,"friction":0.5,)"
+    R"("restitution":0.0,"transform":{"translation":[0.0,0.0,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],)"
+    R"([0.0,0.0,1.0]]},"shape":{"type":"sphere","radius":0.5}}},"constraints":{"spin":{"type":"hinge",)"
+    R"("body_a_name":"wheel","frame_in_a":{"translation":[0.0,0.5,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],)"
+    R"([0.0,0.0,1.0]]},"frame_in_b":{"translation":[0.0,1.5,0.0],"basis":[[1.0,0.0,0.0],[0.0,1.0,0.0],)"
+    R"([0.0,0.0,1.0]]},"enabled":false,"solver_iterations":30,"lower_limit":-45.0,"upper_limit":45.0}},)"
+    R"("$schema":"http://morvex.example/schemas/physics-02.json"})";
+
+TEST(SceneText, ReadsPhysics02InTheTextsOrder) {
+    Scene scene;
+    TextReadingFault fault;
+    ASSERT_EQ(read_text(WORLD_TEXT, scene, fault), TextReading::read) << fault.text;
+    ASSERT_EQ(scene.schema, DocumentSchema::physics_02);
+    ASSERT_EQ(scene.body_order.size(), 2u);
+    EXPECT_EQ(scene.body_order[0]->first, "wheel");
+    EXPECT_EQ(scene.world.solver.iterations, 20);
+    EXPECT_EQ(scene.world.solver.erp, 0.5);
+    const Body& wheel = scene.bodies.at("wheel");
+    EXPECT_EQ(wheel.shape.margin, 0.25);
+    EXPECT_EQ(wheel.motion.linear_factor.y, 0.0);
+    EXPECT_EQ(wheel.collision.collision_filter_mask, -5);
+    const ConstraintRecord& spin = scene.constraints.at("spin").record;
+    EXPECT_FALSE(spin.has_body_b);
+    EXPECT_FALSE(spin.state.enabled);
+    EXPECT_EQ(std::get<HingeFields>(spin.fields).lower_limit, -45.0);
+    // The frame on A places the joint in the world.
+    EXPECT_EQ(scene.constraints.at("spin").transform.translation.y, 1.5f);
+}
+
+TEST(SceneText, WritesBackThePhysics02TextItRead) {
+    Scene scene;
+    TextReadingFault fault;
+    ASSERT_EQ(read_text(WORLD_TEXT, scene, fault), TextReading::read) << fault.text;
+    EXPECT_EQ(written_text(scene, 0), WORLD_TEXT);
+}
+
+// The JSON texts the fuzzer kept: the text written of what each reads reads
+// again into a scene that writes the same text, in every layout.
+TEST(SceneText, KeptInputsReadBackIntoTheTextWritten) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MORVEX_SOURCE_DIR) + "/tests/corpus")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream contents;
+        contents << file.rdbuf();
+        Scene scene;
+        TextReadingFault fault;
+        if (read_text(contents.str(), scene, fault) != TextReading::read) continue;
+        for (const int indent : {0, 1, 2}) {
+            const std::string text = written_text(scene, indent);
+            Scene again;
+            TextWarnings warnings;
+            ASSERT_EQ(read_json_text(text.data(), text.size(), again, fault, &warnings), TextReading::read)
+                << entry.path() << ": " << fault.text;
+            EXPECT_TRUE(warnings.unknown_keys.empty()) << entry.path();
+            EXPECT_EQ(written_text(again, indent), text) << entry.path();
+        }
+    }
 }
 
 TEST(SceneText, IndentedLayout) {

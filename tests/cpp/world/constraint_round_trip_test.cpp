@@ -3,6 +3,7 @@
 // written again, their records read back equal, and the worlds step alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,11 @@ void fill_joints(SerializedWorld& source) {
     hinge->setLimit(-1.97028601f, -0.703920603f, 0.8f, 0.25f, 0.9f);  // bounds that setting them again moves
     hinge->enableAngularMotor(true, 1.5f, 2.0f);
     hinge->setBreakingImpulseThreshold(50.0f);
+    hinge->setDbgDrawSize(0.4f);
+    hinge->setUserConstraintType(7);
+    hinge->setUserConstraintId(42);
+    hinge->enableFeedback(true);
+    hinge->internalSetAppliedImpulse(3.25f);
     source.add_constraint("hinge", std::move(hinge), false);
     auto world_hinge = std::make_unique<btHingeConstraint>(c, frame(btVector3(0, 0, 1), 0.4f, btVector3(0, 0.3f, 0)));
     world_hinge->setLimit(-1.44485295f, -0.900980949f);
@@ -58,7 +64,9 @@ void fill_joints(SerializedWorld& source) {
     source.add_constraint("ball", std::make_unique<btPoint2PointConstraint>(a, c, btVector3(-0.4f, 0.2f, 0.1f),
                                                                             btVector3(0.35f, -0.25f, 0)),
                           true);
-    source.add_constraint("world ball", std::make_unique<btPoint2PointConstraint>(d, btVector3(0.1f, 0.3f, 0)), true);
+    auto world_ball = std::make_unique<btPoint2PointConstraint>(d, btVector3(0.1f, 0.3f, 0));
+    world_ball->setUserConstraintId(-9);
+    source.add_constraint("world ball", std::move(world_ball), true);
 
     auto slider = std::make_unique<btSliderConstraint>(b, d, frame(btVector3(0, 0, 1), 0.5f, btVector3(0, 0.2f, 0)),
                                                        frame(btVector3(0, 0, 1), 0.2f, btVector3(0.1f, -0.2f, 0)),
@@ -152,8 +160,10 @@ void fill_joints(SerializedWorld& source) {
                                       b, d, frame(btVector3(0, 1, 0), 0.4f, btVector3(0.3f, 0.8f, -0.6f)),
                                       frame(btVector3(0, 1, 0), 0.1f, btVector3(0.1f, -0.9f, 0.6f))),
                           true);
-    source.add_constraint("gear", std::make_unique<btGearConstraint>(a, c, btVector3(0, 0, 1), btVector3(0, 1, 0), 2.5f),
-                          false);
+    auto gear = std::make_unique<btGearConstraint>(a, c, btVector3(0, 0, 1), btVector3(0, 1, 0), 2.5f);
+    gear->setDbgDrawSize(0.125f);
+    gear->setUserConstraintType(0);
+    source.add_constraint("gear", std::move(gear), false);
 }
 
 void expect_same_transform(const btTransform& expected, const btTransform& actual, const std::string& what) {
@@ -301,6 +311,7 @@ void expect_same_constraints(ImportedDefaultWorld& expected, ImportedDefaultWorl
         EXPECT_EQ(e.isEnabled(), a.isEnabled()) << what;
         EXPECT_EQ(e.getBreakingImpulseThreshold(), a.getBreakingImpulseThreshold()) << what;
         EXPECT_EQ(e.getOverrideNumSolverIterations(), a.getOverrideNumSolverIterations()) << what;
+        EXPECT_EQ(e.getDbgDrawSize(), a.getDbgDrawSize()) << what;
         switch (e.getConstraintType()) {
         case HINGE_CONSTRAINT_TYPE:
             expect_same_as<btHingeConstraint>(e, a, what);
@@ -374,14 +385,32 @@ std::vector<std::vector<char>> constraint_records(std::vector<char> data) {
     return records;
 }
 
-void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
+// How far apart the bodies of the two worlds end, the farthest pair, after 2 s.
+btScalar farthest_apart_after_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
     expected.step(2.0);
     actual.step(2.0);
+    btScalar farthest = 0;
     for (int i = 0; i < expected.importer().getNumRigidBodies(); ++i) {
         const btVector3 apart =
             expected.body(i).getWorldTransform().getOrigin() - actual.body(i).getWorldTransform().getOrigin();
-        EXPECT_LE(apart.length(), 1e-6) << expected.name(i);
+        farthest = std::max(farthest, apart.length());
     }
+    return farthest;
+}
+
+void expect_same_steps(ImportedDefaultWorld& expected, ImportedDefaultWorld& actual) {
+    EXPECT_LE(farthest_apart_after_steps(expected, actual), 1e-6);
+}
+
+// Bullet's importer rebuilds the same constraints from the data and from the
+// scene written again, and the two worlds step alike.
+void expect_same_rebuild(const std::vector<char>& data, const Scene& scene, int constraints) {
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written_data(scene));
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    expect_same_constraints(expected, actual, constraints);
+    expect_same_steps(expected, actual);
 }
 
 TEST(ConstraintRoundTrip, BulletsImporterRebuildsEveryKindTheSame) {
@@ -412,6 +441,14 @@ TEST(ConstraintRoundTrip, ReadsEachKindInBulletsOwnTerms) {
     EXPECT_EQ(fields.max_motor_impulse, 2.0f);
     EXPECT_FALSE(hinge.record.state.disable_collisions);
     EXPECT_EQ(hinge.record.state.breaking_impulse_threshold, 50.0f);
+    EXPECT_EQ(hinge.record.state.debug_draw_size, 0.4f);
+    EXPECT_EQ(hinge.record.state.user_constraint_type, 7);
+    EXPECT_EQ(hinge.record.state.user_constraint_id, 42);
+    EXPECT_TRUE(hinge.record.state.needs_feedback);
+    EXPECT_EQ(hinge.record.state.applied_impulse, 3.25f);
+    EXPECT_EQ(scene.constraints.at("world ball").record.state.user_constraint_id, -9);
+    EXPECT_EQ(scene.constraints.at("gear").record.state.debug_draw_size, 0.125f);
+    EXPECT_EQ(scene.constraints.at("gear").record.state.user_constraint_type, 0);
     const Constraint& world_hinge = scene.constraints.at("world hinge");
     EXPECT_TRUE(world_hinge.record.has_body_a);
     EXPECT_FALSE(world_hinge.record.has_body_b);
@@ -456,12 +493,7 @@ TEST(ConstraintRoundTrip, ARecordOfTheFixedTypeReadsWithTheImportersFrames) {
     const Constraint& glue = scene.constraints.at("glue");
     EXPECT_EQ(constraint_type(glue.record), ConstraintType::fixed);
     EXPECT_EQ(glue.record.state.breaking_impulse_threshold, 7.5f);
-    ImportedDefaultWorld expected(data);
-    ImportedDefaultWorld actual(written_data(scene));
-    ASSERT_TRUE(expected.loaded());
-    ASSERT_TRUE(actual.loaded());
-    expect_same_constraints(expected, actual, 1);
-    expect_same_steps(expected, actual);
+    expect_same_rebuild(data, scene, 1);
 }
 
 std::vector<char> fixture(const std::string& name) {
@@ -477,12 +509,7 @@ TEST(ConstraintRoundTrip, DoublePrecisionRecordsRebuildAsTheirNarrowing) {
     const Scene scene = read_as_physics_02(data);
     ASSERT_EQ(scene.constraints.size(), 7u);
     EXPECT_EQ(scene.constraints.at("ball").record.frame_in_b.translation.z, 1.0 / 3);
-    ImportedDefaultWorld expected(data);
-    ImportedDefaultWorld actual(written_data(scene));
-    ASSERT_TRUE(expected.loaded());
-    ASSERT_TRUE(actual.loaded());
-    expect_same_constraints(expected, actual, 7);
-    expect_same_steps(expected, actual);
+    expect_same_rebuild(data, scene, 7);
 }
 
 std::vector<char> file_data(const std::filesystem::path& path) {
@@ -542,6 +569,91 @@ void expect_defaults(const Fields& fields, const std::string& what) {
     }
 }
 
+// A 6-dof spring as a file whose DNA has no spring record holds it: a plain
+// 6-dof record of the spring's type.
+class SpringInASixDofRecord : public btGeneric6DofSpringConstraint {
+public:
+    using btGeneric6DofSpringConstraint::btGeneric6DofSpringConstraint;
+    int calculateSerializeBufferSize() const override { return sizeof(btGeneric6DofConstraintData); }
+    const char* serialize(void* buffer, btSerializer* serializer) const override {
+        return btGeneric6DofConstraint::serialize(buffer, serializer);
+    }
+};
+
+// Two boxes joined by a spring on the linear x and angular y axes, Bullet
+// writing it as `Spring` does.
+template <typename Spring>
+std::vector<char> spring_scene(const char* version) {
+    SerializedWorld source;
+    auto box = [] { return std::make_unique<btBoxShape>(btVector3(0.3f, 0.2f, 0.25f)); };
+    btRigidBody& a = source.add_body("a", box(), 1.0f, btVector3(0, 2, 0));
+    btRigidBody& b = source.add_body("b", box(), 2.0f, btVector3(1.1f, 2.3f, 0.2f));
+    auto spring = std::make_unique<Spring>(a, b, frame(btVector3(0, 0, 1), 0.3f, btVector3(0.5f, 0.1f, 0)),
+                                           frame(btVector3(1, 0, 0), 0.1f, btVector3(-0.5f, -0.2f, 0.1f)), true);
+    spring->setLinearLowerLimit(btVector3(-0.3f, 0, 0));
+    spring->setLinearUpperLimit(btVector3(0.3f, 0, 0));
+    spring->setAngularLowerLimit(btVector3(0, -0.5f, 0));
+    spring->setAngularUpperLimit(btVector3(0, 0.5f, 0));
+    for (int axis : {0, 4}) {
+        spring->enableSpring(axis, true);
+        spring->setStiffness(axis, 40.0f);
+        spring->setDamping(axis, 0.5f);
+        spring->setEquilibriumPoint(axis, 0.1f);
+    }
+    source.add_constraint("spring", std::move(spring), true);
+    std::vector<char> data = source.serialized();
+    std::memcpy(data.data() + 9, version, 3);  // BULLETf-v and the version's three digits
+    return data;
+}
+
+// Bullet's importer applies no springs from files of 2.80 and before: it
+// rebuilds their 6-dof springs with the springs of Bullet's constructor, by
+// the file's version alone. A 2.80 record holds its springs; the document
+// keeps them, so the file written again (of Bullet 3.24) has them applied:
+// these files rebuild otherwise, springs on where the original has them off
+// (the worlds end 9 cm apart after 2 s), while every record field reads back
+// equal. A file of 2.81 rebuilds the same. A spring in a plain 6-dof record
+// holds no springs: it reads with Bullet's defaults and rebuilds the same.
+TEST(ConstraintRoundTrip, OlderSpringFilesRebuildWithoutTheirSprings) {
+    for (const char* version : {"276", "280", "281"}) {
+        SCOPED_TRACE(version);
+        const std::vector<char> data = spring_scene<btGeneric6DofSpringConstraint>(version);
+        const Scene scene = read_as_physics_02(data);
+        const auto& fields = std::get<SixDofSpringFields>(scene.constraints.at("spring").record.fields);
+        EXPECT_TRUE(fields.linear_spring_enabled[0] && fields.angular_spring_enabled[1]);
+        EXPECT_EQ(fields.linear_spring_stiffness.x, 40.0f);
+        const std::vector<char> written = written_data(scene);
+        EXPECT_EQ(constraint_records(data), constraint_records(written));
+        ImportedDefaultWorld expected(data);
+        ImportedDefaultWorld actual(written);
+        ASSERT_TRUE(expected.loaded());
+        ASSERT_TRUE(actual.loaded());
+        auto& original = static_cast<btGeneric6DofSpringConstraint&>(expected.constraint(0));
+        auto& again = static_cast<btGeneric6DofSpringConstraint&>(actual.constraint(0));
+        const bool applied = std::string(version) == "281";
+        EXPECT_EQ(original.isSpringEnabled(0), applied);
+        EXPECT_EQ(original.getStiffness(4), applied ? 40.0f : 0.0f);
+        EXPECT_TRUE(again.isSpringEnabled(0));
+        EXPECT_EQ(again.getStiffness(4), 40.0f);
+        const btScalar apart = farthest_apart_after_steps(expected, actual);
+        if (applied)
+            EXPECT_LE(apart, 1e-6);
+        else
+            EXPECT_GT(apart, 1e-2);
+    }
+    for (const char* version : {"276", "280"}) {
+        SCOPED_TRACE(version);
+        const std::vector<char> data = spring_scene<SpringInASixDofRecord>(version);
+        const Scene scene = read_as_physics_02(data);
+        const Constraint& spring = scene.constraints.at("spring");
+        ASSERT_EQ(constraint_type(spring.record), ConstraintType::six_dof_spring);
+        expect_defaults(std::get<SixDofSpringFields>(spring.record.fields), "spring");
+        EXPECT_EQ(spring.linear_limits.upper.x, 0.3f);
+        expect_same_rebuild(data, scene, 1);
+    }
+}
+
+
 // The document's defaults are those of Bullet's constructors, so a document
 // leaves out every key of a constraint Bullet made with them.
 TEST(ConstraintRoundTrip, DefaultsAreThoseOfBulletsConstructors) {
@@ -571,6 +683,11 @@ TEST(ConstraintRoundTrip, DefaultsAreThoseOfBulletsConstructors) {
         EXPECT_TRUE(state.enabled && state.disable_collisions) << entry.first;
         EXPECT_EQ(state.breaking_impulse_threshold, ConstraintState{}.breaking_impulse_threshold) << entry.first;
         EXPECT_EQ(state.solver_iterations, -1) << entry.first;
+        EXPECT_EQ(state.debug_draw_size, 0.05f) << entry.first;
+        EXPECT_EQ(state.user_constraint_type, -1) << entry.first;
+        EXPECT_EQ(state.user_constraint_id, -1) << entry.first;
+        EXPECT_FALSE(state.needs_feedback) << entry.first;
+        EXPECT_EQ(state.applied_impulse, 0.0) << entry.first;
         std::visit([&](const auto& fields) { expect_defaults(fields, entry.first); }, entry.second.record.fields);
     }
     EXPECT_EQ(constraint_type(scene.constraints.at("spring2").record), ConstraintType::six_dof_spring2);

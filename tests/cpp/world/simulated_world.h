@@ -49,6 +49,21 @@ public:
         return body;
     }
 
+    // A plain collision object of the shape, owned here, named in the
+    // serializer, added to the world.
+    btCollisionObject& add_collision_object(const std::string& name, std::unique_ptr<btCollisionShape> shape,
+                                            const btTransform& placement) {
+        collision_objects_.push_back(std::make_unique<btCollisionObject>());
+        btCollisionObject& object = *collision_objects_.back();
+        object.setCollisionShape(shape.get());
+        object.setWorldTransform(placement);
+        names_.push_back(std::make_unique<std::string>(name));
+        serializer_.registerNameForPointer(&object, names_.back()->c_str());
+        shapes_.push_back(std::move(shape));
+        objects_.world.addCollisionObject(&object);
+        return object;
+    }
+
     // A constraint, owned here, named in the serializer, added to the world.
     btTypedConstraint& add_constraint(const std::string& name, std::unique_ptr<btTypedConstraint> constraint,
                                       bool disable_collisions) {
@@ -71,6 +86,7 @@ private:
     btDefaultSerializer serializer_;
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    std::vector<std::unique_ptr<btCollisionObject>> collision_objects_;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints_;
     std::vector<std::unique_ptr<std::string>> names_;
 };

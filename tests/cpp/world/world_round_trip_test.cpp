@@ -62,6 +62,31 @@ void expect_same_floats(const btVector3FloatData& expected, const btVector3Float
     for (int i = 0; i < 3; ++i) EXPECT_EQ(expected.m_floats[i], actual.m_floats[i]) << what << " [" << i << "]";
 }
 
+// The fields of a collision object record that a rigid body's shares, of an
+// older file only those its DNA holds.
+void expect_same_object_fields(const btCollisionObjectFloatData& p, const btCollisionObjectFloatData& q,
+                               const RecordMembers& members, int i) {
+    EXPECT_EQ(p.m_deactivationTime, q.m_deactivationTime) << i;
+    if (members.rolling_friction) {
+        EXPECT_EQ(p.m_rollingFriction, q.m_rollingFriction) << i;
+    }
+    expect_same_floats(p.m_anisotropicFriction, q.m_anisotropicFriction, "anisotropic friction");
+    EXPECT_EQ(p.m_hasAnisotropicFriction, q.m_hasAnisotropicFriction) << i;
+    if (members.contact_stiffness_damping) {
+        EXPECT_EQ(p.m_contactStiffness, q.m_contactStiffness) << i;
+        EXPECT_EQ(p.m_contactDamping, q.m_contactDamping) << i;
+    }
+    EXPECT_EQ(p.m_contactProcessingThreshold, q.m_contactProcessingThreshold) << i;
+    EXPECT_EQ(p.m_ccdMotionThreshold, q.m_ccdMotionThreshold) << i;
+    EXPECT_EQ(p.m_ccdSweptSphereRadius, q.m_ccdSweptSphereRadius) << i;
+    EXPECT_EQ(p.m_collisionFlags, q.m_collisionFlags) << i;
+    EXPECT_EQ(p.m_activationState1, q.m_activationState1) << i;
+    if (members.collision_filter) {
+        EXPECT_EQ(p.m_collisionFilterGroup, q.m_collisionFilterGroup) << i;
+        EXPECT_EQ(p.m_collisionFilterMask, q.m_collisionFilterMask) << i;
+    }
+}
+
 // The fields of the body records the importer does not apply, read back by
 // Bullet's parser; of an older file only those its DNA holds.
 void expect_same_body_records(std::vector<char> expected_data, std::vector<char> actual_data) {
@@ -84,27 +109,34 @@ void expect_same_body_records(std::vector<char> expected_data, std::vector<char>
         EXPECT_EQ(a.m_angularSleepingThreshold, b.m_angularSleepingThreshold) << i;
         expect_same_floats(a.m_gravity, b.m_gravity, "gravity");
         expect_same_floats(a.m_gravity_acceleration, b.m_gravity_acceleration, "gravity acceleration");
-        const btCollisionObjectFloatData& p = a.m_collisionObjectData;
-        const btCollisionObjectFloatData& q = b.m_collisionObjectData;
-        EXPECT_EQ(p.m_deactivationTime, q.m_deactivationTime) << i;
-        if (members.rolling_friction) {
-            EXPECT_EQ(p.m_rollingFriction, q.m_rollingFriction) << i;
-        }
-        expect_same_floats(p.m_anisotropicFriction, q.m_anisotropicFriction, "anisotropic friction");
-        EXPECT_EQ(p.m_hasAnisotropicFriction, q.m_hasAnisotropicFriction) << i;
-        if (members.contact_stiffness_damping) {
-            EXPECT_EQ(p.m_contactStiffness, q.m_contactStiffness) << i;
-            EXPECT_EQ(p.m_contactDamping, q.m_contactDamping) << i;
-        }
-        EXPECT_EQ(p.m_contactProcessingThreshold, q.m_contactProcessingThreshold) << i;
-        EXPECT_EQ(p.m_ccdMotionThreshold, q.m_ccdMotionThreshold) << i;
-        EXPECT_EQ(p.m_ccdSweptSphereRadius, q.m_ccdSweptSphereRadius) << i;
-        EXPECT_EQ(p.m_collisionFlags, q.m_collisionFlags) << i;
-        EXPECT_EQ(p.m_activationState1, q.m_activationState1) << i;
-        if (members.collision_filter) {
-            EXPECT_EQ(p.m_collisionFilterGroup, q.m_collisionFilterGroup) << i;
-            EXPECT_EQ(p.m_collisionFilterMask, q.m_collisionFilterMask) << i;
-        }
+        expect_same_floats(a.m_invInertiaLocal, b.m_invInertiaLocal, "inverse local inertia");
+        EXPECT_EQ(a.m_inverseMass, b.m_inverseMass) << i;
+        expect_same_object_fields(a.m_collisionObjectData, b.m_collisionObjectData, members, i);
+    }
+}
+
+// The records of plain collision objects, all the importer reads of them too.
+void expect_same_object_records(std::vector<char> expected_data, std::vector<char> actual_data) {
+    bParse::btBulletFile expected(expected_data.data(), static_cast<int>(expected_data.size()));
+    bParse::btBulletFile actual(actual_data.data(), static_cast<int>(actual_data.size()));
+    expected.parse(false);
+    actual.parse(false);
+    const RecordMembers members = record_members(expected);
+    ASSERT_EQ(expected.m_collisionObjects.size(), actual.m_collisionObjects.size());
+    for (int i = 0; i < expected.m_collisionObjects.size(); ++i) {
+        const auto& p = *reinterpret_cast<const btCollisionObjectFloatData*>(expected.m_collisionObjects[i]);
+        const auto& q = *reinterpret_cast<const btCollisionObjectFloatData*>(actual.m_collisionObjects[i]);
+        EXPECT_STREQ(p.m_name, q.m_name) << i;
+        for (int row = 0; row < 3; ++row)
+            expect_same_floats(p.m_worldTransform.m_basis.m_el[row], q.m_worldTransform.m_basis.m_el[row], "basis");
+        expect_same_floats(p.m_worldTransform.m_origin, q.m_worldTransform.m_origin, "origin");
+        EXPECT_EQ(p.m_friction, q.m_friction) << i;
+        EXPECT_EQ(p.m_restitution, q.m_restitution) << i;
+        EXPECT_EQ(p.m_internalType, q.m_internalType) << i;
+        EXPECT_EQ(static_cast<const btCollisionShapeData*>(p.m_collisionShape)->m_shapeType,
+                  static_cast<const btCollisionShapeData*>(q.m_collisionShape)->m_shapeType)
+            << i;
+        expect_same_object_fields(p, q, members, i);
     }
 }
 
@@ -484,6 +516,157 @@ TEST(WorldRoundTrip, KeepsOrderNamesGravityAndSolverOfBulletsOwnFile) {
     expect_same_steps(expected, actual);
 }
 
+// Boxes and a ball falling onto plain collision objects (a floor and a
+// tilted ramp, btCollisionObject added with addCollisionObject), added among
+// the rigid bodies; the ramp has settings of its own, some set after adding
+// it, as an application would.
+void fill_objects_among_bodies(SerializedWorld& source) {
+    source.world().setGravity(btVector3(0, 0, -9.81f));
+    source.add_body("crate", std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), 2.0f, btVector3(0, 0, 1.5f));
+    source.add_collision_object("floor", std::make_unique<btBoxShape>(btVector3(10, 10, 0.5f)),
+                                btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -0.5f)));
+    source.add_body("ball", std::make_unique<btSphereShape>(0.3f), 1.0f, btVector3(3.2f, 0, 2));
+    btCollisionObject& ramp = source.add_collision_object(
+        "ramp", std::make_unique<btBoxShape>(btVector3(1, 1, 0.1f)),
+        btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(3, 0, 0.5f)));
+    ramp.getBroadphaseHandle()->m_collisionFilterGroup = 4;
+    ramp.getBroadphaseHandle()->m_collisionFilterMask = 1 | 4;
+    ramp.setFriction(0.7f);
+    ramp.setRestitution(0.3f);
+    ramp.setRollingFriction(0.05f);
+    ramp.setAnisotropicFriction(btVector3(1, 0.5f, 2));
+    ramp.setContactStiffnessAndDamping(3000.0f, 0.2f);
+    ramp.setContactProcessingThreshold(0.05f);
+    ramp.setCcdMotionThreshold(0.1f);
+    ramp.setCcdSweptSphereRadius(0.15f);
+    ramp.setDeactivationTime(1.25f);
+    ramp.setCollisionFlags(ramp.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    ramp.forceActivationState(DISABLE_DEACTIVATION);
+    source.add_body("post", std::make_unique<btCylinderShapeZ>(btVector3(0.2f, 0.2f, 1)), 0.0f, btVector3(-3, 0, 1));
+}
+
+TEST(WorldRoundTrip, KeepsPlainCollisionObjectsAfterTheRigidBodiesWithTheirSettings) {
+    SerializedWorld source;
+    fill_objects_among_bodies(source);
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    EXPECT_TRUE(report.left_out.empty());
+    std::vector<std::string> order;
+    for (const auto& body : scene.body_order) order.push_back(body->first);
+    const std::vector<std::string> names = {"crate", "ball", "post", "floor", "ramp"};
+    EXPECT_EQ(order, names);
+    const Body& floor = scene.bodies.at("floor");
+    EXPECT_TRUE(floor.collision_object);
+    EXPECT_EQ(floor.type, BodyType::static_);
+    EXPECT_EQ(floor.friction, 0.5f);
+    // What adding it to the world gives: active, of the static filter.
+    EXPECT_EQ(floor.collision.activation_state, 0);
+    EXPECT_FALSE(floor.collision.has_collision_filter);
+    EXPECT_FALSE(floor.collision.has_collision_flags);
+    const Body& ramp = scene.bodies.at("ramp");
+    EXPECT_EQ(ramp.restitution, 0.3f);
+    EXPECT_EQ(ramp.collision.rolling_friction, 0.05f);
+    EXPECT_EQ(ramp.collision.activation_state, DISABLE_DEACTIVATION);
+    EXPECT_TRUE(ramp.collision.has_collision_filter);
+    EXPECT_EQ(ramp.collision.collision_filter_group, 4);
+    EXPECT_EQ(ramp.collision.collision_filter_mask, 5);
+    EXPECT_FALSE(scene.bodies.at("post").collision_object);
+
+    const std::vector<char> written = written_data(scene);
+    expect_same_body_records(data, written);
+    expect_same_object_records(data, written);
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written);
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    // Bullet's importer builds a collision object as a static rigid body, and
+    // from single-precision data gives it Bullet's friction and restitution,
+    // not the record's.
+    expect_same_bodies(expected, actual, names);
+    EXPECT_EQ(actual.body(4).getInternalType(), btCollisionObject::CO_RIGID_BODY);
+    EXPECT_TRUE(actual.body(4).isStaticObject());
+    EXPECT_EQ(actual.body(4).getFriction(), 0.5f);
+    EXPECT_EQ(actual.body(4).getRestitution(), 0.0f);
+    expect_same_steps(expected, actual);
+    // The crate came to rest on the floor, the ball rolled off the ramp.
+    EXPECT_NEAR(actual.body(0).getWorldTransform().getOrigin().z(), 0.5f, 0.05f);
+    EXPECT_GT(actual.body(1).getWorldTransform().getOrigin().x(), 3.5f);
+}
+
+TEST(WorldRoundTrip, Physics01LeavesOutPlainCollisionObjectsAndSaysSo) {
+    SerializedWorld source;
+    fill_objects_among_bodies(source);
+    const std::vector<char> data = source.serialized();
+    Scene scene;
+    ReadingReport report;
+    std::string error;
+    ASSERT_TRUE(read_bullet(reinterpret_cast<const unsigned char*>(data.data()), data.size(), ReadingOptions(), scene,
+                            report, error));
+    EXPECT_EQ(scene.bodies.size(), 3u);
+    ASSERT_EQ(report.left_out.count(LEFT_OUT_COLLISION_OBJECTS), 1u);
+    EXPECT_EQ(report.left_out.at(LEFT_OUT_COLLISION_OBJECTS).names, (std::vector<std::string>{"floor", "ramp"}));
+}
+
+// A flywheel of an inertia of its own (setMassProps, then updateInertiaTensor,
+// as Bullet asks), a rod with none about one axis, and a crate of a mass whose
+// inverse reads back as another mass: Bullet's importer gives each the
+// shape's own inertia; their records keep theirs.
+TEST(WorldRoundTrip, KeepsALocalInertiaThatIsNotTheShapesOwn) {
+    SerializedWorld source;
+    source.world().setGravity(btVector3(0, 0, -10));
+    source.add_body("ground", std::make_unique<btBoxShape>(btVector3(10, 10, 0.5f)), 0.0f, btVector3(0, 0, -0.5f));
+    btRigidBody& flywheel =
+        source.add_body("flywheel", std::make_unique<btCylinderShapeZ>(btVector3(0.5f, 0.5f, 0.1f)), 4.0f,
+                        btVector3(0, 0, 1));
+    flywheel.setMassProps(4.0f, btVector3(1.7f, 1.7f, 0.45f));
+    flywheel.updateInertiaTensor();
+    flywheel.setAngularVelocity(btVector3(0.5f, 0, 8));
+    btRigidBody& rod = source.add_body("rod", std::make_unique<btBoxShape>(btVector3(1, 0.05f, 0.05f)), 1.0f,
+                                       btVector3(2, 0, 1));
+    rod.setMassProps(1.0f, btVector3(0, 0.3f, 0.3f));
+    rod.updateInertiaTensor();
+    source.add_body("crate", std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)), 3.25f, btVector3(-2, 0, 1));
+    const std::vector<char> data = source.serialized();
+    ReadingReport report;
+    const Scene scene = read_as_physics_02(data, report);
+    const BodyMotion& wheel = scene.bodies.at("flywheel").motion;
+    ASSERT_TRUE(wheel.has_local_inertia);
+    EXPECT_EQ(wheel.local_inertia.x, 1.0 / double(1.0f / 1.7f));
+    EXPECT_EQ(static_cast<float>(wheel.local_inertia.x), 1.7f);
+    EXPECT_EQ(static_cast<float>(wheel.local_inertia.z), 0.45f);
+    EXPECT_EQ(scene.bodies.at("rod").motion.local_inertia.x, 0.0);
+    // 1 / (1 / 3.25) is not 3.25 in 32 bits; 3.25 is the mass of both the
+    // record's inverse and its inertia.
+    EXPECT_NE(1.0f / (1.0f / 3.25f), 3.25f);
+    EXPECT_EQ(scene.bodies.at("crate").mass, 3.25);
+    EXPECT_FALSE(scene.bodies.at("crate").motion.has_local_inertia);
+    EXPECT_FALSE(scene.bodies.at("ground").motion.has_local_inertia);
+
+    const std::vector<char> written = written_data(scene);
+    expect_same_body_records(data, written);
+    bParse::btBulletFile original(const_cast<char*>(data.data()), static_cast<int>(data.size()));
+    bParse::btBulletFile copy(const_cast<char*>(written.data()), static_cast<int>(written.size()));
+    original.parse(false);
+    copy.parse(false);
+    for (int i = 0; i < original.m_rigidBodies.size(); ++i) {
+        const auto& a = *reinterpret_cast<const btRigidBodyFloatData*>(original.m_rigidBodies[i]);
+        const auto& b = *reinterpret_cast<const btRigidBodyFloatData*>(copy.m_rigidBodies[i]);
+        for (int row = 0; row < 3; ++row)
+            expect_same_floats(a.m_invInertiaTensorWorld.m_el[row], b.m_invInertiaTensorWorld.m_el[row],
+                               "inverse inertia in the world");
+    }
+    ImportedDefaultWorld expected(data);
+    ImportedDefaultWorld actual(written);
+    ASSERT_TRUE(expected.loaded());
+    ASSERT_TRUE(actual.loaded());
+    expect_same_bodies(expected, actual, {"ground", "flywheel", "rod", "crate"});
+    btVector3 own_inertia;
+    btCylinderShapeZ(btVector3(0.5f, 0.5f, 0.1f)).calculateLocalInertia(4.0f, own_inertia);
+    expect_same_vector(own_inertia, actual.body(1).getLocalInertia(), "the importer's inertia");
+    expect_same_steps(expected, actual);
+}
+
 TEST(WorldRoundTrip, OlderFilesLackMembersOfTheCollisionObjectRecord) {
     for (const auto& [version, filter, contact, rolling] :
          {std::tuple{"2.80", false, false, false}, {"2.82", false, false, true}, {"2.89", true, true, true}}) {
@@ -526,11 +709,11 @@ struct VersionCase {
 };
 
 // The constraints keep both frames as their records hold them, so box and
-// sphere step alike; 2.82's capsules are rebuilt through Bullet's
-// constructor, whose implicit dimensions round differently from the record's.
-// Bullet's importer reads 2.85's bodies as static, so 2.85 has no case here.
+// sphere step alike; 2.82's capsules keep their margin of 0.04, which
+// Bullet's constructor would make their radius. Bullet's importer reads
+// 2.85's bodies as static, so 2.85 has no case here.
 const VersionCase VERSION_CASES[] = {
-    {"2.82", "supported", {"capsule_x", "capsule_y", "capsule_z"}},
+    {"2.82", "supported", {}},
     {"2.82", "compound1", {}},
     {"2.89", "supported", {}},
     {"2.89", "compound1", {}},

@@ -231,7 +231,8 @@ def test_a_directory_of_outputs_in_parallel_with_a_summary(tmp_path):
     bodies = sum(len(json.loads(json_of(path, schema="physics-01"))["bodies"]) for path in fixtures)
     warnings = ["%s: warning: %s" % (path, left_out_text(report)) for path, report in
                 ((path, _core.convert_to_json_with_report(open(path, "rb").read())[1]) for path in fixtures) if report]
-    assert len(warnings) == 4, "the fixture of twin names in its four layouts"
+    assert len(warnings) == 9, "the fixtures of twin names and of collision objects in their four layouts, and the " \
+        "double-precision collision object"
     assert result.stderr.decode().splitlines() == warnings + [
         "%s: %s; --skip-unsupported leaves it out" % (refused, message),
         "%d files, %d bodies, 1 failed" % (len(fixtures) + 1, bodies)]
@@ -438,7 +439,7 @@ def test_help_explains_the_commands():
 
 def test_info_prints_each_scene_and_names_the_files_it_cannot_read(tmp_path):
     refused = fixture_path(fixture_names("error")[0])
-    result = run("info", STACK, refused, fixture_path("one_box"))
+    result = run("info", "--schema", "physics-01", STACK, refused, fixture_path("one_box"))
     assert result.returncode == 1
     with open(fixture_path("one_box"), "rb") as source:
         data = source.read()
@@ -588,3 +589,46 @@ def test_info_of_bullet_data_without_a_trailer_has_the_up_axis_of_its_gravity(na
     result = run("info", fixture_path(name))
     assert (result.returncode, result.stderr) == (0, b"")
     assert result.stdout.decode().splitlines()[1] == "coordinate system  " + directions
+
+
+def test_info_preview_and_validate_read_bullet_data_as_physics_02(tmp_path):
+    """Of .bullet inputs, by default: the constraint and shape kinds physics-01 has no form for are
+    counted, drawn and checked; --schema physics-01 gives physics-01's refusal, as before."""
+    hinge, compound = fixture_path("hinge"), fixture_path("compound_nested_two_children")
+    result = run("info", hinge, compound)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == "\n".join([
+        hinge,
+        "coordinate system  x right, y up, z backward",
+        "bodies             2: 2 dynamic",
+        "shapes             2 box",
+        "constraints        1: 1 hinge",
+        "triangles          0",
+        "bounds             x 0.5 .. 4.5, y 1.5 .. 6, z 2.5 .. 6.5",
+        "extent             4 x 4.5 x 4",
+        "file               {:,} bytes".format(os.path.getsize(hinge)),
+        "",
+        compound,
+        "coordinate system  x right, y up, z backward",
+        "bodies             2: 2 static",
+        "shapes             1 box, 2 sphere, 2 compound",
+        "constraints        0",
+        "triangles          0",
+        "bounds             x -1.5 .. 1.5, y -1 .. 4.5, z -1.5 .. 1.5",
+        "extent             3 x 5.5 x 3",
+        "file               {:,} bytes".format(os.path.getsize(compound)),
+        ""])
+    hinge_refusal = "%s: Constraint hinge (#0) is not 6dof, but we only support those: it is btHingeConstraint; " \
+                    "--skip-unsupported leaves it out\n" % hinge
+    old = run("info", "--schema", "physics-01", hinge)
+    assert (old.returncode, old.stdout, old.stderr.decode()) == (1, b"", hinge_refusal)
+    picture = str(tmp_path / "compound.png")
+    drawn = run("preview", compound, "-o", picture)
+    assert (drawn.returncode, drawn.stdout, drawn.stderr) == (0, b"", b"")
+    assert open(picture, "rb").read(8) == b"\x89PNG\r\n\x1a\n"
+    old = run("preview", "--schema", "physics-01", hinge, "-o", str(tmp_path / "hinge.png"))
+    assert (old.returncode, old.stderr.decode()) == (1, hinge_refusal)
+    assert not os.path.exists(str(tmp_path / "hinge.png"))
+    checked = run("validate", hinge, compound)
+    assert (checked.returncode, checked.stdout, checked.stderr.decode()) == (
+        0, b"", "2 files, 4 bodies, 0 failed, 0 with warnings\n")

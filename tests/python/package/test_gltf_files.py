@@ -16,15 +16,15 @@ from scene_files import EXAMPLES, run
 
 STACK = [path for path in EXAMPLES if path.endswith("stack.json")][0]
 
-CONE_AND_BALL = json.dumps({
+TAPERED_AND_BALL = json.dumps({
     "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
     "nodes": [{"name": "Ball", "extensions": {"KHR_physics_rigid_bodies": {
                   "motion": {"mass": 1.0}, "collider": {"geometry": {"shape": 0}}}}},
-              {"name": "Cone", "extensions": {"KHR_physics_rigid_bodies": {
+              {"name": "Frustum", "extensions": {"KHR_physics_rigid_bodies": {
                   "motion": {"mass": 1.0}, "collider": {"geometry": {"shape": 1}}}}}],
     "extensions": {"KHR_implicit_shapes": {"shapes": [
         {"type": "sphere", "sphere": {"radius": 0.5}},
-        {"type": "cylinder", "cylinder": {"height": 2.0, "radiusTop": 0.0, "radiusBottom": 1.19}}]}},
+        {"type": "cylinder", "cylinder": {"height": 2.0, "radiusTop": 0.5, "radiusBottom": 1.19}}]}},
 }).encode()
 
 
@@ -38,21 +38,24 @@ def test_to_gltf_takes_documents_their_text_and_bullet_data_alike():
     assert glb[:4] == b"glTF"
     with open(STACK, "rb") as source:
         assert morvex_bullet.to_gltf(source.read()) == glb
-    assert morvex_bullet.to_gltf(morvex_bullet.to_bullet(document)) == \
-        _core.convert_to_gltf(module.convert_to_json(morvex_bullet.to_bullet(document)))
+    # Bullet data is read as physics-02, or as physics-01 when asked.
+    data = morvex_bullet.to_bullet(document)
+    assert morvex_bullet.to_gltf(data) == _core.convert_to_gltf(morvex_bullet.to_json(data))
+    assert morvex_bullet.to_gltf(data, schema="physics-01") == _core.convert_to_gltf(module.convert_to_json(data))
+    assert morvex_bullet.from_gltf(morvex_bullet.to_gltf(data)) == morvex_bullet.to_json(data)
     assert morvex_bullet.from_gltf(glb) == _core.convert_from_gltf(glb)[0]
 
 
 def test_from_gltf_warns_once_of_what_it_leaves_out():
     with pytest.raises(ValueError) as error:
-        morvex_bullet.from_gltf(CONE_AND_BALL)
-    assert str(error.value) == "Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported"
+        morvex_bullet.from_gltf(TAPERED_AND_BALL)
+    assert str(error.value) == "Node 'Frustum' (#1): a cylinder with radii 1.19 and 0.5 is not supported"
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        document = morvex_bullet.from_gltf(CONE_AND_BALL, skip_unsupported=True)
+        document = morvex_bullet.from_gltf(TAPERED_AND_BALL, skip_unsupported=True)
     assert list(document["bodies"]) == ["Ball"]
     assert [(warning.category, str(warning.message)) for warning in caught] == \
-        [(morvex_bullet.LeftOutWarning, "left out: cones and tapered capsules 1 (Cone)")]
+        [(morvex_bullet.LeftOutWarning, "left out: tapered capsules and cylinders 1 (Frustum)")]
     assert caught[0].filename == __file__
 
 
@@ -119,16 +122,16 @@ def test_to_gltf_converts_many_files_into_a_directory_with_a_summary(tmp_path):
 
 
 def test_glTF_inputs_with_what_the_document_cannot_hold(tmp_path):
-    source = tmp_path / "cone.gltf"
-    source.write_bytes(CONE_AND_BALL)
+    source = tmp_path / "frustum.gltf"
+    source.write_bytes(TAPERED_AND_BALL)
     result = run("to-json", str(source), "-o", "-")
     assert (result.returncode, result.stderr) == (
-        1, ("%s: Node 'Cone' (#1): a cylinder with radii 1.19 and 0 is not supported; --skip-unsupported leaves it "
+        1, ("%s: Node 'Frustum' (#1): a cylinder with radii 1.19 and 0.5 is not supported; --skip-unsupported leaves it "
             "out\n" % source).encode())
     result = run("to-json", "--skip-unsupported", str(source), "-o", "-")
     assert result.returncode == 0
     assert list(json.loads(result.stdout)["bodies"]) == ["Ball"]
-    assert result.stderr == ("%s: warning: left out: cones and tapered capsules 1 (Cone)\n" % source).encode()
+    assert result.stderr == ("%s: warning: left out: tapered capsules and cylinders 1 (Frustum)\n" % source).encode()
 
 
 # A model without physics: one node with one triangle.

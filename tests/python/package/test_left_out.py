@@ -91,7 +91,8 @@ def test_command_line_says_what_each_file_left_out(tmp_path):
 
 
 @pytest.mark.parametrize("command, output", [
-    (["to-gltf"], "hinge.glb"), (["info"], None), (["preview"], "hinge.png")])
+    (["to-gltf", "--schema", "physics-01"], "hinge.glb"), (["info", "--schema", "physics-01"], None),
+    (["preview", "--schema", "physics-01"], "hinge.png")])
 def test_describing_drawing_and_exporting_leave_out_what_they_are_asked_to(tmp_path, command, output):
     hinge = str(tmp_path / "hinge.bullet")
     shutil.copy(fixture_path("hinge"), hinge)

@@ -16,6 +16,7 @@ from morvex_bullet.validation import check
 from scene_files import EXAMPLES, FIXTURE_DIR, fixture_path, run
 from test_schema import scene
 
+PHYSICS_01 = "http://morvex.example/schemas/physics-01.json"
 PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
 
 
@@ -61,7 +62,7 @@ def test_the_world_record_round_trips_and_its_defaults_are_left_out():
 
 def test_json_text_of_physics_02_reads_as_the_document_does():
     document = physics_02(out_of_name_order(scene()), solver={"iterations": 7})
-    assert _core.convert_text_to_bullet(json.dumps(document)) is None
+    assert _core.convert_text_to_bullet(json.dumps(document))[0] == morvex_bullet.to_bullet(document)
     assert morvex_bullet.to_bullet(json.dumps(document)) == morvex_bullet.to_bullet(document)
     typed = morvex_bullet.to_bullet(json.dumps(physics_02(scene(), gravity=[0, 0, -9])))
     assert typed == morvex_bullet.to_bullet(physics_02(scene(), gravity=[0.0, 0.0, -9.0]))
@@ -238,12 +239,11 @@ def test_a_shape_bullet_cannot_hold_is_refused(edit, message):
     assert str(raised.value) == message
 
 
-def test_gltf_says_which_shape_it_cannot_write_yet():
-    document = shapes_scene()
-    del document["bodies"]["ground"]
-    with pytest.raises(ValueError) as raised:
-        morvex_bullet.to_gltf(document)
-    assert str(raised.value) == "Body 'cone': a cone shape cannot be written to glTF yet"
+def test_planes_cones_and_multi_spheres_come_back_from_gltf_in_order():
+    document = out_of_name_order(shapes_scene())
+    back = morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))
+    assert (back["$schema"], back["bodies"], back["constraints"]) == (PHYSICS_02, document["bodies"], document["constraints"])
+    assert list(back["bodies"]) == list(document["bodies"])
 
 
 def child(shape, x):
@@ -385,7 +385,7 @@ def test_renamed_elements_are_said_in_the_packages_warning():
     assert [str(warning.message) for warning in said] == ["renamed: bodies 1 (twin#2); constraints 1 (link#2)"]
 
 
-def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
+def test_margins_of_their_own_round_trip_and_a_default_one_is_no_key():
     document = shapes_scene()
     document["bodies"]["cone"]["shape"]["margin"] = 0.10000000149011612
     document["bodies"]["pair"]["shape"]["margin"] = 0.0
@@ -394,9 +394,11 @@ def test_margins_of_their_own_round_trip_and_a_boxs_is_no_key():
     assert back["bodies"]["cone"]["shape"]["margin"] == 0.10000000149011612
     assert back["bodies"]["pair"]["shape"] == dict(document["bodies"]["pair"]["shape"], margin=0.0)
     assert "margin" not in back["bodies"]["crate"]["shape"]
+    # A box's margin is folded into its extents, which stay the box's size.
     document["bodies"]["crate"]["shape"]["margin"] = 0.1
-    assert morvex_bullet.to_bullet(document) == data
-    assert check(document).warnings == ["/bodies/crate/shape/margin: unknown key"]
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert back["bodies"]["crate"]["shape"] == dict(document["bodies"]["crate"]["shape"], margin=narrowed(0.1))
+    assert check(document).warnings == []
 
 
 def narrowed(value):
@@ -407,13 +409,149 @@ def test_a_scaling_kept_apart_round_trips_and_physics_01_bakes_it_in():
     data = read("scaled_non_uniform")
     document = morvex_bullet.to_json(data)
     scaled = {name: body["shape"] for name, body in document["bodies"].items() if "scaling" in body["shape"]}
-    assert sorted(shape["type"] for shape in scaled.values()) == ["hull", "mesh"]
+    assert sorted(shape["type"] for shape in scaled.values()) == [
+        "box", "box", "cylinder", "cylinder", "hull", "mesh", "sphere"]
     plain = morvex_bullet.to_json(data, schema="physics-01")
     for name, shape in scaled.items():
-        key = "points" if shape["type"] == "hull" else "vertices"
         factor = shape["scaling"]
-        # A product of two floats is exact in a double; narrowed, it is Bullet's 32-bit product.
-        scaled_points = [[narrowed(point[i] * factor[i]) for i in range(3)] for point in shape[key]]
-        assert scaled_points == plain["bodies"][name]["shape"][key]
-    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+        baked = plain["bodies"][name]["shape"]
+        if shape["type"] in ("hull", "mesh"):
+            key = "points" if shape["type"] == "hull" else "vertices"
+            # A product of two floats is exact in a double; narrowed, it is Bullet's 32-bit product.
+            scaled_points = [[narrowed(point[i] * factor[i]) for i in range(3)] for point in shape[key]]
+            assert scaled_points == baked[key]
+        elif shape["type"] == "sphere":
+            assert narrowed(shape["radius"] * factor[0]) == baked["radius"]
+        else:
+            # Bullet holds a box's and a cylinder's sizes scaled already.
+            assert {key: value for key, value in shape.items() if key not in ("margin", "scaling")} == baked
+    written = morvex_bullet.to_bullet(document)
+    back, _ = _core.convert_to_json_with_report(written, schema="physics-02")
+    # The z cylinder's radii differ under the scaling; written with one, its
+    # record is what Bullet's constructor makes, so its margin is no key.
+    del document["bodies"]["cylinder_z"]["shape"]["margin"]
     assert back["bodies"] == document["bodies"]
+    assert morvex_bullet.to_bullet(back) == written
+
+
+SQUARE = {"indices": [0, 1, 2, 0, 2, 3],
+          "vertices": [[-5.0, 0.0, -5.0], [5.0, 0.0, -5.0], [5.0, 0.0, 5.0], [-5.0, 0.0, 5.0]]}
+
+# Every kind with a margin and a scaling of its own; values that 32 bits hold.
+SHAPES_OF_THEIR_OWN = {
+    "ground": dict(SQUARE, type="mesh", scaled_bvh=True, scaling=[2.0, 1.0, 0.5], mesh_scaling=[1.0, 1.0, 0.75],
+                   margin=0.125),
+    "floor": {"type": "plane", "normal": [0.0, 1.0, 0.0], "constant": -1.0, "scaling": [3.0, 1.0, 3.0]},
+    "plate": dict(SQUARE, type="mesh", gimpact=True, scaling=[0.25, 1.0, 0.125], mesh_scaling=[1.0, 2.0, 1.0],
+                  margin=0.03125),
+    "crate": {"type": "box", "extents": [1.0, 2.0, 3.0], "margin": 0.0625, "scaling": [2.0, 1.0, 0.5]},
+    "ball": {"type": "sphere", "radius": 0.5, "margin": 0.25, "scaling": [1.5, 1.5, 1.5]},
+    "drum": {"type": "cylinder", "axis": "x", "radius": 0.5, "length": 2.0, "margin": 0.0078125,
+             "scaling": [1.0, 2.0, 2.0]},
+    "pill": {"type": "capsule", "axis": "z", "radius": 0.25, "length": 1.0, "margin": 0.5, "scaling": [1.0, 1.0, 4.0]},
+    "cone": {"type": "cone", "radius": 0.5, "length": 1.0, "margin": 0.015625, "scaling": [1.0, 3.0, 1.0]},
+}
+
+
+def shapes_of_their_own():
+    document = physics_02(scene())
+    document["bodies"] = {}
+    for name, shape in SHAPES_OF_THEIR_OWN.items():
+        static = shape["type"] == "plane" or shape.get("scaled_bvh", False)
+        document["bodies"][name] = dict(scene()["bodies"]["crate"], shape=copy.deepcopy(shape),
+                                        type="static" if static else "dynamic", mass=0.0 if static else 1.0)
+    document["constraints"] = {}
+    return document
+
+
+def shape_records(data):
+    """Each body's shape record as Bullet's parser reads it: kind, margin and scaling."""
+    document, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    return {name: body["shape"] for name, body in document["bodies"].items()}
+
+
+def test_margins_scaling_and_meshes_of_every_kind_round_trip_in_the_document():
+    document = shapes_of_their_own()
+    assert morvex_bullet.validate(document) == []
+    assert check(document).warnings == []
+    data = morvex_bullet.to_bullet(document)
+    back, report = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert report == {}
+    assert back["bodies"] == document["bodies"]
+    assert json.loads(morvex_bullet.to_json_text(data)) == back
+    # The GImpact mesh keeps its mass on its moving body.
+    assert back["bodies"]["plate"]["type"] == "dynamic"
+    # physics-01 holds no scaled or GImpact mesh, and bakes a sphere's scaling into its radius.
+    del document["bodies"]["floor"], document["bodies"]["cone"]
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(morvex_bullet.to_bullet(document))
+    assert str(raised.value) == "Unknown type 0x16 for shape ground (#0)"
+    del document["bodies"]["ground"]
+    with pytest.raises(ValueError) as raised:
+        module.convert_to_json(morvex_bullet.to_bullet(document))
+    assert str(raised.value) == "Unknown type 0x19 for shape plate (#0)"
+    del document["bodies"]["plate"]
+    plain = module.convert_to_json(morvex_bullet.to_bullet(document))
+    assert plain["bodies"]["ball"]["shape"] == {"type": "sphere", "radius": 0.75}
+
+
+def test_a_physics_01_document_ignores_margins_scaling_and_mesh_forms():
+    document = shapes_of_their_own()
+    del document["bodies"]["floor"], document["bodies"]["cone"], document["bodies"]["plate"]
+    plain = dict(document, **{"$schema": "http://morvex.example/schemas/physics-01.json"})
+    bare = copy.deepcopy(plain)
+    for body in bare["bodies"].values():
+        for key in ("margin", "scaling", "mesh_scaling", "scaled_bvh"):
+            body["shape"].pop(key, None)
+    with pytest.warns(morvex_bullet.DocumentWarning):
+        data = morvex_bullet.to_bullet(plain)
+    assert data == morvex_bullet.to_bullet(bare)
+    assert check(plain).warnings[0] == \
+        "/bodies/ground/shape/scaled_bvh: a physics-02 key in a document without the physics-02 $schema; it is ignored"
+
+
+@pytest.mark.parametrize("edit, message", [
+    (lambda bodies: bodies["plate"]["shape"].update(scaled_bvh=True),
+     "/bodies/plate/shape: a mesh is either \"gimpact\" or \"scaled_bvh\", not both"),
+    (lambda bodies: bodies["ground"].update(type="dynamic", mass=1.0),
+     "Rigid body ground has mesh collision shape, but is not static"),
+    (lambda bodies: bodies["plate"]["shape"].update(gimpact=1),
+     "/bodies/plate/shape/gimpact: Object of type bool expected, but got int"),
+    (lambda bodies: bodies["crate"]["shape"].update(scaling=[1.0, float("inf"), 1.0]),
+     "/bodies/crate/shape/scaling/1: not a finite number"),
+    (lambda bodies: bodies["plate"]["shape"].update(mesh_scaling=[1.0, 1.0, float("nan")]),
+     "/bodies/plate/shape/mesh_scaling/2: not a finite number"),
+    (lambda bodies: bodies["ball"]["shape"].update(margin=float("nan")),
+     "/bodies/ball/shape/margin: not a finite number"),
+])
+def test_mesh_forms_margins_and_scaling_are_refused_where_wrong(edit, message):
+    document = shapes_of_their_own()
+    edit(document["bodies"])
+    with pytest.raises((ValueError, TypeError)) as raised:
+        module.convert_from_json(document)
+    assert str(raised.value) == message
+
+
+def test_a_box_size_keeps_the_double_that_gives_its_record_back():
+    # Bullet of double precision computed the box's dimension in double and
+    # stored it in 32 bits: its sum with the margin in 32 bits, less the
+    # margin, is another float, and the document keeps the exact sum instead.
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "fixtures", "bullet-versions", "corpus", "3.25",
+                        "double-64", "scaled.bullet")
+    with open(path, "rb") as source:
+        document = morvex_bullet.to_json(source.read())
+    shape = document["bodies"]["box_scaled"]["shape"]
+    assert shape == {"type": "box", "extents": [2.0, 1.0, 0.4999999850988388], "margin": narrowed(0.04),
+                     "scaling": [2.0, 1.0, 0.5]}
+    assert narrowed(shape["extents"][2] / 2 - shape["margin"]) == narrowed(0.21)
+    written = morvex_bullet.to_bullet(document)
+    back = morvex_bullet.to_json(written)
+    assert back["bodies"]["box_scaled"]["shape"] == shape
+    assert morvex_bullet.to_bullet(back) == written
+
+
+def test_validate_says_a_mesh_of_both_forms_in_the_converters_words():
+    document = shapes_of_their_own()
+    document["bodies"]["plate"]["shape"]["scaled_bvh"] = True
+    assert morvex_bullet.validate(document) == [
+        "/bodies/plate/shape: a mesh is either \"gimpact\" or \"scaled_bvh\", not both"]

@@ -47,7 +47,8 @@ def joints():
                  "lower_limit": degrees(-1.97028601), "upper_limit": degrees(-0.703920603),
                  "limit_softness": f32(0.8), "bias_factor": f32(0.25), "relaxation_factor": f32(0.9),
                  "enable_angular_motor": True, "motor_target_velocity": 1.5, "max_motor_impulse": 2.0,
-                 "use_reference_frame_a": True},
+                 "use_reference_frame_a": True, "debug_draw_size": f32(0.4), "user_constraint_type": 7,
+                 "user_constraint_id": 42, "needs_feedback": True, "applied_impulse": 3.25},
         "wheel": {"type": "hinge", "body_a_name": "c", "frame_in_a": placed(0.0, 0.3, 0.0),
                   "frame_in_b": placed(-1.2, 3.3, 0.1), "angular_only": True, "enabled": False},
         "ball": {"type": "point2point", "body_a_name": "a", "body_b_name": "c",
@@ -159,6 +160,18 @@ def test_the_world_on_a_side_the_importer_does_not_rebuild_is_refused(constraint
     assert str(raised.value) == message
 
 
+def test_a_gears_axes_have_no_default_and_are_always_written():
+    """Bullet's gear takes both axes and its record always holds them: a document gives them, and
+    reading gives them back even where they are zero vectors."""
+    gear = {"type": "gear", "body_a_name": "a", "body_b_name": "b", "axis_in_a": [0.0, 0.0, 1.0]}
+    with pytest.raises(ValueError) as raised:
+        morvex_bullet.to_bullet(document({"j": gear}))
+    assert str(raised.value) == "/constraints/j: Required element 'axis_in_b' not found"
+    gear["axis_in_a"] = gear["axis_in_b"] = [0.0, 0.0, 0.0]
+    back, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document({"j": gear})), schema="physics-02")
+    assert back["constraints"]["j"] == gear
+
+
 def test_an_unknown_kind_is_named_by_the_reader():
     with pytest.raises(ValueError) as raised:
         module.convert_from_json(document({"j": {"type": "rope", "body_a_name": "a", "body_b_name": "b"}}))
@@ -233,6 +246,7 @@ def test_preview_draws_every_kind(tmp_path):
     ("door", "breaking_impulse_threshold", float("-inf"), "/constraints/door/breaking_impulse_threshold"),
     ("door", "frame_in_b", placed(0.0, float("nan"), 0.0), "/constraints/door/frame_in_b/translation/1"),
     ("ball", "pivot_in_b", [0.0, 0.0, 1e39], "/constraints/ball/pivot_in_b/2"),
+    ("door", "applied_impulse", float("inf"), "/constraints/door/applied_impulse"),
 ])
 def test_numbers_that_are_not_finite_are_refused_at_their_path(joint, key, value, path):
     constraints = joints()
@@ -247,3 +261,19 @@ def test_an_unbreakable_constraints_threshold_may_be_infinite():
     constraints["door"]["breaking_impulse_threshold"] = float("inf")
     back, _ = _core.convert_to_json_with_report(module.convert_from_json(document(constraints)), schema="physics-02")
     assert back["constraints"]["door"]["breaking_impulse_threshold"] == float("inf")
+
+
+VERSIONS_CORPUS = os.path.join(os.path.dirname(__file__), "..", "..", "fixtures", "bullet-versions", "corpus")
+
+
+@pytest.mark.parametrize("version, draw_size", [
+    ("2.76", f32(0.3)), ("2.80", f32(0.3)), ("2.82", f32(0.3)), ("2.85", f32(0.3)), ("2.89", None), ("3.25", None)])
+def test_the_debug_draw_size_of_bullets_releases_is_kept(version, draw_size):
+    """Bullet's constraints were drawn at 0.3 by default before 2.89, at 0.05 since: each file holds
+    its release's default, which the document keeps (0.05 is left out)."""
+    with open(os.path.join(VERSIONS_CORPUS, version, "float-64", "hinge.bullet"), "rb") as source:
+        data = source.read()
+    document, _ = _core.convert_to_json_with_report(data, schema="physics-02")
+    assert document["constraints"]["hinge"].get("debug_draw_size") == draw_size
+    again, _ = _core.convert_to_json_with_report(morvex_bullet.to_bullet(document), schema="physics-02")
+    assert again["constraints"] == document["constraints"]

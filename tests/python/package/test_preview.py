@@ -209,3 +209,56 @@ def test_drawing_leaves_the_matplotlib_backend_of_the_process_alone(tmp_path):
         assert matplotlib.get_backend() == "svg"
     finally:
         matplotlib.use(previous)
+
+
+def physics_02_kinds_scene():
+    """Y up: a static ground plane at y 0, a static compound of two boxes 4 units apart on the
+    left, a dynamic cone (apex up) in the middle and a kinematic multi-sphere of two balls side
+    by side on the right."""
+    two_boxes = [{"transform": transform((x, 0.0, 0.0)), "shape": {"type": "box", "extents": [1.0, 1.0, 1.0]}}
+                 for x in (-2.0, 2.0)]
+    return {
+        "$schema": "http://morvex.example/schemas/physics-02.json",
+        "bodies": {
+            "ground": body({"type": "plane", "normal": [0.0, 1.0, 0.0], "constant": 0.0}, "static", 0.0),
+            "pair": body({"type": "compound", "children": two_boxes}, "static", 0.0,
+                         placement=transform((-8.0, 0.5, 0.0))),
+            "cone": body({"type": "cone", "radius": 1.5, "length": 3.0}, placement=transform((0.0, 1.5, 0.0))),
+            "beads": body({"type": "multi_sphere", "spheres": [{"center": [-0.5, 0.0, 0.0], "radius": 0.5},
+                                                               {"center": [0.5, 0.0, 0.0], "radius": 0.5}]},
+                          "kinematic", 0.0, placement=transform((6.0, 0.5, 0.0))),
+        },
+        "constraints": {},
+    }
+
+
+def test_physics_02_kinds_are_drawn(tmp_path):
+    document = physics_02_kinds_scene()
+    morvex_bullet.to_bullet(document)  # a scene the module accepts
+    picture = rendered(document, tmp_path)[:, :PLOT_RIGHT]
+    static, dynamic, kinematic = (views_of(fill_of(picture, t)) for t in preview.BODY_TYPES)
+    # From the front the compound's two boxes stand apart: static columns with a gap between.
+    front_static = fill_of(picture, "static")[static[1][0]:static[1][1] + 1].any(axis=0)
+    columns = numpy.nonzero(front_static)[0]
+    assert numpy.diff(columns).max() > 20
+    # The cone: a disk from above, a triangle from the front, narrow at its apex and wide at its base.
+    cone_top, cone_front = dynamic
+    assert abs(height(cone_top) - width(cone_top)) <= 3
+    cone = fill_of(picture, "dynamic")
+    apex_row, base_row = cone[cone_front[0] + 5], cone[cone_front[1] - 5]
+    assert 4 * apex_row.sum() < base_row.sum()
+    # The two balls side by side: twice as wide as high in both views.
+    for view in kinematic:
+        assert 1.8 < width(view) / height(view) < 2.2
+    # A ball scaled three times along x, an ellipsoid in Bullet, is three times as wide as high.
+    document["bodies"]["beads"]["shape"] = {"type": "multi_sphere", "scaling": [3.0, 1.0, 1.0],
+                                            "spheres": [{"center": [0.0, 0.0, 0.0], "radius": 0.5}]}
+    for view in views_of(fill_of(rendered(document, tmp_path)[:, :PLOT_RIGHT], "kinematic")):
+        assert 2.8 < width(view) / height(view) < 3.4  # a pixel of outline off each side
+    # The ground plane, seen edge on from the front, is a line across the whole view at the
+    # bottom of the bodies standing on it (which hide some of it); facing the viewer from above,
+    # it is not drawn. The line is two rows of pixels thick.
+    edge = pixels_of(picture, preview.BODY_COLOURS["static"], 30)
+    two_rows = edge[:-1] | edge[1:]
+    full_rows = numpy.nonzero(two_rows.sum(axis=1) > 0.75 * (PLOT_RIGHT - preview.LEFT))[0]
+    assert len(full_rows) and all(abs(row - dynamic[1][1]) <= 3 for row in full_rows)

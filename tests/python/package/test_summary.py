@@ -94,3 +94,55 @@ TILTED = rotation((0.0, 0.0, 1.0), 45.0)
 def test_bounds_of_tilted_shapes(shape, bounds):
     document = {"bodies": {"b": body(shape, placement=transform(basis=TILTED))}, "constraints": {}}
     assert describe_scene(document).splitlines()[5] == "bounds             " + bounds
+
+
+PHYSICS_02 = "http://morvex.example/schemas/physics-02.json"
+
+
+def physics_02_scene():
+    """physics-02's shape kinds, a compound holding a scaled hull and a mesh, a plain collision
+    object and constraints of three kinds; bounds easy to work out."""
+    children = [
+        {"transform": transform((-3.0, 0.0, 0.0)),
+         "shape": {"type": "hull", "points": [[-1.0, 0.0, 0.0], [0.0, 1.0, 1.0]], "scaling": [2.0, 1.0, 1.0]}},
+        {"transform": transform((0.0, 0.0, -6.0)),
+         "shape": {"type": "mesh", "indices": [0, 1, 2], "vertices": [[0.0, 0.0, 0.0], [1.0, 0.0, 0.0],
+                                                                       [0.0, 1.0, 0.0]]}},
+    ]
+    return {
+        "$schema": PHYSICS_02,
+        "bodies": {
+            "ground": body({"type": "plane", "normal": [0.0, 1.0, 0.0], "constant": 0.0}, "static", 0.0),
+            # Apex up at y 3, the base disk of radius 1 at y 1.
+            "cone": body({"type": "cone", "radius": 1.0, "length": 2.0}, placement=transform((0.0, 2.0, 0.0))),
+            # Spheres scaled by 2 along x: the second reaches x 5 + 2 * 0.5.
+            "beads": body({"type": "multi_sphere", "scaling": [2.0, 1.0, 1.0],
+                           "spheres": [{"center": [0.0, 0.0, 0.0], "radius": 0.5},
+                                       {"center": [2.5, 0.0, 0.0], "radius": 0.5}]},
+                          placement=transform((1.0, 1.0, 0.0))),
+            "wall": dict(body({"type": "compound", "children": children}, "static", 0.0,
+                              placement=transform((0.0, 0.0, 1.0))), collision_object=True),
+        },
+        "constraints": {
+            "door": {"type": "hinge", "body_a_name": "cone", "frame_in_a": transform(), "frame_in_b": transform()},
+            "weld": {"type": "fixed", "body_a_name": "cone", "body_b_name": "beads", "frame_in_a": transform(),
+                     "frame_in_b": transform()},
+            "hold": {"type": "hinge", "body_a_name": "beads", "frame_in_a": transform(),
+                     "frame_in_b": transform()},
+        },
+    }
+
+
+def test_physics_02_scene_table():
+    document = physics_02_scene()
+    module.convert_from_json(document)  # a scene the module accepts
+    assert describe_scene(document) == "\n".join([
+        "coordinate system  x right, y up, z backward",
+        "bodies             4: 2 static, 2 dynamic (1 collision object)",
+        "shapes             1 hull, 1 mesh, 1 cone, 1 multi_sphere, 1 plane, 1 compound",
+        "constraints        3: 2 hinge, 1 fixed",
+        "triangles          1",
+        # The plane has no bounds; the hull reaches x -3 - 2, the mesh y 0 and z 1 - 6.
+        "bounds             x -5 .. 7, y 0 .. 3, z -5 .. 2",
+        "extent             12 x 3 x 7",
+    ])

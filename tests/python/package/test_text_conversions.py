@@ -203,18 +203,45 @@ def texts_of_bullet_data():
             yield pytest.param(source.read(), id=name)
 
 
-def assert_written_alike(data):
-    document, report = _core.convert_to_json_with_report(data)
+def assert_written_alike(data, schema="physics-01", skip_unsupported=False):
+    document, report = _core.convert_to_json_with_report(data, skip_unsupported, schema)
     for indent in (None, 0, 1, 2, 4):
-        text, bodies, left_out = _core.convert_to_json_text(data, indent)
+        text, bodies, left_out = _core.convert_to_json_text(data, indent, skip_unsupported, schema)
         assert text == json_text.dumps(document, indent).encode("ascii")
         assert text == json_text.standard_dumps(document, indent).encode("ascii")
         assert (bodies, left_out) == (len(document["bodies"]), report)
 
 
+@pytest.mark.parametrize("schema", ["physics-01", "physics-02"])
 @pytest.mark.parametrize("data", texts_of_bullet_data())
-def test_text_of_every_example_and_fixture_is_json_texts(data):
-    assert_written_alike(data)
+def test_text_of_every_example_and_fixture_is_json_texts(data, schema):
+    assert_written_alike(data, schema)
+
+
+@pytest.mark.parametrize("schema", ["physics-01", "physics-02"])
+@pytest.mark.parametrize("data", texts_of_bullet_data())
+def test_text_of_every_example_and_fixture_reads_as_its_document(data, schema):
+    for indent in (None, 2):
+        assert_read_alike(_core.convert_to_json_text(data, indent, schema=schema)[0].decode("ascii"))
+
+
+VERSION_FILES = sorted(glob.glob(os.path.join(SOURCE_DIR, "tests", "fixtures", "bullet-versions", "corpus", "*", "*",
+                                              "*.bullet")))
+
+
+@pytest.mark.parametrize("schema", ["physics-01", "physics-02"])
+@pytest.mark.parametrize("path", [pytest.param(path, id=os.path.relpath(path, os.path.dirname(os.path.dirname(
+    os.path.dirname(path))))) for path in VERSION_FILES])
+def test_text_of_every_bullet_versions_file_is_json_texts(path, schema):
+    """With skip_unsupported, as the files hold what physics-01 has no form for; files neither
+    reads fail alike."""
+    with open(path, "rb") as source:
+        data = source.read()
+    failure = outcome(lambda value: _core.convert_to_json_with_report(value, True, schema), data)
+    if isinstance(failure[0], type):
+        assert outcome(lambda value: _core.convert_to_json_text(value, 2, True, schema), data) == failure
+    else:
+        assert_written_alike(data, schema, skip_unsupported=True)
 
 
 def test_text_of_many_megabytes_is_json_texts():
@@ -230,11 +257,13 @@ def test_text_of_many_megabytes_is_json_texts():
 
 @pytest.mark.parametrize("path", [pytest.param(path, id=os.path.basename(path)) for path in CORPUS]
                          + [pytest.param(fixture_path(name), id=name) for name in fixture_names("error")])
-def test_bullet_data_that_fails_fails_alike(path):
+@pytest.mark.parametrize("schema", ["physics-01", "physics-02"])
+def test_bullet_data_that_fails_fails_alike(path, schema):
     with open(path, "rb") as source:
         data = source.read()
-    assert outcome(lambda value: _core.convert_to_json_text(value)[0], data) == outcome(
-        lambda value: json_text.dumps(_core.convert_to_json_with_report(value)[0]).encode("ascii"), data)
+    assert outcome(lambda value: _core.convert_to_json_text(value, schema=schema)[0], data) == outcome(
+        lambda value: json_text.dumps(_core.convert_to_json_with_report(value, schema=schema)[0]).encode("ascii"),
+        data)
 
 
 @settings(max_examples=150, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.too_slow])

@@ -11,7 +11,7 @@ import morvex_bullet
 from morvex_bullet.number_types import number_converter
 from morvex_bullet.validation import FileReport, document_errors, validate_file, validate_files
 from documents import transform
-from scene_files import EXAMPLES
+from scene_files import EXAMPLES, fixture_path
 from test_batch import FailingFor, kill_worker
 from test_schema import DELETE, at, crate, fault, ground_shape, hinge, reader_error, scene, schema_lines, single_edits
 
@@ -171,3 +171,10 @@ def test_a_batch_without_jsonschema_stops_at_the_first_file_that_needs_it(tmp_pa
         assert next(reports).source == EXAMPLES[0]
         with pytest.raises(ImportError):
             next(reports)
+
+
+def test_bullet_data_is_checked_as_physics_02_unless_physics_01_is_asked_for():
+    hinge = fixture_path("hinge")
+    assert validate_file(hinge) == FileReport(hinge, [], [], 2)
+    assert validate_file(hinge, schema="physics-01") == FileReport(
+        hinge, ["Constraint hinge (#0) is not 6dof, but we only support those: it is btHingeConstraint"], [], 0)
