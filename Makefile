@@ -89,8 +89,9 @@ demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
-	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost
+	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost read_phases
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/read_phases.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/text_files_speed.py $(abspath $(BUILD))
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/json_text_speed.py
 	PYTHONPATH=$(abspath $(BUILD)):$(abspath $(BUILD))/src $(PYTHON) benchmarks/preview_speed.py
@@ -247,12 +248,18 @@ fuzz-replay: $(FUZZ_BINARY)
 
 # Cuts and small changes of every fixture, file of every Bullet version and
 # example output through the module, each outcome counted; fails on any
-# crash, hang or output.
+# crash, hang or output. Then 100,000 changes of the files in this build's
+# own layout, each read through Bullet's loader and from its chunks: fails
+# on any difference.
+NATIVE_FIXTURES = $(filter-out %_4_byte_pointers.bullet %_big_endian.bullet,$(wildcard $(BUILD)/tests/fixtures/*.bullet))
+
 fuzz-sweep: demo
 	rm -rf $(BUILD)/bullet-versions
 	$(call copy_bullet_versions,$(BUILD)/bullet-versions)
 	$(PYTHON) fuzzers/sweep.py --save $(BUILD)/sweep-findings $(BUILD) $(BUILD)/tests/fixtures/*.bullet \
 		$(BUILD)/bullet-versions/*.bullet $(BUILD)/demo/*.bullet
+	$(PYTHON) fuzzers/paths_sweep.py --save $(BUILD)/paths-sweep-findings $(BUILD) $(NATIVE_FIXTURES) \
+		$(BUILD)/demo/*.bullet
 
 # Cuts, byte changes and changes of the JSON's structure of every export of
 # the examples, fixtures and Bullet versions' files and of the hand-written

@@ -1,6 +1,8 @@
 // libFuzzer target: arbitrary bytes through the Python-free reading core, the
 // path convert_to_json takes from the caller's bytes to a Scene, then as
-// physics-02 reads them, the package's default. Built with
+// physics-02 reads them, the package's default: straight from the chunks for
+// data in this build's own layout, as most seeds are, else through Bullet's
+// loader (fuzzers/paths_sweep.py compares the two). Built with
 // Bullet's file loader compiled in under the same sanitizers (make fuzz); run
 // with files as arguments it replays them (make fuzz-replay). Any exception
 // escaping read_bullet stops the run: under the sanitizers an allocation too

@@ -37,6 +37,7 @@ bool read_bullet_header(const unsigned char* data, std::size_t length, BulletHea
     if (!is_digit(data[9]) || !is_digit(data[10]) || !is_digit(data[11])) return false;
     header.pointer_size = data[7] == '-' ? 8 : 4;
     header.big_endian = data[8] == 'V';
+    header.double_precision = data[6] == 'd';
     header.version = (data[9] - '0') * 100 + (data[10] - '0') * 10 + (data[11] - '0');
     return true;
 }

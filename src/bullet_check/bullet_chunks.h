@@ -13,8 +13,9 @@ namespace morvex {
 constexpr std::size_t BULLET_HEADER_SIZE = 12;
 
 struct BulletHeader {
-    int pointer_size;  // 8 after '-', else 4
-    bool big_endian;   // 'V'
+    int pointer_size;       // 8 after '-', else 4
+    bool big_endian;        // 'V'
+    bool double_precision;  // 'd'
     int version;       // the three digits, 324 for Bullet 3.24
 };
 

@@ -2,6 +2,7 @@
 
 #include <LinearMath/btSerializer.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -69,6 +70,15 @@ bool is_consistent_block(const ByteRange& data, const std::vector<Chunk>& read, 
     return true;
 }
 
+// The bytes of the first records of a chunk of records the loader copies as
+// they are, whose pointers it resolves.
+std::size_t resolved_bytes(const RecordConversion& conversion, const Chunk& chunk, const PlannedBlock& block) {
+    if (chunk.dna_index < 0 || block.type.empty() || block.converted) return block.size;
+    const Dna& file = conversion.file;
+    const auto length = static_cast<std::size_t>(file.lengths[file.structs[chunk.dna_index].type]);
+    return std::min(block.size, static_cast<std::size_t>(chunk.count) * length);
+}
+
 // How many chunks ahead the loader tables' memory is asked for.
 constexpr std::size_t BUCKETS_AHEAD = 16;
 constexpr std::size_t CHAINS_AHEAD = 8;
@@ -99,8 +109,9 @@ bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, cons
             continue;
         }
         if (!is_consistent_block(data, read, i, entry, of_pointers, chunks)) return false;
-        chunks.push_back(
-            {block.type, block.size, chunk.old_pointer, chunk.dna_index >= 0, static_cast<std::uint32_t>(chunk.body)});
+        chunks.push_back({block.type, block.size, chunk.old_pointer, {}, chunk.dna_index >= 0,
+                          static_cast<std::uint32_t>(chunk.body), resolved_bytes(conversion, chunk, block)});
+        std::memcpy(chunks.back().code, chunk.code, 4);
     }
     return has_short_chains(tables);
 }
@@ -145,6 +156,8 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     const RecordConversion conversion = compare_dna(dna, header, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
+    plan.version = header.version;
+    plan.double_precision = header.double_precision;
     if (!plan_blocks(range, conversion, walked, plan.chunks))
         return refuse(plan, "a chunk of records does not fit its struct, its old pointer or the loader's tables");
     if (!check_pointer_lists(range, header, conversion, walked) ||

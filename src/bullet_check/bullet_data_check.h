@@ -18,11 +18,15 @@ struct LoaderChunk {
     std::string_view type;  // the record type of the block in memory layout; empty: bytes as in the file
     std::size_t size;       // bytes of the block
     std::uint64_t old_pointer = 0;
+    char code[4] = {};  // the chunk's, which files it in the loader's lists of records
     // The loader allocates a block for each chunk of records, in the order of
     // the chunks, and leaves any other chunk where it is in the data, at the
     // offset of its body (data the loader reads is shorter than 2 GiB).
     bool allocated = false;
     std::uint32_t body = 0;
+    // The loader resolves the pointers of the chunk's first `count` records
+    // only: those after them keep the values of the file.
+    std::size_t resolved = 0;
     // A later chunk of the same old pointer has the block the pointer leads to.
     bool superseded = false;
 };
@@ -33,8 +37,11 @@ struct LoaderPlan {
     // The header names 8-byte pointers, little-endian order and this build's
     // Bullet version, and the one DNA is the loader's own byte for byte: the
     // loader may then take its own DNA for the file's, finds every struct
-    // equal to its own and converts nothing.
+    // equal to its own and converts nothing, and each chunk's body holds its
+    // records as this build lays them out, whatever the header's precision.
     bool native_layout = false;
+    int version = 0;                // the header's
+    bool double_precision = false;  // the header's 'd'
     // Why the check refused the data, when it did.
     std::string refusal;
 };

@@ -273,6 +273,18 @@ std::vector<bool> mark_structs(const Dna& dna, bool (*is_wanted)(const Dna&, con
 
 bool is_double_pointer_field(const Dna& dna, const DnaField& field) { return is_double_pointer(dna.names[field.name]); }
 
+// Calls visit(field, offset) for each field of a record of struct `index` that starts at `base`.
+template <typename Visit>
+void for_each_field(const Dna& dna, int index, std::size_t base, Visit visit) {
+    const DnaStruct& record = dna.structs[index];
+    std::size_t offset = base;
+    for (std::size_t f = 0; f < record.field_count; ++f) {
+        const DnaField& field = dna.fields[record.first_field + f];
+        visit(field, offset);
+        offset += static_cast<std::size_t>(field_size(dna, field));
+    }
+}
+
 }  // namespace
 
 int member_struct(const Dna& dna, const DnaField& field) {
@@ -287,10 +299,7 @@ long long field_size(const Dna& dna, const DnaField& field) {
 }
 
 void double_pointer_offsets(const Dna& dna, int index, std::size_t base, std::vector<std::size_t>& offsets) {
-    const DnaStruct& record = dna.structs[index];
-    std::size_t offset = base;
-    for (std::size_t f = 0; f < record.field_count; ++f) {
-        const DnaField& field = dna.fields[record.first_field + f];
+    for_each_field(dna, index, base, [&](const DnaField& field, std::size_t offset) {
         const DnaName& name = dna.names[field.name];
         const int member = member_struct(dna, field);
         if (is_double_pointer(name) && name.array_size == 1) {
@@ -299,8 +308,21 @@ void double_pointer_offsets(const Dna& dna, int index, std::size_t base, std::ve
             const auto length = static_cast<std::size_t>(dna.lengths[field.type]);
             for (int i = 0; i < name.array_size; ++i) double_pointer_offsets(dna, member, offset + i * length, offsets);
         }
-        offset += static_cast<std::size_t>(field_size(dna, field));
-    }
+    });
+}
+
+void pointer_offsets(const Dna& dna, int index, std::size_t base, std::vector<std::size_t>& offsets) {
+    for_each_field(dna, index, base, [&](const DnaField& field, std::size_t offset) {
+        const DnaName& name = dna.names[field.name];
+        const int member = member_struct(dna, field);
+        const auto element = static_cast<std::size_t>(field_size(dna, field) / name.array_size);
+        for (int i = 0; i < name.array_size; ++i) {
+            if (name.pointer)
+                offsets.push_back(offset + i * element);
+            else if (member >= 0)
+                pointer_offsets(dna, member, offset + i * element, offsets);
+        }
+    });
 }
 
 int struct_named(const Dna& dna, std::string_view type) {

@@ -60,6 +60,11 @@ int member_struct(const Dna& dna, const DnaField& field);
 // in the record itself or in its members by value.
 void double_pointer_offsets(const Dna& dna, int index, std::size_t base, std::vector<std::size_t>& offsets);
 
+// Where a record of struct `index` holds, from `base` on, a pointer: every
+// pointer member and element of one, in the record itself or in its members
+// by value.
+void pointer_offsets(const Dna& dna, int index, std::size_t base, std::vector<std::size_t>& offsets);
+
 // The struct of the type of this name, or -1.
 int struct_named(const Dna& dna, std::string_view type);
 

@@ -43,6 +43,11 @@ inline std::size_t first_slot(const PointerIndex& index, std::uint64_t key) {
     return static_cast<std::size_t>(key) & (index.slots.size() - 1);
 }
 
+// Asks for the memory of the slot a lookup of `key` starts at, ahead of it.
+inline void prefetch_key(const PointerIndex& index, std::uint64_t key) {
+    if (!index.slots.empty()) __builtin_prefetch(&index.slots[first_slot(index, key)]);
+}
+
 // Null when the key was never entered.
 inline const std::uint32_t* find_position(const PointerIndex& index, std::uint64_t key) {
     if (index.slots.empty() || key == 0) return nullptr;

@@ -1,7 +1,9 @@
 // Bullet binary -> Scene, without the interpreter: takes the axis trailer off,
-// parses a private copy of the rest with Bullet's file loader and decodes its
-// rigid bodies, shapes and constraints. Data without the trailer gets the
-// coordinate system its world record's gravity tells.
+// checks the rest, reads its records straight from the chunks when they are
+// in this build's own layout, else through Bullet's file loader from a
+// private copy, and decodes its rigid bodies, shapes and constraints. Data
+// without the trailer gets the coordinate system its world record's gravity
+// tells.
 #pragma once
 
 #include <cstddef>

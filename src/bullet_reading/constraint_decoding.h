@@ -9,7 +9,7 @@
 
 namespace morvex {
 
-// The record at `pointer`, found as `block`, of either precision and of the
+// The record at `pointer`, the data of `block`, of either precision and of the
 // older double-precision layouts, into constraint.record and (6-dof) its
 // limits. Fields a file older than 2.80 does not have keep Bullet's defaults.
 // False when the record is of no kind or layout read here.

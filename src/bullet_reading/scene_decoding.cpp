@@ -4,8 +4,6 @@
 #include <set>
 #include <unordered_set>
 
-#include <BulletFileLoader/btBulletFile.h>
-
 #include "bullet_reading/body_state_decoding.h"
 #include "bullet_reading/constraint_decoding.h"
 #include "bullet_reading/serialized_transform.h"
@@ -27,15 +25,13 @@ constexpr const char* OBJECT_DOUBLE = "btCollisionObjectDoubleData";
 constexpr const char* SIX_DOF_FLOAT = "btGeneric6DofConstraintData";
 constexpr const char* SIX_DOF_DOUBLE = "btGeneric6DofConstraintDoubleData2";
 
-std::string name_of(const LoaderBlocks& blocks, const void* record, const char* name) {
-    if (!name) {
-        const LoaderBlock* block = find_block(blocks, record);
-        return format_text("unnamed-0x%llx", static_cast<unsigned long long>(block ? block->old_pointer : 0));
-    }
+std::string name_of(const LoaderBlocks& blocks, const LoaderBlock& record, const char* name) {
+    if (!name) return format_text("unnamed-0x%llx", static_cast<unsigned long long>(record.old_pointer));
     // Bullet's serializer leaves an empty name as a pointer to no chunk at all.
-    const LoaderBlock* block = find_block(blocks, name);
+    const LoaderBlock* block = find_block_after(blocks, record, name);
     if (!block || !block->type.empty()) return std::string();
-    return std::string(name, strnlen(name, block->size));
+    const auto* text = static_cast<const char*>(block->data);
+    return std::string(text, strnlen(text, block->size));
 }
 
 // Friction and restitution: NaN and everything not above 0 become 0.
@@ -78,8 +74,8 @@ bool decode_object_record(const DecodeContext& context, const Object& object, Bo
     body.friction = clamp_coefficient(object.m_friction);
     body.restitution = clamp_coefficient(object.m_restitution);
     body.transform = scene_transform(object.m_worldTransform);
-    const auto* shape = static_cast<const btCollisionShapeData*>(object.m_collisionShape);
-    if (!is_shape_record(context.blocks, shape))
+    const btCollisionShapeData* shape = find_shape_record(context.blocks, object.m_collisionShape);
+    if (!shape)
         return fail(error, format_text("Body %s (#%d) has no collision shape", context.name.c_str(), context.index));
     return decode_shape(context, shape, body.shape, error);
 }
@@ -98,20 +94,21 @@ bool decode_body_record(const DecodeContext& context, const Record& record, Body
 
 // A plain collision object's record of either precision.
 struct ObjectRecord {
+    const LoaderBlock* block = nullptr;
     const btCollisionObjectFloatData* single = nullptr;
     const btCollisionObjectDoubleData* double_ = nullptr;
 };
 
-bool find_object(const LoaderBlocks& blocks, const void* pointer, ObjectRecord& object) {
-    const LoaderBlock* block = find_block(blocks, pointer);
-    object.single = as_records<btCollisionObjectFloatData>(block, pointer, OBJECT_FLOAT, 1);
-    if (!object.single) object.double_ = as_records<btCollisionObjectDoubleData>(block, pointer, OBJECT_DOUBLE, 1);
+bool as_object(const LoaderBlock* block, ObjectRecord& object) {
+    object.block = block;
+    object.single = as_records<btCollisionObjectFloatData>(block, OBJECT_FLOAT, 1);
+    if (!object.single) object.double_ = as_records<btCollisionObjectDoubleData>(block, OBJECT_DOUBLE, 1);
     return object.single || object.double_;
 }
 
 std::string object_record_name(const LoaderBlocks& blocks, const ObjectRecord& object) {
-    return object.single ? name_of(blocks, object.single, object.single->m_name)
-                         : name_of(blocks, object.double_, object.double_->m_name);
+    return object.single ? name_of(blocks, *object.block, object.single->m_name)
+                         : name_of(blocks, *object.block, object.double_->m_name);
 }
 
 // A static body marked as a plain collision object, with the settings its
@@ -128,19 +125,25 @@ bool decode_plain_object(const DecodeContext& context, const Object& object, con
 // A rigid body record of either precision; a constraint joins bodies of
 // either, whatever its own.
 struct BodyRecord {
+    const LoaderBlock* block = nullptr;
     const btRigidBodyFloatData* single = nullptr;
     const btRigidBodyDoubleData* double_ = nullptr;
 };
 
-bool find_body(const LoaderBlocks& blocks, const void* pointer, BodyRecord& body) {
-    const LoaderBlock* block = find_block(blocks, pointer);
-    body.single = as_records<btRigidBodyFloatData>(block, pointer, BODY_FLOAT, 1);
-    if (!body.single) body.double_ = as_records<btRigidBodyDoubleData>(block, pointer, BODY_DOUBLE, 1);
+bool as_body(const LoaderBlock* block, BodyRecord& body) {
+    body.block = block;
+    body.single = as_records<btRigidBodyFloatData>(block, BODY_FLOAT, 1);
+    if (!body.single) body.double_ = as_records<btRigidBodyDoubleData>(block, BODY_DOUBLE, 1);
     return body.single || body.double_;
 }
 
+bool find_body(const LoaderBlocks& blocks, const void* pointer, BodyRecord& body) {
+    return as_body(find_block(blocks, pointer), body);
+}
+
 std::string body_record_name(const LoaderBlocks& blocks, const BodyRecord& body) {
-    return body.single ? record_name(blocks, *body.single) : record_name(blocks, *body.double_);
+    return body.single ? record_name(blocks, *body.block, *body.single)
+                       : record_name(blocks, *body.block, *body.double_);
 }
 
 const void* record_address(const BodyRecord& body) {
@@ -245,7 +248,7 @@ bool decode_recorded_constraint(const DecodeContext& context, const void* pointe
 }
 
 struct SceneDecoding {
-    const bParse::btBulletFile& file;
+    const FileRecords& records;
     const LoaderBlocks& blocks;
     const ReadingOptions& options;
     Scene& scene;
@@ -254,7 +257,6 @@ struct SceneDecoding {
     std::set<std::string> left_out_bodies;
     BodyNames renamed_bodies;                           // physics-02
     std::unordered_set<const void*> left_out_records;  // physics-02
-    RecordMembers members;                              // physics-02
     Vec3 world_gravity;                                 // physics-02: what the writer gives the world
 };
 
@@ -278,17 +280,51 @@ bool leave_out(SceneDecoding& decoding, const DecodeContext& context) {
     return true;
 }
 
+// How many records ahead the index's memory is asked for: the decoder's
+// lookups of the pointers of one record wait on memory, one after the other.
+constexpr std::size_t RECORDS_AHEAD = 8;
+
+void prefetch_pointer(const LoaderBlocks& blocks, const void* pointer) {
+    prefetch_key(blocks.addresses, reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+template <typename Object>
+void prefetch_object(const LoaderBlocks& blocks, const Object& object) {
+    prefetch_pointer(blocks, object.m_collisionShape);
+    prefetch_pointer(blocks, object.m_name);
+}
+
+// The lookups of a body's shape and name.
+void prefetch_body(const LoaderBlocks& blocks, const LoaderBlock* block) {
+    BodyRecord body;
+    if (!as_body(block, body)) return;
+    if (body.single)
+        prefetch_object(blocks, body.single->m_collisionObjectData);
+    else
+        prefetch_object(blocks, body.double_->m_collisionObjectData);
+}
+
+// The lookups of a constraint's bodies and name.
+void prefetch_constraint(const LoaderBlocks& blocks, const LoaderBlock* block) {
+    if (!holds_constraint_head(block)) return;
+    const auto* head = static_cast<const btTypedConstraintData*>(block->data);
+    prefetch_pointer(blocks, head->m_rbA);
+    prefetch_pointer(blocks, head->m_rbB);
+    prefetch_pointer(blocks, head->m_name);
+}
+
 bool decode_body_of(const DecodeContext& context, const BodyRecord& record, Body& body, std::string& error) {
     return record.single ? decode_body(context, *record.single, body, error)
                          : decode_body(context, *record.double_, body, error);
 }
 
 bool decode_bodies(SceneDecoding& decoding) {
-    for (int i = 0; i < decoding.file.m_rigidBodies.size(); ++i) {
+    const auto& bodies = decoding.records.rigid_bodies;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + RECORDS_AHEAD < bodies.size()) prefetch_body(decoding.blocks, bodies[i + RECORDS_AHEAD]);
         BodyRecord record;
-        if (!find_body(decoding.blocks, decoding.file.m_rigidBodies[i], record))
-            return fail(decoding.error, UNREADABLE_DATA);
-        DecodeContext context{decoding.blocks, i, body_record_name(decoding.blocks, record)};
+        if (!as_body(decoding.records.rigid_bodies[i], record)) return fail(decoding.error, UNREADABLE_DATA);
+        DecodeContext context{decoding.blocks, static_cast<int>(i), body_record_name(decoding.blocks, record)};
         context.schema = decoding.scene.schema;
         Body body;
         if (!decode_body_of(context, record, body, decoding.error)) {
@@ -299,9 +335,9 @@ bool decode_bodies(SceneDecoding& decoding) {
         }
         if (keeps_order(decoding)) {
             if (record.single)
-                decode_body_state(*record.single, decoding.members, decoding.world_gravity, body);
+                decode_body_state(*record.single, decoding.records.members, decoding.world_gravity, body);
             else
-                decode_body_state(*record.double_, decoding.members, decoding.world_gravity, body);
+                decode_body_state(*record.double_, decoding.records.members, decoding.world_gravity, body);
         }
         if (rename_if_used(decoding, decoding.scene.bodies, RENAMED_BODIES, context.name))
             decoding.renamed_bodies.emplace(record_address(record), context.name);
@@ -315,21 +351,23 @@ bool decode_bodies(SceneDecoding& decoding) {
 // After the rigid bodies, as Bullet's importer builds them. physics-01 has no
 // place for them and reports them left out. No constraint joins one.
 bool decode_collision_objects(SceneDecoding& decoding) {
-    const int first_index = decoding.file.m_rigidBodies.size();
-    for (int i = 0; i < decoding.file.m_collisionObjects.size(); ++i) {
+    const std::size_t first_index = decoding.records.rigid_bodies.size();
+    const auto& objects = decoding.records.collision_objects;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
         ObjectRecord record;
-        if (!find_object(decoding.blocks, decoding.file.m_collisionObjects[i], record))
-            return fail(decoding.error, UNREADABLE_DATA);
-        DecodeContext context{decoding.blocks, first_index + i, object_record_name(decoding.blocks, record)};
+        if (!as_object(objects[i], record)) return fail(decoding.error, UNREADABLE_DATA);
+        DecodeContext context{decoding.blocks, static_cast<int>(first_index + i),
+                              object_record_name(decoding.blocks, record)};
         if (!keeps_order(decoding)) {
             add_left_out(decoding.report, LEFT_OUT_COLLISION_OBJECTS, context.name);
             continue;
         }
         context.schema = decoding.scene.schema;
         Body body;
+        const RecordMembers& members = decoding.records.members;
         std::string& error = decoding.error;
-        const bool decoded = record.single ? decode_plain_object(context, *record.single, decoding.members, body, error)
-                                           : decode_plain_object(context, *record.double_, decoding.members, body, error);
+        const bool decoded = record.single ? decode_plain_object(context, *record.single, members, body, error)
+                                           : decode_plain_object(context, *record.double_, members, body, error);
         if (!decoded) {
             if (!leave_out(decoding, context)) return false;
             continue;
@@ -370,16 +408,16 @@ std::string constraint_class(int type) {
     }
 }
 
-// The constraint at `pointer`, found as `block`.
+// The constraint at `pointer`, the data of `block`.
 bool decode_any_constraint(const DecodeContext& context, const void* pointer, const LoaderBlock* block,
                            const FileKind& file, Constraint& constraint, std::string& error) {
     if (context.schema == DocumentSchema::physics_02)
         return decode_recorded_constraint(context, pointer, block, file, constraint, error);
     const auto* head = static_cast<const btTypedConstraintData*>(pointer);
     if (head->m_objectType == D6_CONSTRAINT_TYPE) {
-        if (const auto* single = as_records<btGeneric6DofConstraintData>(block, pointer, SIX_DOF_FLOAT, 1))
+        if (const auto* single = as_records<btGeneric6DofConstraintData>(block, SIX_DOF_FLOAT, 1))
             return decode_constraint(context, *single, constraint, error);
-        if (const auto* double_ = as_records<btGeneric6DofConstraintDoubleData2>(block, pointer, SIX_DOF_DOUBLE, 1))
+        if (const auto* double_ = as_records<btGeneric6DofConstraintDoubleData2>(block, SIX_DOF_DOUBLE, 1))
             return decode_constraint(context, *double_, constraint, error);
     }
     context.unsupported = LEFT_OUT_CONSTRAINT_KINDS;
@@ -393,7 +431,9 @@ bool decode_any_constraint(const DecodeContext& context, const void* pointer, co
 bool joins_left_out_body(const SceneDecoding& decoding, const void* pointer, const Constraint& constraint) {
     if (keeps_order(decoding)) {
         const auto* head = static_cast<const btTypedConstraintData*>(pointer);
-        return decoding.left_out_records.count(head->m_rbA) || decoding.left_out_records.count(head->m_rbB);
+        BodyRecord body_a, body_b;
+        return (find_body(decoding.blocks, head->m_rbA, body_a) && decoding.left_out_records.count(record_address(body_a))) ||
+               (find_body(decoding.blocks, head->m_rbB, body_b) && decoding.left_out_records.count(record_address(body_b)));
     }
     for (const std::string* name : {&constraint.body_a_name, &constraint.body_b_name})
         if (decoding.left_out_bodies.count(*name) && !decoding.scene.bodies.count(*name)) return true;
@@ -401,18 +441,19 @@ bool joins_left_out_body(const SceneDecoding& decoding, const void* pointer, con
 }
 
 bool decode_constraints(SceneDecoding& decoding) {
-    for (int i = 0; i < decoding.file.m_constraints.size(); ++i) {
-        const void* pointer = decoding.file.m_constraints[i];
-        const LoaderBlock* block = find_block(decoding.blocks, pointer);
+    const FileKind file{decoding.records.version, decoding.records.double_precision && decoding.records.version >= 282};
+    const auto& constraints = decoding.records.constraints;
+    for (std::size_t i = 0; i < constraints.size(); ++i) {
+        if (i + RECORDS_AHEAD < constraints.size()) prefetch_constraint(decoding.blocks, constraints[i + RECORDS_AHEAD]);
+        const LoaderBlock* block = constraints[i];
         if (!holds_constraint_head(block)) return fail(decoding.error, UNREADABLE_DATA);
-        DecodeContext context{decoding.blocks, i,
-                              record_name(decoding.blocks, *static_cast<const btTypedConstraintData*>(pointer))};
+        const void* pointer = block->data;
+        DecodeContext context{decoding.blocks, static_cast<int>(i),
+                              record_name(decoding.blocks, *block, *static_cast<const btTypedConstraintData*>(pointer))};
         if (keeps_order(decoding)) context.body_names = &decoding.renamed_bodies;
         context.schema = decoding.scene.schema;
         context.constraint_class_in_messages = decoding.options.constraint_class_in_messages;
         Constraint constraint;
-        const int version = decoding.file.getVersion();
-        const FileKind file{version, (decoding.file.getFlags() & bParse::FD_DOUBLE_PRECISION) != 0 && version >= 282};
         if (!decode_any_constraint(context, pointer, block, file, constraint, decoding.error)) {
             if (!leave_out(decoding, context)) return false;
             continue;
@@ -431,16 +472,16 @@ bool decode_constraints(SceneDecoding& decoding) {
 
 }  // namespace
 
-std::string record_name(const LoaderBlocks& blocks, const btRigidBodyFloatData& record) {
-    return name_of(blocks, &record, record.m_collisionObjectData.m_name);
+std::string record_name(const LoaderBlocks& blocks, const LoaderBlock& block, const btRigidBodyFloatData& record) {
+    return name_of(blocks, block, record.m_collisionObjectData.m_name);
 }
 
-std::string record_name(const LoaderBlocks& blocks, const btRigidBodyDoubleData& record) {
-    return name_of(blocks, &record, record.m_collisionObjectData.m_name);
+std::string record_name(const LoaderBlocks& blocks, const LoaderBlock& block, const btRigidBodyDoubleData& record) {
+    return name_of(blocks, block, record.m_collisionObjectData.m_name);
 }
 
-std::string record_name(const LoaderBlocks& blocks, const btTypedConstraintData& record) {
-    return name_of(blocks, &record, record.m_name);
+std::string record_name(const LoaderBlocks& blocks, const LoaderBlock& block, const btTypedConstraintData& record) {
+    return name_of(blocks, block, record.m_name);
 }
 
 bool decode_body(const DecodeContext& context, const btRigidBodyFloatData& record, Body& body, std::string& error) {
@@ -461,17 +502,16 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
     return decode_constraint_record(context, record, constraint, error);
 }
 
-bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks, const RecordMembers& members,
-                  const CoordinateSystem& coordinate_system, const ReadingOptions& options, Scene& scene,
-                  ReadingReport& report, std::string& error) {
+bool decode_scene(const FileRecords& records, const CoordinateSystem& coordinate_system, const ReadingOptions& options,
+                  Scene& scene, ReadingReport& report, std::string& error) {
     scene.coordinate_system = coordinate_system;
     scene.schema = options.schema;
     WorldRecord world;
-    if (scene.schema == DocumentSchema::physics_02 && find_world_record(file, blocks, world))
+    if (scene.schema == DocumentSchema::physics_02 && find_world_record(records, world))
         decode_world(world, coordinate_system, scene.world);
-    count_left_out(report, LEFT_OUT_SOFT_BODIES, static_cast<std::size_t>(file.m_softBodies.size()));
-    count_left_out(report, LEFT_OUT_MULTIBODIES, static_cast<std::size_t>(file.m_multiBodies.size()));
-    SceneDecoding decoding{file, blocks, options, scene, report, error, {}, {}, {}, members, {}};
+    count_left_out(report, LEFT_OUT_SOFT_BODIES, records.soft_bodies);
+    count_left_out(report, LEFT_OUT_MULTIBODIES, records.multibodies);
+    SceneDecoding decoding{records, records.blocks, options, scene, report, error, {}, {}, {}, {}};
     decoding.world_gravity = scene.world.has_gravity ? scene.world.gravity : scene_gravity(coordinate_system);
     return decode_bodies(decoding) && decode_collision_objects(decoding) && decode_constraints(decoding);
 }

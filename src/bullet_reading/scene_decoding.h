@@ -7,13 +7,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "bullet_reading/decode_context.h"
-#include "bullet_reading/record_members.h"
+#include "bullet_reading/file_records.h"
 #include "scene/reading_report.h"
 #include "scene/scene.h"
-
-namespace bParse {
-class btBulletFile;
-}
 
 namespace morvex {
 
@@ -22,13 +18,13 @@ namespace morvex {
 constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 constexpr double RADIANS_TO_DEGREES_DOUBLE = 57.29577951308232;
 
-// The record's own name, or "unnamed-0x" and the old pointer the file gives
-// its record when it has none, the same on every reading. A name pointer
-// that is no block of bytes reads as the empty name; the name ends at a zero
-// byte or at the end of its block.
-std::string record_name(const LoaderBlocks& blocks, const btRigidBodyFloatData& record);
-std::string record_name(const LoaderBlocks& blocks, const btRigidBodyDoubleData& record);
-std::string record_name(const LoaderBlocks& blocks, const btTypedConstraintData& record);
+// The own name of the record that is the data of `block`, or "unnamed-0x"
+// and the old pointer the file gives its record when it has none, the same
+// on every reading. A name pointer that is no block of bytes reads as the
+// empty name; the name ends at a zero byte or at the end of its block.
+std::string record_name(const LoaderBlocks& blocks, const LoaderBlock& block, const btRigidBodyFloatData& record);
+std::string record_name(const LoaderBlocks& blocks, const LoaderBlock& block, const btRigidBodyDoubleData& record);
+std::string record_name(const LoaderBlocks& blocks, const LoaderBlock& block, const btTypedConstraintData& record);
 
 // On failure each returns false with the message in `error`.
 bool decode_body(const DecodeContext& context, const btRigidBodyFloatData& record, Body& body, std::string& error);
@@ -40,10 +36,8 @@ bool decode_constraint(const DecodeContext& context, const btGeneric6DofConstrai
 
 // Every rigid body in file order, then every constraint; the first element of
 // a name wins (physics-01) or a later one is renamed (physics-02). What is
-// left out is counted in `report`. `members` tells the record members the
-// file's DNA holds.
-bool decode_scene(const bParse::btBulletFile& file, const LoaderBlocks& blocks, const RecordMembers& members,
-                  const CoordinateSystem& coordinate_system, const ReadingOptions& options, Scene& scene,
-                  ReadingReport& report, std::string& error);
+// left out is counted in `report`.
+bool decode_scene(const FileRecords& records, const CoordinateSystem& coordinate_system, const ReadingOptions& options,
+                  Scene& scene, ReadingReport& report, std::string& error);
 
 }  // namespace morvex

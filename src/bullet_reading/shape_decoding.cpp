@@ -58,10 +58,12 @@ bool unwrap_compounds(const DecodeContext& context, const btCollisionShapeData*&
         }
         const auto* child = find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr,
                                                                    "btCompoundShapeChildData", 1);
-        if (!child || !is_shape_record(context.blocks, child->m_childShape))
+        const btCollisionShapeData* child_shape =
+            child ? find_shape_record(context.blocks, child->m_childShape) : nullptr;
+        if (!child_shape)
             return fail(error, format_text("Body %s (#%d) compound shape has no child shape", name, context.index));
         placement = placement * read_bt_transform(child->m_transform);
-        record = child->m_childShape;
+        record = child_shape;
     }
     return true;
 }
@@ -410,11 +412,12 @@ bool decode_compound(CompoundDecoding& decoding, const btCompoundShapeData& reco
     shape.parameters.emplace<CompoundParameters>();
     shape.children.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!is_shape_record(context.blocks, children[i].m_childShape))
+        const btCollisionShapeData* child_shape = find_shape_record(context.blocks, children[i].m_childShape);
+        if (!child_shape)
             return fail(decoding.error,
                         format_text("Body %s (#%d) compound shape has no child shape", name, context.index));
         shape.children[i].transform = to_scene_transform(read_bt_transform(children[i].m_transform));
-        if (!decode_tree(decoding, *children[i].m_childShape, shape.children[i].shape, depth)) return false;
+        if (!decode_tree(decoding, *child_shape, shape.children[i].shape, depth)) return false;
     }
     return true;
 }
@@ -436,18 +439,20 @@ bool is_placed_shape(const DecodeContext& context, const btCollisionShapeData* r
     if (compound.m_numChildShapes != 1) return false;
     const auto* child =
         find_records<btCompoundShapeChildData>(context.blocks, compound.m_childShapePtr, "btCompoundShapeChildData", 1);
-    return child && is_shape_record(context.blocks, child->m_childShape) &&
-           child->m_childShape->m_shapeType != COMPOUND_SHAPE_PROXYTYPE;
+    const btCollisionShapeData* child_shape = child ? find_shape_record(context.blocks, child->m_childShape) : nullptr;
+    return child_shape && child_shape->m_shapeType != COMPOUND_SHAPE_PROXYTYPE;
 }
 
 }  // namespace
 
-bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* record) {
-    const LoaderBlock* block = find_block(blocks, record);
-    if (!block || block->type.empty() || block->size < sizeof(btCollisionShapeData)) return false;
+const btCollisionShapeData* find_shape_record(const LoaderBlocks& blocks, const void* pointer) {
+    const LoaderBlock* block = find_block(blocks, pointer);
+    if (!block || block->type.empty() || block->size < sizeof(btCollisionShapeData)) return nullptr;
+    const auto* record = static_cast<const btCollisionShapeData*>(block->data);
     for (const ShapeRecord& known : SHAPE_RECORDS)
-        if (known.shape_type == record->m_shapeType) return block->type == known.type && block->size >= known.size;
-    return true;
+        if (known.shape_type == record->m_shapeType)
+            return block->type == known.type && block->size >= known.size ? record : nullptr;
+    return record;
 }
 
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error) {

@@ -13,11 +13,12 @@
 
 namespace morvex {
 
-// A block of the loader holding the head all shape records share and, for a
-// shape type the decoder reads, the record Bullet writes for that type.
-bool is_shape_record(const LoaderBlocks& blocks, const btCollisionShapeData* record);
+// The record `pointer` leads to when it is a block holding the head all
+// shape records share and, for a shape type the decoder reads, the record
+// Bullet writes for that type; else null.
+const btCollisionShapeData* find_shape_record(const LoaderBlocks& blocks, const void* pointer);
 
-// The record must be a shape record. On failure returns false with the
+// The record must be one find_shape_record found. On failure returns false with the
 // message in `error`.
 bool decode_shape(const DecodeContext& context, const btCollisionShapeData* record, Shape& shape, std::string& error);
 

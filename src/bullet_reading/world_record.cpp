@@ -1,7 +1,5 @@
 #include "bullet_reading/world_record.h"
 
-#include <BulletFileLoader/btBulletFile.h>
-
 #include "bullet_reading/serialized_transform.h"
 #include "scene/gravity_axes.h"
 
@@ -18,13 +16,11 @@ void decode_solver(const Record& record, SolverSettings& settings) {
 
 }  // namespace
 
-bool find_world_record(const bParse::btBulletFile& file, const LoaderBlocks& blocks, WorldRecord& world) {
-    const int worlds = file.m_dynamicsWorldInfo.size();
-    if (worlds == 0) return false;
-    const void* record = file.m_dynamicsWorldInfo[worlds - 1];
-    const LoaderBlock* block = find_block(blocks, record);
-    world.single = as_records<btDynamicsWorldFloatData>(block, record, "btDynamicsWorldFloatData", 1);
-    if (!world.single) world.double_ = as_records<btDynamicsWorldDoubleData>(block, record, "btDynamicsWorldDoubleData", 1);
+bool find_world_record(const FileRecords& records, WorldRecord& world) {
+    if (records.dynamics_worlds.empty()) return false;
+    const LoaderBlock* block = records.dynamics_worlds.back();
+    world.single = as_records<btDynamicsWorldFloatData>(block, "btDynamicsWorldFloatData", 1);
+    if (!world.single) world.double_ = as_records<btDynamicsWorldDoubleData>(block, "btDynamicsWorldDoubleData", 1);
     return world.single || world.double_;
 }
 

@@ -5,12 +5,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "bullet_reading/loader_blocks.h"
+#include "bullet_reading/file_records.h"
 #include "scene/scene.h"
-
-namespace bParse {
-class btBulletFile;
-}
 
 namespace morvex {
 
@@ -19,9 +15,8 @@ struct WorldRecord {
     const btDynamicsWorldDoubleData* double_ = nullptr;
 };
 
-// False for data without a world record, or whose last is no block the
-// loader made of one.
-bool find_world_record(const bParse::btBulletFile& file, const LoaderBlocks& blocks, WorldRecord& world);
+// False for data without a world record, or whose last is no block of one.
+bool find_world_record(const FileRecords& records, WorldRecord& world);
 
 Vec3 world_gravity(const WorldRecord& world);
 

@@ -6,10 +6,10 @@
 
 namespace morvex {
 
-CoordinateSystem coordinate_system_without_footer(const bParse::btBulletFile& file, const LoaderBlocks& blocks) {
+CoordinateSystem coordinate_system_without_footer(const FileRecords& records) {
     CoordinateSystem coordinate_system = NO_FOOTER_COORDINATE_SYSTEM;
     WorldRecord world;
-    if (find_world_record(file, blocks, world)) coordinate_system_of_gravity(world_gravity(world), coordinate_system);
+    if (find_world_record(records, world)) coordinate_system_of_gravity(world_gravity(world), coordinate_system);
     return coordinate_system;
 }
 

@@ -2,12 +2,8 @@
 // gravity in its world record.
 #pragma once
 
-#include "bullet_reading/loader_blocks.h"
+#include "bullet_reading/file_records.h"
 #include "scene/scene.h"
-
-namespace bParse {
-class btBulletFile;
-}
 
 namespace morvex {
 
@@ -15,6 +11,6 @@ namespace morvex {
 // points along the negative of one axis, that axis is up (see
 // coordinate_system_of_gravity). Any other gravity, and data without a world
 // record, keeps NO_FOOTER_COORDINATE_SYSTEM.
-CoordinateSystem coordinate_system_without_footer(const bParse::btBulletFile& file, const LoaderBlocks& blocks);
+CoordinateSystem coordinate_system_without_footer(const FileRecords& records);
 
 }  // namespace morvex

@@ -1,5 +1,7 @@
 #include "module/bullet_argument.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bullet_reading/bullet_reader.h"
@@ -22,6 +24,16 @@ void attach_reason(const std::string& reason) {
     PyErr_Restore(type, value, traceback);
 }
 
+// Tests read the same data both ways: MORVEX_BULLET_READING set to "loader"
+// or "native" forces that way of reading (ReadingPath) on every conversion.
+ReadingPath forced_reading_path(ReadingPath path) {
+    const char* forced = std::getenv("MORVEX_BULLET_READING");
+    if (!forced) return path;
+    if (std::strcmp(forced, "loader") == 0) return ReadingPath::loader;
+    if (std::strcmp(forced, "native") == 0) return ReadingPath::native;
+    return path;
+}
+
 }  // namespace
 
 bool read_bullet_argument(PyObject* data, Scene& scene) {
@@ -37,6 +49,8 @@ bool read_bullet_argument(PyObject* data, const ReadingOptions& options, Scene& 
     char* contents = nullptr;
     Py_ssize_t length = 0;
     if (PyBytes_AsStringAndSize(data, &contents, &length) < 0) return false;
+    ReadingOptions reading = options;
+    reading.reading_path = forced_reading_path(options.reading_path);
     std::string error;
     bool read = false;
     {
@@ -44,7 +58,7 @@ bool read_bullet_argument(PyObject* data, const ReadingOptions& options, Scene& 
         // the copy, Bullet's loader and the decoding run while the
         // interpreter runs other threads.
         InterpreterUnlock unlock;
-        read = read_bullet(reinterpret_cast<const unsigned char*>(contents), static_cast<std::size_t>(length), options,
+        read = read_bullet(reinterpret_cast<const unsigned char*>(contents), static_cast<std::size_t>(length), reading,
                            scene, report, error);
     }
     if (read) return true;

@@ -48,6 +48,10 @@ struct ReadingReport {
 void count_left_out(ReadingReport& report, const char* kind, std::size_t count);
 void add_left_out(ReadingReport& report, const char* kind, const std::string& name);
 
+// Data in this build's own layout is read straight from its chunks, other
+// data through Bullet's loader.
+enum class ReadingPath { chosen, loader, native };
+
 struct ReadingOptions {
     // Bodies and constraints the Scene cannot hold are left out and reported
     // rather than failing the reading.
@@ -61,6 +65,9 @@ struct ReadingOptions {
     // class in its message; the converter's own convert_to_json keeps its
     // message as it has always been.
     bool constraint_class_in_messages = false;
+    // Tests force one way of reading Bullet data: through Bullet's loader, or
+    // straight from the chunks, which refuses data of any other layout.
+    ReadingPath reading_path = ReadingPath::chosen;
 };
 
 }  // namespace morvex

@@ -1,7 +1,8 @@
 """Every kept input in tests/corpus through convert_to_json (.bullet) or from_gltf (.glb, .gltf). Each once
 crashed, hung, printed, read memory outside its data or tripped a sanitizer, found by a fuzzer or a mutation
-sweep, or made Bullet's loader quadratic (the loader_*_of_* files, crafted by benchmarks/crafted_files.py);
-each now raises its ValueError and the process goes on, or reads and comes back the same."""
+sweep, or made Bullet's loader quadratic (the loader_*_of_* files, crafted by benchmarks/crafted_files.py),
+or read otherwise from their chunks than through Bullet's loader (the paths_* files, found by
+fuzzers/paths_sweep.py; test_reading_paths.py reads them both ways); each now raises its ValueError and the process goes on, or reads and comes back the same."""
 import json
 import os
 
@@ -33,6 +34,10 @@ OUTCOMES = {
     "decoder_box_record_shorter_than_its_type.bullet": UNPARSABLE,
     "decoder_constraint_body_b_not_a_body.bullet": "Constraint elbow (#0) does not have body B specified",
     "dna_tag_inside_the_header.bullet": UNPARSABLE,
+    "paths_body_chunk_of_no_records.bullet": "Constraint  (#0) does not have body A specified",
+    "paths_constraint_chunk_of_another_struct.bullet": "Constraint  (#0) is not 6dof, but we only support those",
+    "paths_constraint_struct_with_one_head_pointer.bullet": "Constraint hinge (#0) is not 6dof, but we only support those",
+    "paths_mesh_chunk_of_no_records.bullet": "No parts in mesh shape floor (#1)",
     "hang_array_chunk_count.bullet": UNPARSABLE,
     "hang_cut_inside_dna_names.bullet": UNPARSABLE,
     "hang_world_chunk_count.bullet": UNPARSABLE,

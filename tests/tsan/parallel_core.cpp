@@ -119,6 +119,16 @@ bool read_bytes(const Bytes& bytes, Scene& scene, std::string& error) {
     return read_bullet(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scene, error);
 }
 
+// Data in the build's own layout, as the writer writes it, is read from its
+// chunks; the readers also read it through Bullet's loader.
+bool load_bytes(const Bytes& bytes, Scene& scene, std::string& error) {
+    ReadingOptions options;
+    options.reading_path = ReadingPath::loader;
+    ReadingReport report;
+    return read_bullet(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options, scene, report,
+                       error);
+}
+
 bool read_text(const std::string& text, Scene& scene, std::string& error) {
     TextReadingFault fault;
     if (read_json_text(text.data(), text.size(), scene, fault) == TextReading::read) return true;
@@ -186,6 +196,8 @@ Mismatches mismatches_on_thread(const std::vector<Case>& cases, std::size_t firs
             const std::size_t i = (first + k) % cases.size();
             read_back[i] = Scene();
             if (!read_bytes(cases[i].bytes, read_back[i], error)) ++mismatches.bullet;
+            Scene loaded;
+            if (!load_bytes(cases[i].bytes, loaded, error)) ++mismatches.bullet;
             read_from_text[i] = Scene();
             if (!read_text(cases[i].text, read_from_text[i], error)) ++mismatches.text;
             read_from_glb[i] = Scene();

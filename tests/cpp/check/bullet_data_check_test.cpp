@@ -833,6 +833,21 @@ TestChunk& chunk_at(TestFile& file, std::uint64_t old_pointer) {
     return file.chunks.front();
 }
 
+TEST(BulletDataCheck, SoftBodiesAreCountedOnEitherWayOfReading) {
+    const Bytes data = with_soft_body(crate_file()).write();
+    for (ReadingPath path : {ReadingPath::loader, ReadingPath::native}) {
+        ReadingOptions options;
+        options.reading_path = path;
+        Scene scene;
+        ReadingReport report;
+        std::string error;
+        ASSERT_TRUE(read_bullet(data.data(), data.size(), options, scene, report, error)) << error;
+        EXPECT_EQ(scene.bodies.count("crate"), 1u);
+        ASSERT_EQ(report.left_out.count(LEFT_OUT_SOFT_BODIES), 1u);
+        EXPECT_EQ(report.left_out.at(LEFT_OUT_SOFT_BODIES).count, 1u);
+    }
+}
+
 TEST(BulletDataCheck, SoftBodiesPointingToListsOfWholePointers) {
     const Bytes data = with_soft_body(crate_file()).write();
     EXPECT_TRUE(passes_check(data));

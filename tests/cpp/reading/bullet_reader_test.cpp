@@ -422,13 +422,17 @@ TEST(ReadBullet, MultibodiesAreCounted) {
     world.removeRigidBody(&crate);
     world.removeMultiBody(&multibody);
     const Bytes data(serializer.getBufferPointer(), serializer.getBufferPointer() + serializer.getCurrentBufferSize());
-    Scene scene;
-    ReadingReport report;
-    std::string error;
-    ASSERT_TRUE(read_bullet(data.data(), data.size(), ReadingOptions(), scene, report, error)) << error;
-    EXPECT_EQ(scene.bodies.count("crate"), 1u);
-    ASSERT_EQ(report.left_out.count(LEFT_OUT_MULTIBODIES), 1u);
-    EXPECT_EQ(report.left_out.at(LEFT_OUT_MULTIBODIES).count, 1u);
+    for (ReadingPath path : {ReadingPath::loader, ReadingPath::native}) {
+        ReadingOptions options;
+        options.reading_path = path;
+        Scene scene;
+        ReadingReport report;
+        std::string error;
+        ASSERT_TRUE(read_bullet(data.data(), data.size(), options, scene, report, error)) << error;
+        EXPECT_EQ(scene.bodies.count("crate"), 1u);
+        ASSERT_EQ(report.left_out.count(LEFT_OUT_MULTIBODIES), 1u);
+        EXPECT_EQ(report.left_out.at(LEFT_OUT_MULTIBODIES).count, 1u);
+    }
 }
 
 }  // namespace

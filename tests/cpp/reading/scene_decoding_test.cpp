@@ -32,6 +32,12 @@ void expect_vec3(const Vec3& actual, float x, float y, float z) {
     EXPECT_NEAR(actual.z, z, 1e-6f);
 }
 
+// The name of a record listed as a block at its address.
+template <typename Record>
+std::string name_in(LoaderBlocks& blocks, const Record& record) {
+    return record_name(blocks, block_at(blocks, &record), record);
+}
+
 struct Records : ::testing::Test {
     LoaderBlocks blocks;
     btConvexInternalShapeData sphere{};
@@ -58,21 +64,21 @@ TEST_F(Records, NamesComeFromResolvedTextOrTheRecordsAddress) {
     char empty[] = "";
     btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
     add_block(blocks, &body_record, {"btRigidBodyFloatData", sizeof body_record, 0x0000004200000042});
-    EXPECT_EQ(record_name(blocks, body_record), "unnamed-0x4200000042") << "the old pointer, all its bits";
+    EXPECT_EQ(name_in(blocks, body_record), "unnamed-0x4200000042") << "the old pointer, all its bits";
 
     object.m_name = name;
-    EXPECT_EQ(record_name(blocks, body_record), "") << "an unresolved name pointer reads as the empty name";
+    EXPECT_EQ(name_in(blocks, body_record), "") << "an unresolved name pointer reads as the empty name";
     add_text(blocks, name);
-    EXPECT_EQ(record_name(blocks, body_record), "cr\xc3\xa4te");
+    EXPECT_EQ(name_in(blocks, body_record), "cr\xc3\xa4te");
     object.m_name = empty;
     add_text(blocks, empty);
-    EXPECT_EQ(record_name(blocks, body_record), "");
+    EXPECT_EQ(name_in(blocks, body_record), "");
 
     btTypedConstraintData constraint{};
     add_block(blocks, &constraint, {"btGeneric6DofConstraintData", sizeof constraint, 0x1c});
-    EXPECT_EQ(record_name(blocks, constraint), "unnamed-0x1c");
+    EXPECT_EQ(name_in(blocks, constraint), "unnamed-0x1c");
     constraint.m_name = name;
-    EXPECT_EQ(record_name(blocks, constraint), "cr\xc3\xa4te");
+    EXPECT_EQ(name_in(blocks, constraint), "cr\xc3\xa4te");
 }
 
 TEST_F(Records, MassAndTypeFollowInverseMassAndKinematicFlag) {
@@ -195,7 +201,7 @@ TEST_F(ConstraintRecords, NamesLimitsAndDegrees) {
     EXPECT_EQ(constraint.body_a_name, "crate");
     EXPECT_EQ(constraint.body_b_name,
               format_text("unnamed-0x%llx", static_cast<unsigned long long>(old_pointer_of(&body_b))));
-    EXPECT_EQ(constraint.body_b_name, record_name(blocks, body_b));
+    EXPECT_EQ(constraint.body_b_name, name_in(blocks, body_b));
     EXPECT_EQ(constraint.linear_limits.upper.z, 0.3f);
     EXPECT_EQ(constraint.linear_limits.lower.y, -0.2f);
     EXPECT_EQ(constraint.angular_limits.upper.x, 180.0f);
@@ -236,16 +242,17 @@ TEST_F(Records, NamesAreTextBlocksReadUpToTheirEnd) {
     char unterminated[5] = {'c', 'r', 'a', 't', 'e'};
     btCollisionObjectFloatData& object = body_record.m_collisionObjectData;
     object.m_name = unterminated;
+    add_records(blocks, &body_record, "btRigidBodyFloatData");
     add_block(blocks, unterminated, {"", 3});
-    EXPECT_EQ(record_name(blocks, body_record), "cra");
+    EXPECT_EQ(name_in(blocks, body_record), "cra");
     add_block(blocks, unterminated, {"btVector3FloatData", sizeof unterminated});
-    EXPECT_EQ(record_name(blocks, body_record), "") << "a record is no name";
+    EXPECT_EQ(name_in(blocks, body_record), "") << "a record is no name";
 }
 
 TEST_F(Records, ShapePointerMustLeadToTheShapeRecordOfItsType) {
     const std::string message = "Body crate (#2) has no collision shape";
-    for (const LoaderBlock& block : {LoaderBlock{"btCapsuleShapeData", sizeof sphere}, LoaderBlock{"", sizeof sphere},
-                                     LoaderBlock{"btConvexInternalShapeData", 12}}) {
+    for (const LoaderChunk& block : {LoaderChunk{"btCapsuleShapeData", sizeof sphere}, LoaderChunk{"", sizeof sphere},
+                                     LoaderChunk{"btConvexInternalShapeData", 12}}) {
         SCOPED_TRACE(std::string(block.type));
         add_block(blocks, &sphere, block);
         Body body;

@@ -676,14 +676,14 @@ TEST_F(ShapeDecoding, ShapeRecordsAreTheRecordsBulletWritesForTheirType) {
     add_block(blocks, &capsule, {"btCapsuleShapeData", sizeof capsule});
     add_block(blocks, &plane_type, {"btStaticPlaneShapeData", sizeof plane_type});
     const auto head = [](const auto& record) { return reinterpret_cast<const btCollisionShapeData*>(&record); };
-    EXPECT_TRUE(is_shape_record(blocks, head(sphere)));
-    EXPECT_TRUE(is_shape_record(blocks, head(capsule)));
-    EXPECT_TRUE(is_shape_record(blocks, head(plane_type))) << "types the decoder does not read need only the head";
+    EXPECT_TRUE(find_shape_record(blocks, head(sphere)));
+    EXPECT_TRUE(find_shape_record(blocks, head(capsule)));
+    EXPECT_TRUE(find_shape_record(blocks, head(plane_type))) << "types the decoder does not read need only the head";
     add_block(blocks, &capsule, {"btCylinderShapeData", sizeof capsule});
-    EXPECT_FALSE(is_shape_record(blocks, head(capsule)));
+    EXPECT_FALSE(find_shape_record(blocks, head(capsule)));
     add_block(blocks, &sphere, {"btConvexInternalShapeData", sizeof sphere - 4});
-    EXPECT_FALSE(is_shape_record(blocks, head(sphere)));
-    EXPECT_FALSE(is_shape_record(blocks, nullptr));
+    EXPECT_FALSE(find_shape_record(blocks, head(sphere)));
+    EXPECT_FALSE(find_shape_record(blocks, nullptr));
 }
 
 TEST_F(MeshDecoding, CountsMustFitTheArraysTheyCount) {
