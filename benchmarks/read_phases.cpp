@@ -41,7 +41,8 @@ long long phases_read(const char* bytes, long long size, int chunks, double* sec
     const auto length = static_cast<std::size_t>(size);
     Clock::time_point start = Clock::now();
     morvex::LoaderPlan plan;
-    if (!morvex::check_bullet_data(data, length, plan) || (chunks && !plan.native_layout)) return -1;
+    const auto reader = chunks ? morvex::OwnLayoutReader::chunks : morvex::OwnLayoutReader::loader;
+    if (!morvex::check_bullet_data(data, length, plan, reader) || (chunks && !plan.reads_chunks)) return -1;
     seconds[0] = seconds_since(start);
     morvex::FileRecords records;
     morvex::LoadedFile loaded;

@@ -31,18 +31,30 @@ bool same_chunk(const ByteRange& data, const Chunk& a, const Chunk& b) {
 
 // The chunks read so far of each old pointer.
 struct ChunksOfPointers {
-    struct Latest {
-        std::uint32_t read;
-        std::uint32_t planned;
-    };
-    std::vector<Latest> latest_of_block;  // per keyed entry of the loader's table of blocks
-    PointerIndex first_dropped;           // of chunks the loader makes no block for
+    std::vector<std::uint32_t> read_of_planned;  // the position among the chunks read of each planned one
+    PointerIndex first_dropped;                  // of chunks the loader makes no block for
 };
+
+// Where the blocks of old pointers are entered as the chunks are planned: in
+// the loader's tables, their chains followed as the loader fills them, or,
+// for reading the chunks, in the index the blocks are found by.
+struct BlockTables {
+    bool for_loader;
+    OldPointerTables loader;
+    std::vector<std::uint32_t> latest_of_loader_entry;  // the planned chunk of each keyed entry of the loader's blocks
+    PointerIndex& index;                                // old pointer -> its latest planned chunk
+};
+
+// Whether a block is entered under the old pointer.
+bool holds_block(const BlockTables& tables, std::uint64_t old_pointer) {
+    return tables.for_loader ? holds_block(tables.loader, old_pointer)
+                             : find_position(tables.index, old_pointer) != nullptr;
+}
 
 // A chunk the loader makes no block for: a copy of the first of its pointer,
 // under which no block is entered.
 bool is_consistent_dropped(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
-                           const OldPointerTables& tables, ChunksOfPointers& of_pointers) {
+                           const BlockTables& tables, ChunksOfPointers& of_pointers) {
     const Chunk& chunk = read[position];
     bool added;
     const std::uint32_t first =
@@ -50,23 +62,38 @@ bool is_consistent_dropped(const ByteRange& data, const std::vector<Chunk>& read
     return added ? !holds_block(tables, chunk.old_pointer) : same_chunk(data, read[first], chunk);
 }
 
-// A chunk the loader makes a block for, entered in its table of blocks as
-// `entry`: a copy of the earlier chunks of its pointer, whose block it
-// supersedes, and of no dropped one.
-bool is_consistent_block(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position,
-                         const KeyedEntry& entry, ChunksOfPointers& of_pointers, std::vector<LoaderChunk>& chunks) {
+// A chunk the loader makes a block for, whose pointer's latest planned chunk
+// is `latest` when `known`: a copy of the earlier chunks of its pointer,
+// whose block it supersedes, and of no dropped one. `latest` becomes it.
+bool is_consistent_block(const ByteRange& data, const std::vector<Chunk>& read, std::size_t position, bool known,
+                         std::uint32_t& latest, ChunksOfPointers& of_pointers, std::vector<LoaderChunk>& chunks) {
     const Chunk& chunk = read[position];
     if (find_position(of_pointers.first_dropped, chunk.old_pointer)) return false;
-    const ChunksOfPointers::Latest current{static_cast<std::uint32_t>(position),
-                                           static_cast<std::uint32_t>(chunks.size())};
-    if (!entry.known) {
-        of_pointers.latest_of_block.push_back(current);
+    if (known) {
+        if (!same_chunk(data, read[of_pointers.read_of_planned[latest]], chunk)) return false;
+        chunks[latest].superseded = true;
+    }
+    latest = static_cast<std::uint32_t>(chunks.size());
+    return true;
+}
+
+// Enters the chunk as the loader does, or in the index; `latest` is then
+// the latest planned chunk of its pointer, `known` whether there was one.
+bool enter_chunk(BlockTables& tables, const Chunk& chunk, const PlannedBlock& block, std::uint32_t*& latest,
+                 bool& known) {
+    if (!tables.for_loader) {
+        if (!block.made) return true;
+        bool added;
+        latest = &enter_key(tables.index, chunk.old_pointer, 0, added);
+        known = !added;
         return true;
     }
-    ChunksOfPointers::Latest& latest = of_pointers.latest_of_block[entry.index];
-    if (!same_chunk(data, read[latest.read], chunk)) return false;
-    chunks[latest.planned].superseded = true;
-    latest = current;
+    KeyedEntry entry;
+    if (!add_chunk(tables.loader, chunk, block, entry)) return false;
+    if (!block.made) return true;
+    known = entry.known;
+    if (!known) tables.latest_of_loader_entry.push_back(0);
+    latest = &tables.latest_of_loader_entry[entry.index];
     return true;
 }
 
@@ -86,34 +113,41 @@ constexpr std::size_t CHAINS_AHEAD = 8;
 // The loader maps old pointers to blocks, the later of two chunks of one
 // pointer winning: a null one would make every null pointer of the file lead
 // to a block, and the decoder finds a block again by its pointer. Two chunks
-// of one pointer must be copies of one chunk: the loader's table of blocks
-// finds the earlier chunk of a pointer it enters a block under, the few
-// chunks it drops are indexed apart.
+// of one pointer must be copies of one chunk: the table of blocks finds the
+// earlier chunk of a pointer a block is entered under, the few chunks the
+// loader drops are indexed apart. For the loader, its tables' chains must
+// stay short too.
 bool plan_blocks(const ByteRange& data, const RecordConversion& conversion, const std::vector<Chunk>& read,
-                 std::vector<LoaderChunk>& chunks) {
+                 BlockTables& tables, std::vector<LoaderChunk>& chunks) {
     ChunksOfPointers of_pointers;
-    of_pointers.latest_of_block.reserve(read.size());
+    of_pointers.read_of_planned.reserve(read.size());
     chunks.reserve(read.size());
-    OldPointerTables tables;
-    reserve_chunks(tables, read.size());
+    if (tables.for_loader) {
+        reserve_chunks(tables.loader, read.size());
+        tables.latest_of_loader_entry.reserve(read.size());
+    } else {
+        reserve_keys(tables.index, read.size());
+    }
     for (std::size_t i = 0; i < read.size(); ++i) {
         const Chunk& chunk = read[i];
         if (chunk.old_pointer == 0) return false;
-        if (i + BUCKETS_AHEAD < read.size()) prefetch_buckets(tables, read[i + BUCKETS_AHEAD]);
-        if (i + CHAINS_AHEAD < read.size()) prefetch_chains(tables, read[i + CHAINS_AHEAD]);
+        if (tables.for_loader && i + BUCKETS_AHEAD < read.size()) prefetch_buckets(tables.loader, read[i + BUCKETS_AHEAD]);
+        if (tables.for_loader && i + CHAINS_AHEAD < read.size()) prefetch_chains(tables.loader, read[i + CHAINS_AHEAD]);
         PlannedBlock block;
-        KeyedEntry entry;
-        if (!plan_block(conversion, chunk, block) || !add_chunk(tables, chunk, block, entry)) return false;
+        std::uint32_t* latest = nullptr;
+        bool known = false;
+        if (!plan_block(conversion, chunk, block) || !enter_chunk(tables, chunk, block, latest, known)) return false;
         if (!block.made) {
             if (!is_consistent_dropped(data, read, i, tables, of_pointers)) return false;
             continue;
         }
-        if (!is_consistent_block(data, read, i, entry, of_pointers, chunks)) return false;
+        if (!is_consistent_block(data, read, i, known, *latest, of_pointers, chunks)) return false;
+        of_pointers.read_of_planned.push_back(static_cast<std::uint32_t>(i));
         chunks.push_back({block.type, block.size, chunk.old_pointer, {}, chunk.dna_index >= 0,
                           static_cast<std::uint32_t>(chunk.body), resolved_bytes(conversion, chunk, block)});
         std::memcpy(chunks.back().code, chunk.code, 4);
     }
-    return has_short_chains(tables);
+    return !tables.for_loader || has_short_chains(tables.loader);
 }
 
 // Given its own DNA for the file's, the loader reads the same structs as from
@@ -135,7 +169,8 @@ bool refuse(LoaderPlan& plan, std::string reason) {
 
 }  // namespace
 
-bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan) {
+bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan,
+                       OwnLayoutReader own_layout_reader) {
     BulletHeader header;
     if (!read_bullet_header(data, length, header)) return refuse(plan, header_refusal(data, length));
     const ByteRange range{data, length, header.big_endian};
@@ -156,9 +191,11 @@ bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan
     const RecordConversion conversion = compare_dna(dna, header, length);
     walked.resize(dna_place.chunk);
     plan.native_layout = is_native_layout(header, range, dna_place.start, dna_place.length);
+    plan.reads_chunks = plan.native_layout && own_layout_reader == OwnLayoutReader::chunks;
     plan.version = header.version;
     plan.double_precision = header.double_precision;
-    if (!plan_blocks(range, conversion, walked, plan.chunks))
+    BlockTables tables{!plan.reads_chunks, {}, {}, plan.blocks_by_old_pointer};
+    if (!plan_blocks(range, conversion, walked, tables, plan.chunks))
         return refuse(plan, "a chunk of records does not fit its struct, its old pointer or the loader's tables");
     if (!check_pointer_lists(range, header, conversion, walked) ||
         !check_converted_pointer_lists(range, header, conversion, walked))

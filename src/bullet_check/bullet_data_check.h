@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bullet_check/pointer_index.h"
+
 namespace morvex {
 
 // A block the loader will make for one chunk it reads, found again after
@@ -42,11 +44,23 @@ struct LoaderPlan {
     bool native_layout = false;
     int version = 0;                // the header's
     bool double_precision = false;  // the header's 'd'
+    // Data in this build's own layout checked for reading from its chunks:
+    // the check left out what only Bullet's loader needs (the chains of its
+    // tables of old pointers), so the loader must not read it. The blocks
+    // are then found by their old pointers in `blocks_by_old_pointer`: the
+    // position in `chunks` of the block of each old pointer that has one.
+    bool reads_chunks = false;
+    PointerIndex blocks_by_old_pointer;
     // Why the check refused the data, when it did.
     std::string refusal;
 };
 
-// True when the loader can read the data safely; `plan` then says how.
-bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan);
+// Who reads data in this build's own layout; any other data only Bullet's loader reads.
+enum class OwnLayoutReader { loader, chunks };
+
+// True when the data can be read safely (by the loader unless the plan
+// reads_chunks); `plan` then says how.
+bool check_bullet_data(const unsigned char* data, std::size_t length, LoaderPlan& plan,
+                       OwnLayoutReader own_layout_reader = OwnLayoutReader::loader);
 
 }  // namespace morvex

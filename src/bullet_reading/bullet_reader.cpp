@@ -21,9 +21,11 @@ namespace {
 constexpr std::size_t MAX_BULLET_DATA = std::size_t(1) << 31;
 const char* const UNPARSABLE = "Can't parse input as bullet data";
 
-// The one place the way of reading is chosen.
-bool reads_chunks(const LoaderPlan& plan, ReadingPath path) {
-    return plan.native_layout && path != ReadingPath::loader;
+// The one place the way of reading is chosen: data in this build's own
+// layout is read from its chunks unless the loader is asked for, which the
+// check then plans for (LoaderPlan::reads_chunks).
+OwnLayoutReader own_layout_reader(ReadingPath path) {
+    return path == ReadingPath::loader ? OwnLayoutReader::loader : OwnLayoutReader::chunks;
 }
 
 }  // namespace
@@ -49,13 +51,13 @@ bool read_bullet(const unsigned char* data, std::size_t length, const ReadingOpt
         length = repaired.size();
     }
     LoaderPlan plan;
-    if (!check_bullet_data(data, length, plan)) {
+    if (!check_bullet_data(data, length, plan, own_layout_reader(options.reading_path))) {
         report.refusal = std::move(plan.refusal);
         return fail(error, UNPARSABLE);
     }
     FileRecords records;
     LoadedFile loaded;
-    if (reads_chunks(plan, options.reading_path)) {
+    if (plan.reads_chunks) {
         read_native_records(data, plan, records);
     } else if (options.reading_path == ReadingPath::native) {
         report.refusal = "the data is not in this build's own layout";

@@ -102,16 +102,12 @@ void count_left_out_records(FileRecords& records, const LoaderChunk& chunk) {
     if (std::memcmp(chunk.code, "MBDY", 4) == 0) ++records.multibodies;
 }
 
-// The blocks, each found by its old pointer, their data not yet placed.
-void index_blocks(const LoaderPlan& plan, LoaderBlocks& blocks) {
+// The blocks, each found by its old pointer as the check indexed them, their
+// data not yet placed.
+void index_blocks(LoaderPlan& plan, LoaderBlocks& blocks) {
     blocks.blocks.reserve(plan.chunks.size());
-    reserve_keys(blocks.addresses, plan.chunks.size());
-    for (const LoaderChunk& chunk : plan.chunks) {
-        if (chunk.superseded)
-            blocks.blocks.emplace_back(chunk, nullptr);
-        else
-            add_block(blocks, chunk.old_pointer, chunk, nullptr);
-    }
+    for (const LoaderChunk& chunk : plan.chunks) blocks.blocks.emplace_back(chunk, nullptr);
+    blocks.addresses = std::move(plan.blocks_by_old_pointer);
 }
 
 // A block copied to its alignment, with its stray pointers at these offsets.
@@ -125,7 +121,7 @@ struct Copy {
 // Every member the decoder reads is in this build's records.
 static_assert(BT_BULLET_VERSION >= 289, "RecordMembers' defaults are the members of Bullet 2.89 on");
 
-void read_native_records(const unsigned char* data, const LoaderPlan& plan, FileRecords& records) {
+void read_native_records(const unsigned char* data, LoaderPlan& plan, FileRecords& records) {
     LoaderBlocks& blocks = records.blocks;
     blocks.keyed_by_old_pointers = true;
     index_blocks(plan, blocks);

@@ -12,7 +12,9 @@
 
 namespace morvex {
 
-// `data` holds the `length` bytes the check planned, and must outlive `records`.
-void read_native_records(const unsigned char* data, const LoaderPlan& plan, FileRecords& records);
+// `data` holds the bytes the check planned for reading their chunks
+// (LoaderPlan::reads_chunks), and must outlive `records`, which take the
+// plan's index of blocks.
+void read_native_records(const unsigned char* data, LoaderPlan& plan, FileRecords& records);
 
 }  // namespace morvex

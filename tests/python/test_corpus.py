@@ -19,7 +19,13 @@ UNPARSABLE = "Can't parse input as bullet data"
 # A glTF input whose document comes back through glTF the same, zeros' signs and all.
 READS_BACK = None
 
-# The message of the ValueError each kept input raises, or READS_BACK.
+# Crafted to make Bullet's loader quadratic in its tables of old pointers, in this build's own layout: refused
+# where the loader is to read them; read from their chunks, whose index such pointers cannot crowd, they are
+# the crate they were made of.
+LOADER_TABLE_INPUTS = ("loader_pointers_of_one_bucket.bullet", "loader_record_pointers_of_one_bucket.bullet")
+
+# The message of the ValueError each kept input raises (through Bullet's loader for LOADER_TABLE_INPUTS),
+# or READS_BACK.
 OUTCOMES = {
     "gltf_accessor_offset_wraps_around.glb": "Accessor #0 does not fit buffer view #0 of 96 bytes",
     "gltf_box_flat_on_two_axes.glb": "Node 'Arm' (#2): its collider's box of size 0, 0, 1 is flat on more than one axis",
@@ -83,9 +89,11 @@ def test_every_kept_input_has_its_outcome():
 
 
 @pytest.mark.parametrize("name", CORPUS)
-def test_kept_input(name):
+def test_kept_input(name, monkeypatch):
     with open(os.path.join(CORPUS_DIR, name), "rb") as source:
         data = source.read()
+    if name in LOADER_TABLE_INPUTS:
+        monkeypatch.setenv("MORVEX_BULLET_READING", "loader")
     if OUTCOMES[name] is READS_BACK:
         document = morvex_bullet.from_gltf(data)
         assert json.dumps(morvex_bullet.from_gltf(morvex_bullet.to_gltf(document))) == json.dumps(document)
@@ -93,3 +101,11 @@ def test_kept_input(name):
     with pytest.raises(ValueError) as raised:
         READERS[os.path.splitext(name)[1]](data)
     assert str(raised.value) == OUTCOMES[name]
+
+
+@pytest.mark.parametrize("name", LOADER_TABLE_INPUTS)
+def test_inputs_crafted_against_the_loaders_tables_read_from_their_chunks(name):
+    with open(os.path.join(CORPUS_DIR, name), "rb") as source:
+        document = module.convert_to_json(source.read())
+    assert list(document["bodies"]) == ["crate"]
+    assert document["bodies"]["crate"]["shape"] == {"type": "box", "extents": [1.0, 2.0, 3.0]}

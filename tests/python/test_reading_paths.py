@@ -1,6 +1,7 @@
 """Bullet data in this build's own layout is read straight from its chunks, other data through Bullet's loader.
 Every fixture, file of every Bullet version, kept input and example reads the same both ways: the same document
-(physics-01 and physics-02), report, text and error message with its reason. MORVEX_BULLET_READING forces a way."""
+(physics-01 and physics-02), report, text and error message with its reason; only the inputs crafted against the
+loader's tables of old pointers are refused by the loader alone. MORVEX_BULLET_READING forces a way."""
 import glob
 import os
 
@@ -10,6 +11,7 @@ import _morvex_bullet_api as module
 import morvex_bullet
 from conftest import BUILD_DIR
 from morvex_bullet import _core
+from test_corpus import LOADER_TABLE_INPUTS
 
 TESTS_DIR = os.path.join(os.path.dirname(__file__), "..")
 EXAMPLES_DIR = os.path.join(TESTS_DIR, "..", "examples")
@@ -19,6 +21,8 @@ FILES = sorted(glob.glob(os.path.join(BUILD_DIR, "tests", "fixtures", "*.bullet"
 EXAMPLES = sorted(glob.glob(os.path.join(EXAMPLES_DIR, "*.json")))
 
 NOT_NATIVE = "the data is not in this build's own layout"
+# Only the loader's tables of old pointers need short chains.
+LOADER_TABLES = "a chunk of records does not fit its struct, its old pointer or the loader's tables"
 READINGS = {
     "convert_to_json": module.convert_to_json,
     "physics-01 with report": _core.convert_to_json_with_report,
@@ -62,10 +66,17 @@ def test_files_read_the_same_both_ways(path, monkeypatch):
     data = read_file(path)
     through_loader = outcomes(data, "loader", monkeypatch)
     from_chunks = outcomes(data, "native", monkeypatch)
+    monkeypatch.delenv("MORVEX_BULLET_READING")
+    chosen = {name: outcome(read, data) for name, read in READINGS.items()}
+    if os.path.basename(path) in LOADER_TABLE_INPUTS:
+        assert all(value == ("error", "Can't parse input as bullet data", LOADER_TABLES)
+                   for value in through_loader.values())
+        assert from_chunks["convert_to_json"][0] == "result"
+        assert chosen == from_chunks
+        return
     if not is_refused_as_not_native(from_chunks):
         assert from_chunks == through_loader
-    monkeypatch.delenv("MORVEX_BULLET_READING")
-    assert {name: outcome(read, data) for name, read in READINGS.items()} == through_loader
+    assert chosen == through_loader
 
 
 @pytest.mark.parametrize("path", EXAMPLES, ids=os.path.basename)

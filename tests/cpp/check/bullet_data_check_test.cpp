@@ -445,18 +445,41 @@ TEST(BulletDataCheck, OldPointersOfShortChainsAreRead) {
         }
 }
 
+// Refused where Bullet's loader is to read the data, in this build's own
+// layout: read from its chunks, whose blocks are found by an index that
+// keys the data chooses cannot crowd, it is the crate.
+void expect_refused_for_the_loader(const Bytes& data) {
+    EXPECT_FALSE(passes_check(data));
+    ReadingOptions through_loader;
+    through_loader.reading_path = ReadingPath::loader;
+    Scene scene;
+    ReadingReport report;
+    std::string error;
+    EXPECT_FALSE(read_bullet(data.data(), data.size(), through_loader, scene, report, error));
+    EXPECT_EQ(error, UNPARSABLE);
+    EXPECT_EQ(report.refusal, "a chunk of records does not fit its struct, its old pointer or the loader's tables");
+    LoaderPlan plan;
+    EXPECT_TRUE(check_bullet_data(data.data(), data.size(), plan, OwnLayoutReader::chunks));
+    EXPECT_TRUE(plan.reads_chunks);
+    expect_crate(data);
+}
+
 // 4096 distinct old pointers whose hashes share their low 13 bits fall into
 // one bucket of the loader's tables at every capacity they reach; sixteen to
 // a hash key, they make chains of 16 that each insertion walks.
-TEST(BulletDataCheck, OldPointersOfLongChainsAreRefused) {
+TEST(BulletDataCheck, OldPointersOfLongChainsAreRefusedForTheLoaderOnly) {
     const PointerOf one_bucket = [](std::uint32_t i) { return pointer_of_hash(i << 13 | 0x155); };
     const PointerOf sixteen_to_a_key = [](std::uint32_t i) { return pointer_of_hash(i / 16, i % 16); };
-    expect_all_refused({
+    const std::vector<Case> cases = {
         {"bare chunks of one bucket", [&](TestFile f) { return with_chunks(f, 4096, one_bucket, false).write(); }},
         {"chunks of records of one bucket", [&](TestFile f) { return with_chunks(f, 4096, one_bucket, true).write(); }},
         {"chains every insertion walks",
          [&](TestFile f) { return with_chunks(f, 4096, sixteen_to_a_key, false).write(); }},
-    });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_refused_for_the_loader(c.make(crate_file()));
+    }
 }
 
 // Structs of one int member, after the DNA's own: of the given type names,

@@ -36,8 +36,8 @@ TEST(NativeRecords, AreAlignedCopiesOfTheirChunksOrTheChunksInPlace) {
         unsigned char* data = reinterpret_cast<unsigned char*>(memory.get()) + shift;
         std::memcpy(data, file.data(), file.size());
         LoaderPlan plan;
-        ASSERT_TRUE(check_bullet_data(data, file.size(), plan));
-        ASSERT_TRUE(plan.native_layout);
+        ASSERT_TRUE(check_bullet_data(data, file.size(), plan, OwnLayoutReader::chunks));
+        ASSERT_TRUE(plan.reads_chunks);
         FileRecords records;
         read_native_records(data, plan, records);
         ASSERT_EQ(records.blocks.blocks.size(), plan.chunks.size());
