@@ -51,8 +51,9 @@ TEST(NativeRecords, AreAlignedCopiesOfTheirChunksOrTheChunksInPlace) {
                 EXPECT_EQ(std::memcmp(block.data, chunk, block.size), 0) << block.type;
                 ++copies;
             }
-            if (!block.superseded)
+            if (!block.superseded) {
                 EXPECT_EQ(find_block(records.blocks, reinterpret_cast<const void*>(block.old_pointer)), &block);
+            }
         }
         EXPECT_EQ(records.aligned_copies == nullptr, copies == 0);
         EXPECT_EQ(records.rigid_bodies.size(), 13u) << "the bodies of all_shapes.expected.json";
