@@ -155,9 +155,10 @@ bool write_motion(const DocumentKeys& keys, const BodyMotion& motion, PyObject* 
 
 // A name of the table under the key; a value without one is not written.
 template <std::size_t Count>
-bool set_name(PyObject* target, const PyRef& key, const NamedValue (&table)[Count], std::int32_t value) {
+bool set_name(const ValueCache& cache, PyObject* target, const PyRef& key, const NamedValue (&table)[Count],
+              std::int32_t value) {
     const char* name = name_of_value(table, value);
-    return !name || set_item(target, key, PyRef(PyUnicode_InternFromString(name)));
+    return !name || set_item(target, key, PyRef(cache.new_name(name)));
 }
 
 // The collision object's settings that are not what Bullet gives a body of
@@ -168,13 +169,14 @@ bool write_collision(const DocumentKeys& keys, const BodyCollision& collision, P
            (is_unit_friction(anisotropic) ||
             set_item(target, keys.anisotropic_friction, make_vec3(keys.values, anisotropic))) &&
            (collision.anisotropic_friction_mode == implied_anisotropic_mode(anisotropic) ||
-            set_name(target, keys.anisotropic_friction_mode, ANISOTROPIC_FRICTION_MODE_NAMES,
+            set_name(keys.values, target, keys.anisotropic_friction_mode, ANISOTROPIC_FRICTION_MODE_NAMES,
                      collision.anisotropic_friction_mode)) &&
            (!collision.has_collision_flags ||
             set_item(target, keys.collision_flags,
-                     make_bit_names(COLLISION_FLAG_NAMES, std::size(COLLISION_FLAG_NAMES), collision.collision_flags))) &&
+                     make_bit_names(keys.values, COLLISION_FLAG_NAMES, std::size(COLLISION_FLAG_NAMES),
+                                    collision.collision_flags))) &&
            (collision.activation_state == 0 ||
-            set_name(target, keys.activation_state, ACTIVATION_STATE_NAMES, collision.activation_state)) &&
+            set_name(keys.values, target, keys.activation_state, ACTIVATION_STATE_NAMES, collision.activation_state)) &&
            (!collision.has_collision_filter ||
             (set_item(target, keys.collision_filter_group, make_integer(collision.collision_filter_group)) &&
              set_item(target, keys.collision_filter_mask, make_integer(collision.collision_filter_mask))));

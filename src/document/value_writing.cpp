@@ -36,11 +36,11 @@ PyRef make_float(const ValueCache& cache, double value) { return PyRef(cache.new
 
 PyRef make_integer(std::int32_t value) { return PyRef(PyLong_FromLong(value)); }
 
-PyRef make_bit_names(const NamedValue* table, std::size_t count, std::int32_t bits) {
+PyRef make_bit_names(const ValueCache& cache, const NamedValue* table, std::size_t count, std::int32_t bits) {
     PyRef names(PyList_New(0));
     for (std::size_t i = 0; names && i < count; ++i) {
         if (!(bits & table[i].value)) continue;
-        PyRef name(PyUnicode_InternFromString(table[i].name));
+        PyRef name(cache.new_name(table[i].name));
         if (!name || PyList_Append(names.get(), name.get()) < 0) return PyRef();
     }
     return names;

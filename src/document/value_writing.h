@@ -19,7 +19,7 @@ PyRef make_float(const ValueCache& cache, double value);
 PyRef make_integer(std::int32_t value);
 // The names of the table's values that the bits hold, lowest first; bits
 // without a name are not written.
-PyRef make_bit_names(const NamedValue* table, std::size_t count, std::int32_t bits);
+PyRef make_bit_names(const ValueCache& cache, const NamedValue* table, std::size_t count, std::int32_t bits);
 PyRef make_flag(bool value);
 PyRef make_vec3(const ValueCache& cache, const Vec3& value);
 // Row i is the local i-axis.
