@@ -14,7 +14,7 @@ import pytest
 
 import _morvex_bullet_api as module
 from conftest import BUILD_DIR
-from documents import DEFAULT_FOOTER, IDENTITY_BASIS, SCHEMA_URL, footer
+from documents import DEFAULT_FOOTER, IDENTITY_BASIS, SCHEMA_URL, body, footer, transform
 
 FIXTURE_DIR = os.path.join(BUILD_DIR, "tests", "fixtures")
 FIXTURES = sorted(name[:-len(".bullet")] for name in os.listdir(FIXTURE_DIR) if name.endswith(".bullet"))
@@ -251,6 +251,18 @@ def test_float32_is_widened_exactly():
     data = patched(fixture("all_shapes"), f32_bytes(0.125), f32_bytes(0.1))
     restitution = module.convert_to_json(data)["bodies"]["box"]["restitution"]
     assert restitution == 0.10000000149011612 and type(restitution) is float
+
+
+def test_zero_and_minus_zero_keep_their_signs_where_both_repeat():
+    signs = [(0.0, -0.0, 0.0), (-0.0, 0.0, -0.0), (-0.0, -0.0, 0.0)]
+    document = {"bodies": {"b%d" % i: body({"type": "box", "extents": [1.0, 1.0, 1.0]},
+                                           placement=transform(translation))
+                           for i, translation in enumerate(signs)},
+                "constraints": {}}
+    back = module.convert_to_json(module.convert_from_json(document))
+    translations = [back["bodies"]["b%d" % i]["transform"]["translation"] for i in range(len(signs))]
+    assert [[struct.pack("<d", v) for v in t] for t in translations] == \
+        [[struct.pack("<d", v) for v in t] for t in signs]
 
 
 def test_unnamed_records_get_the_same_made_up_name_everywhere():
