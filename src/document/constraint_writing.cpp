@@ -15,7 +15,8 @@ PyRef make_pair(const PyRef& first_key, PyRef first, const PyRef& second_key, Py
 }
 
 PyRef make_limits(const DocumentKeys& keys, const Limits& limits) {
-    return make_pair(keys.upper, make_vec3(limits.upper), keys.lower, make_vec3(limits.lower));
+    return make_pair(keys.upper, make_vec3(keys.values, limits.upper), keys.lower,
+                     make_vec3(keys.values, limits.lower));
 }
 
 bool write_bodies(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {
@@ -29,8 +30,8 @@ bool write_frames(const DocumentKeys& keys, const Constraint& constraint, PyObje
     if (!record.has_frames) return set_item(target, keys.transform, make_transform(keys, constraint.transform));
     if (constraint_type(record) == ConstraintType::gear) return true;
     if (constraint_type(record) == ConstraintType::point2point)
-        return set_item(target, keys.constraint.pivot_in_a, make_vec3(record.frame_in_a.translation)) &&
-               set_item(target, keys.constraint.pivot_in_b, make_vec3(record.frame_in_b.translation));
+        return set_item(target, keys.constraint.pivot_in_a, make_vec3(keys.values, record.frame_in_a.translation)) &&
+               set_item(target, keys.constraint.pivot_in_b, make_vec3(keys.values, record.frame_in_b.translation));
     return set_item(target, keys.constraint.frame_in_a, make_transform(keys, record.frame_in_a)) &&
            set_item(target, keys.constraint.frame_in_b, make_transform(keys, record.frame_in_b));
 }
@@ -45,20 +46,19 @@ PyRef make_flags(const Flags3& flags) {
 bool operator==(const Vec3& a, const Vec3& b) { return same_vector(a, b); }
 
 // Returns whether the value was set, or needed not be: it is the default.
-template <typename Value>
-bool set_unless(PyObject* target, const PyRef& key, const Value& value, const Value& default_value,
-                PyRef (*make)(const Value&)) {
+template <typename Value, typename Maker>
+bool set_unless(PyObject* target, const PyRef& key, const Value& value, const Value& default_value, Maker make) {
     return value == default_value || set_item(target, key, make(value));
 }
 
-PyRef make_vector(const Vec3& value) { return make_vec3(value); }
-PyRef make_number(const double& value) { return make_float(value); }
 PyRef make_bool(const bool& value) { return make_flag(value); }
 PyRef make_int(const std::int32_t& value) { return make_integer(value); }
 
 template <typename Fields>
-bool write_field(PyObject* target, const PyRef& key, const FieldKey<Fields>& entry, const Fields& fields,
-                 const Fields& defaults) {
+bool write_field(const ValueCache& cache, PyObject* target, const PyRef& key, const FieldKey<Fields>& entry,
+                 const Fields& fields, const Fields& defaults) {
+    const auto make_vector = [&](const Vec3& value) { return make_vec3(cache, value); };
+    const auto make_number = [&](double value) { return make_float(cache, value); };
     if (entry.required) return set_item(target, key, make_vector(fields.*entry.vector));
     if (entry.flag) return set_unless(target, key, fields.*entry.flag, defaults.*entry.flag, make_bool);
     if (entry.flags) return set_unless(target, key, fields.*entry.flags, defaults.*entry.flags, make_flags);
@@ -73,20 +73,22 @@ bool write_kind(const DocumentKeys& keys, const Fields& fields, PyObject* target
     const PyRef* names = kind_keys(keys.constraint, fields);
     const auto& table = field_keys(fields);
     for (std::size_t i = 0; i < std::size(table); ++i)
-        if (table[i].key && !write_field(target, names[i], table[i], fields, defaults)) return false;
+        if (table[i].key && !write_field(keys.values, target, names[i], table[i], fields, defaults)) return false;
     return true;
 }
 
 }  // namespace
 
 PyRef make_transform(const DocumentKeys& keys, const Transform& transform) {
-    return make_pair(keys.translation, make_vec3(transform.translation), keys.basis, make_basis(transform.basis));
+    return make_pair(keys.translation, make_vec3(keys.values, transform.translation), keys.basis,
+                     make_basis(keys.values, transform.basis));
 }
 
 bool write_recorded_constraint(const DocumentKeys& keys, const Constraint& constraint, PyObject* target) {
     const ConstraintRecord& record = constraint.record;
     const ConstraintType type = constraint_type(record);
-    if (type != ConstraintType::six_dof && !set_item(target, keys.type, make_enum_name(type))) return false;
+    if (type != ConstraintType::six_dof && !set_item(target, keys.type, make_enum_name(keys.values, type)))
+        return false;
     if (!write_bodies(keys, constraint, target) || !write_frames(keys, constraint, target)) return false;
     if (has_six_dof_limits(type) &&
         (!set_item(target, keys.linear_limits, make_limits(keys, constraint.linear_limits)) ||

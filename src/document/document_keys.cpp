@@ -66,7 +66,7 @@ static_assert(sizeof(DocumentKeys) ==
               (std::size(KEY_TEXTS) + SOLVER_NUMBER_COUNT + SOLVER_INTEGER_COUNT + MOTION_TRIPLE_COUNT +
                MOTION_NUMBER_COUNT + COLLISION_NUMBER_COUNT) *
                       sizeof(PyRef) +
-                  sizeof(ConstraintKeys));
+                  sizeof(ConstraintKeys) + sizeof(ValueCache));
 
 bool make_key(PyRef& key, const char* text) {
     key = PyRef(PyUnicode_InternFromString(text));

@@ -6,6 +6,7 @@
 
 #include "document/constraint_keys.h"
 #include "document/py_ref.h"
+#include "document/value_cache.h"
 #include "scene/body_state_keys.h"
 #include "scene/solver_settings.h"
 
@@ -29,6 +30,7 @@ struct DocumentKeys {
     PyRef solver_numbers[SOLVER_NUMBER_COUNT];
     PyRef solver_integers[SOLVER_INTEGER_COUNT];
     ConstraintKeys constraint;  // made for physics-02 documents only
+    ValueCache values;          // filled as a document is written
 };
 
 // All but the constraint keys. On failure returns false with a Python

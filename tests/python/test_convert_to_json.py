@@ -1,6 +1,7 @@
 """convert_to_json over files that Bullet's own serializer wrote (the fixtures of the build) and over bytes
 derived from them."""
 import builtins
+import collections
 import gc
 import json
 import os
@@ -13,7 +14,7 @@ import pytest
 
 import _morvex_bullet_api as module
 from conftest import BUILD_DIR
-from documents import DEFAULT_FOOTER, IDENTITY_BASIS, SCHEMA_URL, footer
+from documents import DEFAULT_FOOTER, IDENTITY_BASIS, SCHEMA_URL, body, footer, transform
 
 FIXTURE_DIR = os.path.join(BUILD_DIR, "tests", "fixtures")
 FIXTURES = sorted(name[:-len(".bullet")] for name in os.listdir(FIXTURE_DIR) if name.endswith(".bullet"))
@@ -252,6 +253,18 @@ def test_float32_is_widened_exactly():
     assert restitution == 0.10000000149011612 and type(restitution) is float
 
 
+def test_zero_and_minus_zero_keep_their_signs_where_both_repeat():
+    signs = [(0.0, -0.0, 0.0), (-0.0, 0.0, -0.0), (-0.0, -0.0, 0.0)]
+    document = {"bodies": {"b%d" % i: body({"type": "box", "extents": [1.0, 1.0, 1.0]},
+                                           placement=transform(translation))
+                           for i, translation in enumerate(signs)},
+                "constraints": {}}
+    back = module.convert_to_json(module.convert_from_json(document))
+    translations = [back["bodies"]["b%d" % i]["transform"]["translation"] for i in range(len(signs))]
+    assert [[struct.pack("<d", v) for v in t] for t in translations] == \
+        [[struct.pack("<d", v) for v in t] for t in signs]
+
+
 def test_unnamed_records_get_the_same_made_up_name_everywhere():
     document = module.convert_to_json(fixture("unnamed_body"))
     made_up = [name for name in document["bodies"] if UNNAMED.match(name)]
@@ -283,14 +296,22 @@ def test_empty_name_is_the_empty_string():
 
 def test_every_object_of_the_document_has_one_owner():
     document = module.convert_to_json(fixture("all_shapes"))
-    # Strs and ints may be shared by the interpreter's caches; every other object is held by its container
-    # alone (counted here with getrefcount's own argument).
-    counts = [sys.getrefcount(document)]
+    # Strs and ints may be shared by the interpreter's caches; every dict and list is held by its container
+    # alone, and a float (one object for each repeated value) by the places it stands in and nothing else
+    # (counted here with getrefcount's own argument).
+    places = collections.Counter()
     for value in walk(document):
         children = list(value) if isinstance(value, dict) else range(len(value)) if isinstance(value, list) else []
-        counts += [sys.getrefcount(value[child]) for child in children
-                   if isinstance(value[child], (dict, list, float))]
-    assert set(counts) == {2}
+        places.update(id(value[child]) for child in children if isinstance(value[child], (dict, list, float)))
+    extra = [sys.getrefcount(document) - 2]
+    for value in walk(document):
+        children = list(value) if isinstance(value, dict) else range(len(value)) if isinstance(value, list) else []
+        extra += [sys.getrefcount(value[child]) - 1 - places[id(value[child])] for child in children
+                  if isinstance(value[child], (dict, list, float))]
+    assert set(extra) == {0}
+    assert all(places[id(value)] == 1 for value in walk(document)
+               if isinstance(value, (dict, list)) and value is not document)
+    assert any(count > 1 for count in places.values())
 
 
 def test_released_document_leaves_no_object_behind():
@@ -308,7 +329,7 @@ def test_released_document_leaves_no_object_behind():
         left = tracemalloc.get_traced_memory()[0] - before
     finally:
         tracemalloc.stop()
-    assert made > 20000
+    assert made > 15000
     assert left < 1024
     assert len(gc.get_objects()) <= tracked
 
