@@ -13,7 +13,7 @@ namespace {
 
 // Room for the sign, 17 digits, the point and an exponent, or the zeros of
 // the fixed form.
-constexpr std::size_t DOUBLE_CHARACTERS = 32;
+constexpr std::size_t DOUBLE_CHARACTERS = NUMBER_TEXT_BYTES;
 // repr's switch to the exponent form, as the position of the decimal point
 // after the first digit (value = 0.DIGITS x 10^point).
 constexpr int FIXED_POINT_LOW = -4;
@@ -118,38 +118,19 @@ std::size_t shortest_digits(double value, char* digits, int& point) {
 
 }  // namespace
 
-// Composed in a buffer of its own and appended once: the text takes a number
-// at a time.
-void append_double(std::string& text, double value) {
-    if (std::isnan(value)) {
-        text += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
-        text += value < 0 ? "-Infinity" : "Infinity";
-        return;
-    }
-    char written[DOUBLE_CHARACTERS];
-    char* out = written;
+char* write_double(char* out, double value) {
+    if (std::isnan(value)) return std::copy_n("NaN", 3, out);
+    if (std::isinf(value)) return value < 0 ? std::copy_n("-Infinity", 9, out) : std::copy_n("Infinity", 8, out);
     if (std::signbit(value)) *out++ = '-';
     char digits[DOUBLE_CHARACTERS];
     int point = 0;
     const std::string_view significant(digits, shortest_digits(value, digits, point));
-    out = point > FIXED_POINT_LOW && point <= FIXED_POINT_HIGH ? write_fixed(out, significant, point)
-                                                                : write_exponent(out, significant, point - 1);
-    text.append(written, out);
+    return point > FIXED_POINT_LOW && point <= FIXED_POINT_HIGH ? write_fixed(out, significant, point)
+                                                                 : write_exponent(out, significant, point - 1);
 }
 
-void append_index(std::string& text, std::uint32_t value) {
-    char digits[10];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), value);
-    text.append(digits, written.ptr);
-}
+char* write_index(char* out, std::uint32_t value) { return std::to_chars(out, out + NUMBER_TEXT_BYTES, value).ptr; }
 
-void append_integer(std::string& text, std::int32_t value) {
-    char digits[11];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), value);
-    text.append(digits, written.ptr);
-}
+char* write_integer(char* out, std::int32_t value) { return std::to_chars(out, out + NUMBER_TEXT_BYTES, value).ptr; }
 
 }  // namespace morvex
