@@ -58,6 +58,24 @@ char* write_exponent(char* out, std::string_view digits, int exponent) {
 constexpr std::uint64_t EXACT_LIMIT = 1000000000000000;  // 10^15
 constexpr int MOST_FIVES = 21;                            // 5^22 > 10^15
 
+// 5^k, and the bound of the odd m whose m x 5^k has at most 15 digits.
+struct PowersOfFive {
+    std::uint64_t values[MOST_FIVES + 1];
+    std::uint64_t limits[MOST_FIVES + 1];
+};
+
+constexpr PowersOfFive powers_of_five() {
+    PowersOfFive powers{};
+    std::uint64_t power = 1;
+    for (int i = 0; i <= MOST_FIVES; ++i, power *= 5) {
+        powers.values[i] = power;
+        powers.limits[i] = EXACT_LIMIT / power;
+    }
+    return powers;
+}
+
+constexpr PowersOfFive FIVES = powers_of_five();
+
 bool exact_digits(double value, char* digits, std::size_t& count, int& point) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
@@ -86,10 +104,8 @@ bool exact_digits(double value, char* digits, std::size_t& count, int& point) {
     } else {
         const int fives = -binary_exponent;
         if (fives > MOST_FIVES) return false;
-        std::uint64_t power = 1;
-        for (int i = 0; i < fives; ++i) power *= 5;
-        if (mantissa >= EXACT_LIMIT / power) return false;
-        decimal *= power;
+        if (mantissa >= FIVES.limits[fives]) return false;
+        decimal *= FIVES.values[fives];
         decimal_exponent = binary_exponent;
     }
     count = static_cast<std::size_t>(std::to_chars(digits, digits + DOUBLE_CHARACTERS, decimal).ptr - digits);

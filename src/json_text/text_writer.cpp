@@ -45,7 +45,21 @@ bool begin_member(TextWriter& writer, std::string_view key) {
     return true;
 }
 
+// On one line, a vector takes one ask for room.
 void append_vec3(TextWriter& writer, const Vec3& value) {
+    if (writer.indent <= 0) {
+        char* out = room_for(writer, 3 * NUMBER_TEXT_BYTES + 4);
+        *out++ = '[';
+        out = write_double(out, value.x);
+        *out++ = ',';
+        out = write_double(out, value.y);
+        *out++ = ',';
+        out = write_double(out, value.z);
+        *out++ = ']';
+        advance(writer, out);
+        writer.container_empty = false;
+        return;
+    }
     open_container(writer, '[');
     append_double_item(writer, value.x);
     append_double_item(writer, value.y);
