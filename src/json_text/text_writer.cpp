@@ -20,17 +20,29 @@ std::size_t part_end(std::string_view utf8, std::size_t start) {
     return end;
 }
 
+bool refused(TextWriter& writer, std::string_view utf8) {
+    writer.undecodable_name = std::string(utf8);
+    return false;
+}
+
 }  // namespace
 
 bool append_text(TextWriter& writer, std::string_view utf8) {
+    if (utf8.size() <= STRING_PART_BYTES) {
+        // Most strings, every key: one ask for room, quotes included.
+        char* out = room_for(writer, string_text_bound(utf8.size()) + 2);
+        *out = '"';
+        char* written = write_string_text(out + 1, utf8);
+        if (!written) return refused(writer, utf8);
+        *written = '"';
+        advance(writer, written + 1);
+        return true;
+    }
     append_character(writer, '"');
     for (std::size_t start = 0; start < utf8.size();) {
         const std::size_t end = part_end(utf8, start);
         char* written = write_string_text(room_for(writer, string_text_bound(end - start)), utf8.substr(start, end - start));
-        if (!written) {
-            writer.undecodable_name = std::string(utf8);
-            return false;
-        }
+        if (!written) return refused(writer, utf8);
         advance(writer, written);
         start = end;
     }
