@@ -89,7 +89,7 @@ demo: build
 	PYTHONPATH=$(abspath $(BUILD)) $(PYTHON) examples/demo.py examples $(BUILD)/demo
 
 bench: build
-	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost read_phases
+	$(MESON) compile -C $(BUILD) bullet_floors warnings_cost read_phases text_writing_speed
 	$(PYTHON) benchmarks/bench.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/read_phases.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/text_files_speed.py $(abspath $(BUILD))
@@ -101,6 +101,7 @@ bench: build
 	$(PYTHON) benchmarks/crafted_files.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/warnings_cost.py $(abspath $(BUILD))
 	$(PYTHON) benchmarks/physics_02_text_speed.py $(abspath $(BUILD))
+	$(PYTHON) benchmarks/text_writing_speed.py $(abspath $(BUILD))
 
 # Every conversion of a 100,000-body scene, and the command line's, under
 # address-space caps 5 MB apart: a result or a MemoryError at each

@@ -4,13 +4,17 @@
 // padding zeros; NaN, Infinity and -Infinity for the values JSON has none for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace morvex {
 
-void append_double(std::string& text, double value);
-void append_index(std::string& text, std::uint32_t value);
-void append_integer(std::string& text, std::int32_t value);
+// Room for the longest text of a number.
+constexpr std::size_t NUMBER_TEXT_BYTES = 32;
+
+// Each writes the text at `out` and returns its end.
+char* write_double(char* out, double value);
+char* write_index(char* out, std::uint32_t value);
+char* write_integer(char* out, std::int32_t value);
 
 }  // namespace morvex

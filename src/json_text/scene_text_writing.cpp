@@ -172,7 +172,6 @@ bool write_entries(TextWriter& writer, const char* key, const Scene& scene,
         open_container(writer, '{');
         if (!write_element(writer, entry.second)) return false;
         close_container(writer, '}');
-        end_block_when_full(writer.blocks);
         return true;
     });
     if (!written) return false;
@@ -240,8 +239,7 @@ bool write_elements(TextWriter& writer, const Scene& scene) {
 }  // namespace
 
 bool write_json_text(const Scene& scene, int indent, TextBlocks& text, std::string& undecodable_name) {
-    begin_text(text);
-    TextWriter writer{text, text.current, indent, 0, true, {}};
+    TextWriter writer{text, indent, 0, true, {}};
     open_container(writer, '{');
     if (scene.coordinate_system != DEFAULT_COORDINATE_SYSTEM) write_coordinate_system(writer, scene.coordinate_system);
     if (scene.schema == DocumentSchema::physics_02) write_world(writer, scene.world);

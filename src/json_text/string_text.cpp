@@ -1,5 +1,6 @@
 #include "json_text/string_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace morvex {
@@ -7,19 +8,18 @@ namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
-void append_unit(std::string& text, std::uint32_t unit) {
-    text += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) text += HEX_DIGITS[(unit >> shift) & 0xF];
+char* write_unit(char* out, std::uint32_t unit) {
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) *out++ = HEX_DIGITS[(unit >> shift) & 0xF];
+    return out;
 }
 
-void append_code_point(std::string& text, std::uint32_t code_point) {
-    if (code_point < 0x10000) {
-        append_unit(text, code_point);
-        return;
-    }
+char* write_code_point(char* out, std::uint32_t code_point) {
+    if (code_point < 0x10000) return write_unit(out, code_point);
     const std::uint32_t offset = code_point - 0x10000;
-    append_unit(text, 0xD800 + (offset >> 10));
-    append_unit(text, 0xDC00 + (offset & 0x3FF));
+    out = write_unit(out, 0xD800 + (offset >> 10));
+    return write_unit(out, 0xDC00 + (offset & 0x3FF));
 }
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -92,32 +92,30 @@ std::size_t plain_run_end(std::string_view utf8, std::size_t position) {
 
 }  // namespace
 
-// Runs of plain bytes, most names and every key, are appended at once.
-bool append_string(std::string& text, std::string_view utf8) {
-    text += '"';
+// Runs of plain bytes, most names and every key, are copied at once.
+char* write_string_text(char* out, std::string_view utf8) {
     std::size_t position = 0;
     while (position < utf8.size()) {
         const std::size_t plain_end = plain_run_end(utf8, position);
-        text.append(utf8.data() + position, plain_end - position);
+        out = std::copy(utf8.data() + position, utf8.data() + plain_end, out);
         position = plain_end;
         if (position == utf8.size()) break;
         const char byte = utf8[position];
         if (static_cast<unsigned char>(byte) >= 0x80) {
             std::uint32_t code_point = 0;
-            if (!decode_sequence(utf8, position, code_point)) return false;
-            append_code_point(text, code_point);
+            if (!decode_sequence(utf8, position, code_point)) return nullptr;
+            out = write_code_point(out, code_point);
             continue;
         }
         if (const char escape = short_escape(byte)) {
-            text += '\\';
-            text += escape;
+            *out++ = '\\';
+            *out++ = escape;
         } else {
-            append_unit(text, static_cast<unsigned char>(byte));
+            out = write_unit(out, static_cast<unsigned char>(byte));
         }
         ++position;
     }
-    text += '"';
-    return true;
+    return out;
 }
 
 }  // namespace morvex

@@ -1,30 +1,41 @@
 #include "json_text/text_blocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace morvex {
+namespace {
 
-void begin_text(TextBlocks& blocks) { blocks.current.reserve(TEXT_BLOCK_BYTES); }
+std::size_t current_size(const TextBlocks& blocks) {
+    return blocks.current.bytes ? static_cast<std::size_t>(blocks.out - blocks.current.bytes.get()) : 0;
+}
 
-void end_block_when_full(TextBlocks& blocks) {
-    if (blocks.current.size() + TEXT_BLOCK_MARGIN < TEXT_BLOCK_BYTES) return;
-    blocks.ended.push_back(std::move(blocks.current));
-    blocks.current = std::string();
-    begin_text(blocks);
+}  // namespace
+
+void begin_block(TextBlocks& blocks, std::size_t bytes) {
+    const std::size_t room = std::max(bytes, TEXT_BLOCK_BYTES);
+    TextBlock next{std::unique_ptr<char[]>(new char[room]), 0};
+    if (blocks.current.bytes) {
+        blocks.current.size = current_size(blocks);
+        blocks.ended.push_back(std::move(blocks.current));
+    }
+    blocks.current = std::move(next);
+    blocks.out = blocks.current.bytes.get();
+    blocks.end = blocks.out + room;
 }
 
 std::size_t text_length(const TextBlocks& blocks) {
-    std::size_t length = blocks.current.size();
-    for (const std::string& block : blocks.ended) length += block.size();
+    std::size_t length = current_size(blocks);
+    for (const TextBlock& block : blocks.ended) length += block.size;
     return length;
 }
 
 void copy_text(const TextBlocks& blocks, char* out) {
-    for (const std::string& block : blocks.ended) {
-        std::memcpy(out, block.data(), block.size());
-        out += block.size();
+    for (const TextBlock& block : blocks.ended) {
+        std::memcpy(out, block.bytes.get(), block.size);
+        out += block.size;
     }
-    std::memcpy(out, blocks.current.data(), blocks.current.size());
+    if (blocks.current.bytes) std::memcpy(out, blocks.current.bytes.get(), current_size(blocks));
 }
 
 std::string joined_text(const TextBlocks& blocks) {

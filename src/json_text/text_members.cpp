@@ -1,6 +1,5 @@
 #include "json_text/text_members.h"
 
-#include "json_text/number_text.h"
 #include "scene/document_key_names.h"
 
 namespace morvex {
@@ -9,17 +8,17 @@ namespace keys = key_names;
 
 void write_number(TextWriter& writer, const char* key, double value) {
     begin_member(writer, key);
-    append_double(writer.text, value);
+    append_double(writer, value);
 }
 
 void write_integer(TextWriter& writer, const char* key, std::int32_t value) {
     begin_member(writer, key);
-    append_integer(writer.text, value);
+    append_integer(writer, value);
 }
 
 void write_flag(TextWriter& writer, const char* key, bool value) {
     begin_member(writer, key);
-    writer.text += value ? "true" : "false";
+    append_literal(writer, value ? "true" : "false");
 }
 
 void write_flags(TextWriter& writer, const char* key, const Flags3& flags) {
@@ -27,7 +26,7 @@ void write_flags(TextWriter& writer, const char* key, const Flags3& flags) {
     open_container(writer, '[');
     for (const bool flag : flags) {
         begin_item(writer);
-        writer.text += flag ? "true" : "false";
+        append_literal(writer, flag ? "true" : "false");
     }
     close_container(writer, ']');
 }
@@ -43,7 +42,6 @@ void write_vec3_list(TextWriter& writer, const char* key, const std::vector<Vec3
     for (const Vec3& value : values) {
         begin_item(writer);
         append_vec3(writer, value);
-        end_block_when_full(writer.blocks);
     }
     close_container(writer, ']');
 }
@@ -53,8 +51,7 @@ void write_index_list(TextWriter& writer, const char* key, const std::vector<std
     open_container(writer, '[');
     for (const std::uint32_t index : indices) {
         begin_item(writer);
-        append_index(writer.text, index);
-        end_block_when_full(writer.blocks);
+        append_index(writer, index);
     }
     close_container(writer, ']');
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "json_text/scene_text_reading.h"
 #include "json_text/scene_text_writing.h"
@@ -164,6 +165,35 @@ TEST(SceneText, NameThatIsNotUtf8) {
     EXPECT_EQ(undecodable_name, "bad\xff");
 }
 
+// Names long enough to be written in several parts, their characters of 2, 3
+// and 4 bytes at every offset from the start, so that some fall across the
+// end of a part; and a sequence cut short at the same places.
+TEST(SceneText, LongNamesOfManyByteCharacters) {
+    const std::pair<const char*, const char*> characters[] = {
+        {"\xc3\xa9", "\\u00e9"}, {"\xe2\x82\xac", "\\u20ac"}, {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"}};
+    for (const auto& [utf8, escaped] : characters) {
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            std::string name(offset, 'n'), text(offset, 'n');
+            for (int i = 0; i < 3000; ++i) {
+                name += utf8;
+                text += escaped;
+            }
+            Scene scene;
+            scene.bodies[name].shape.parameters = BoxParameters{{1.0, 1.0, 1.0}};
+            EXPECT_NE(written_text(scene, 0).find("{\"" + text + "\":{"), std::string::npos) << offset;
+            Scene cut;
+            const std::string whole(utf8);
+            const std::string cut_name =
+                std::string(4096 - offset, 'n') + whole.substr(0, 1 + offset % (whole.size() - 1)) + "n";
+            cut.bodies[cut_name].shape.parameters = BoxParameters{{1.0, 1.0, 1.0}};
+            TextBlocks blocks;
+            std::string undecodable_name;
+            EXPECT_FALSE(write_json_text(cut, 0, blocks, undecodable_name));
+            EXPECT_EQ(undecodable_name, cut_name);
+        }
+    }
+}
+
 // The longest texts of each part: numbers of 24 characters, names whose every
 // byte is escaped, shapes placed off their body's origin.
 constexpr double WIDEST = -2.2250738585072014e-308;
@@ -218,9 +248,10 @@ TEST(SceneText, NoBlockOutgrowsItsRoom) {
             for (const int indent : {0, 1, 2, 4, 8, 100}) {
                 TextBlocks text;
                 written_text(scene, indent, text);
-                text.ended.push_back(text.current);
-                for (const std::string& block : text.ended)
-                    EXPECT_LE(block.size(), TEXT_BLOCK_BYTES)
+                std::vector<std::size_t> sizes{static_cast<std::size_t>(text.out - text.current.bytes.get())};
+                for (const TextBlock& block : text.ended) sizes.push_back(block.size);
+                for (const std::size_t size : sizes)
+                    EXPECT_LE(size, TEXT_BLOCK_BYTES)
                         << "names of " << name_length << " bytes, " << vectors << " vectors, indent " << indent;
             }
         }

@@ -3,12 +3,34 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "json_text/number_text.h"
 #include "json_text/string_text.h"
 
 namespace morvex {
 namespace {
+
+// The writers' texts appended to a string.
+void append_double(std::string& text, double value) {
+    char written[NUMBER_TEXT_BYTES];
+    text.append(written, write_double(written, value));
+}
+
+void append_index(std::string& text, std::uint32_t value) {
+    char written[NUMBER_TEXT_BYTES];
+    text.append(written, write_index(written, value));
+}
+
+bool append_string(std::string& text, std::string_view utf8) {
+    std::string written(string_text_bound(utf8.size()), '\0');
+    char* end = write_string_text(written.data(), utf8);
+    if (!end) return false;
+    text += '"';
+    text.append(written.data(), static_cast<std::size_t>(end - written.data()));
+    text += '"';
+    return true;
+}
 
 struct DoubleCase {
     double value;

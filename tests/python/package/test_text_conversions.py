@@ -5,6 +5,7 @@ import glob
 import json
 import os
 import re
+import struct
 
 import pytest
 from hypothesis import HealthCheck, given, settings
@@ -300,3 +301,37 @@ def test_text_functions_of_the_package():
     assert morvex_bullet.to_bullet(data) is data
     assert morvex_bullet.to_json_text(data, indent=2) == json_text.dumps(morvex_bullet.to_json(data), 2)
     assert morvex_bullet.to_json_text(morvex_bullet.to_json(data)) == json_text.dumps(morvex_bullet.to_json(data))
+
+
+# Doubles whose shortest text is hard to get right: subnormals and the edges of
+# the normal range, the largest and smallest float, the switch to the exponent
+# form at 1e16 and 1e-4, integers beyond 2^53, -0.0, and values whose shortest
+# double text differs from their shortest float text.
+HARD_DOUBLES = [
+    5e-324, 1e-323, 2.225073858507201e-308, 2.2250738585072014e-308, 1.7976931348623157e+308,
+    3.4028234663852886e+38, 3.4028235677973366e+38, 1.1754943508222875e-38, 1.401298464324817e-45,
+    1e16, 9999999999999998.0, 1e16 + 2, 1e15, 999999999999999.9, 1e17, 1.2345678901234568e+17,
+    2.0 ** 53, 2.0 ** 53 + 2, 2.0 ** 63, -0.0, 0.0001, 9.999999999999999e-05, 1e-05, 0.00012345,
+    0.1, 0.10000000149011612, 1 / 3, 0.3333333432674408, 87499.125, 2.0 ** -21, 2.0 ** -60, 1e22, 1e23,
+    -123.456, 5e-05, 4.9406564584124654e-322,
+]
+DOUBLE_FIXTURE = os.path.join(SOURCE_DIR, "tests", "fixtures", "bullet-versions", "corpus", "3.25", "double-64",
+                              "supported.bullet")
+# The world's gravity and each body's, and nothing else in the fixture, have these bytes.
+FIXTURE_GRAVITY = struct.pack("<d", -9.8100004196167)
+
+
+def package_form(value):
+    """repr's text in the package's form: no padding zeros in the exponent."""
+    return re.sub(r"e([+-])0*(\d)", r"e\1\2", repr(value))
+
+
+@pytest.mark.parametrize("value", HARD_DOUBLES, ids=repr)
+def test_doubles_are_written_as_repr_writes_them(value):
+    with open(DOUBLE_FIXTURE, "rb") as source:
+        data = source.read().replace(FIXTURE_GRAVITY, struct.pack("<d", value))
+    document = _core.convert_to_json_with_report(data, False, "physics-02")[0]
+    assert repr(document["world"]["gravity"][2]) == repr(value)
+    text = _core.convert_to_json_text(data, None, False, "physics-02")[0].decode("ascii")
+    assert '"world":{"gravity":[0.0,0.0,%s]' % package_form(value) in text
+    assert_written_alike(data, "physics-02")
