@@ -27,10 +27,6 @@ std::string shapeless_body_message(const std::string& body) {
     return format_text("Body '%s' has no shape, which glTF cannot write", body.c_str());
 }
 
-std::string unwritten_shape_message(const std::string& body, ShapeType kind) {
-    return format_text("Body '%s': a %s shape cannot be written to glTF yet", body.c_str(), to_name(kind));
-}
-
 std::string filter_kept_in_extras_message(const std::string& body, std::int32_t group) {
     return format_text("Body '%s': its collision filter group %d has several bits or none, which glTF's collision "
                        "systems cannot say (Bullet collides on any shared bit): the filter is kept in extras only",

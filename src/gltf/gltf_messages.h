@@ -18,8 +18,6 @@ std::string radius_not_writable_message(const std::string& body, const char* sha
 std::string axial_not_writable_message(const std::string& body, const char* shape, double radius, double length);
 std::string empty_shape_message(const std::string& body, const char* shape, const char* parts);
 std::string shapeless_body_message(const std::string& body);
-// Kinds of physics-02 this writer has no glTF form for yet.
-std::string unwritten_shape_message(const std::string& body, ShapeType kind);
 std::string filter_kept_in_extras_message(const std::string& body, std::int32_t group);
 std::string joint_without_body_message(const std::string& constraint);
 

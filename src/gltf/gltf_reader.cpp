@@ -788,6 +788,58 @@ bool read_extras_transform(simdjson::simdjson_result<element> value, Transform& 
     return read_triple(value["translation"], transform.translation) && read_basis(value["basis"], transform.basis);
 }
 
+// The transform and spheres of a multi-sphere's skeleton.
+bool read_sphere_skeleton(simdjson::simdjson_result<element> skeleton, Shape& shape) {
+    simdjson::dom::array spheres;
+    if (skeleton["spheres"].get(spheres) != simdjson::SUCCESS) return false;
+    shape.transform = Transform{};
+    if (skeleton["transform"].error() == simdjson::SUCCESS && !read_extras_transform(skeleton["transform"], shape.transform))
+        return false;
+    MultiSphereParameters kept;
+    for (element sphere : spheres) {
+        simdjson::dom::array numbers;
+        double values[4];
+        std::size_t i = 0;
+        if (sphere.get(numbers) != simdjson::SUCCESS || numbers.size() != 4) return false;
+        for (element number : numbers)
+            if (number.get(values[i++]) != simdjson::SUCCESS) return false;
+        kept.centers.push_back({values[0], values[1], values[2]});
+        kept.radii.push_back(values[3]);
+    }
+    shape.parameters = std::move(kept);
+    return true;
+}
+
+// Whether the sphere colliders from `first` on still sit at the multi-sphere's
+// centres, scaled as the writer placed them, in the frame `placed` of the body.
+bool spheres_sit(const Shape& shape, const Vec3& scaling, const Transform& placed, const std::vector<Shape>& leaves,
+                 std::size_t first) {
+    const std::vector<Vec3>& centers = std::get<MultiSphereParameters>(shape.parameters).centers;
+    if (leaves.size() - first < centers.size()) return false;
+    for (std::size_t i = 0; i < centers.size(); ++i) {
+        const Shape& leaf = leaves[first + i];
+        const Vec3& c = centers[i];
+        Transform at;
+        at.translation = {c.x * scaling.x, c.y * scaling.y, c.z * scaling.z};
+        if (shape_type(leaf) != ShapeType::sphere ||
+            !agrees(compose(placed, compose(shape.transform, at)).translation, leaf.transform.translation))
+            return false;
+    }
+    return true;
+}
+
+// A multi-sphere child of a compound's skeleton, which holds its margin and
+// scaling too, where its spheres' colliders still sit where it puts them.
+bool rebuild_multi_sphere(element skeleton, const Transform& placed, const std::vector<Shape>& leaves,
+                          std::size_t& next, Shape& shape) {
+    if (!read_sphere_skeleton(element(skeleton), shape)) return false;
+    shape.has_scaling = read_triple(skeleton["scaling"], shape.scaling);
+    shape.has_margin = skeleton["margin"].get(shape.margin) == simdjson::SUCCESS;
+    if (!spheres_sit(shape, shape.scaling, placed, leaves, next)) return false;
+    next += std::get<MultiSphereParameters>(shape.parameters).centers.size();
+    return true;
+}
+
 // The compound of the skeleton the writer kept, its leaves' shapes those the
 // colliders give, where every leaf still sits where the skeleton puts it. A
 // first pass only looks (`take` false); the second moves the leaves in.
@@ -809,6 +861,8 @@ bool rebuild_compound(element skeleton, const Transform& placed, std::vector<Sha
         const bool has_shape = item["shape"].get(shape) == simdjson::SUCCESS;
         if (has_shape && shape["children"].error() == simdjson::SUCCESS) {
             if (!rebuild_compound(shape, at, leaves, next, depth + 1, take, child.shape)) return false;
+        } else if (has_shape && shape["spheres"].error() == simdjson::SUCCESS) {
+            if (!rebuild_multi_sphere(shape, at, leaves, next, child.shape)) return false;
         } else {
             Transform own;
             if (has_shape && !read_extras_transform(shape["transform"], own)) return false;
@@ -827,29 +881,13 @@ bool rebuild_compound(element skeleton, const Transform& placed, std::vector<Sha
 // The spheres the writer kept, where each sphere collider still sits at its
 // centre, scaled as the writer placed it.
 bool kept_spheres(const GltfNode& body_node, const std::vector<Shape>& leaves, const Vec3& scaling, Shape& shape) {
-    const auto skeleton = body_node.morvex["multi_sphere"];
-    simdjson::dom::array spheres;
-    if (skeleton["spheres"].get(spheres) != simdjson::SUCCESS || spheres.size() != leaves.size()) return false;
-    Transform placed;
-    if (skeleton["transform"].error() == simdjson::SUCCESS && !read_extras_transform(skeleton["transform"], placed))
+    Shape kept;
+    if (!read_sphere_skeleton(body_node.morvex["multi_sphere"], kept) ||
+        std::get<MultiSphereParameters>(kept.parameters).centers.size() != leaves.size() ||
+        !spheres_sit(kept, scaling, Transform{}, leaves, 0))
         return false;
-    MultiSphereParameters kept;
-    std::size_t k = 0;
-    for (element sphere : spheres) {
-        simdjson::dom::array numbers;
-        double values[4];
-        std::size_t i = 0;
-        if (sphere.get(numbers) != simdjson::SUCCESS || numbers.size() != 4) return false;
-        for (element number : numbers)
-            if (number.get(values[i++]) != simdjson::SUCCESS) return false;
-        Transform at;
-        at.translation = {values[0] * scaling.x, values[1] * scaling.y, values[2] * scaling.z};
-        if (!agrees(compose(placed, at).translation, leaves[k++].transform.translation)) return false;
-        kept.centers.push_back({values[0], values[1], values[2]});
-        kept.radii.push_back(values[3]);
-    }
-    shape.parameters = std::move(kept);
-    shape.transform = placed;
+    shape.parameters = std::move(kept.parameters);
+    shape.transform = kept.transform;
     return true;
 }
 

@@ -624,9 +624,30 @@ struct Leaf {
     const Shape& shape() const { return child ? *child : sphere; }
 };
 
+void multi_sphere_leaves(Writer& writer, const Shape& shape, std::vector<Leaf>& leaves, std::string& skeleton);
+
+// A multi-sphere child of a compound: its spheres' leaves placed through the
+// compounds above it; its skeleton holds its margin and scaling too, which a
+// top-level multi-sphere keeps beside its skeleton.
+void nested_multi_sphere(Writer& writer, const Shape& shape, const Transform& placed, std::vector<Leaf>& leaves,
+                         std::string& skeleton) {
+    const std::size_t first = leaves.size();
+    std::string own;
+    multi_sphere_leaves(writer, shape, leaves, own);
+    for (std::size_t k = first; k < leaves.size(); ++k) leaves[k].placement = compose(placed, leaves[k].placement);
+    own.pop_back();
+    if (shape.has_margin) own += "," + number_member(writer, "margin", shape.margin);
+    if (shape.has_scaling) {
+        own += ",\"scaling\":";
+        writer.finite = append_triple(own, shape.scaling) && writer.finite;
+    }
+    skeleton += own + '}';
+}
+
 // The compound's skeleton for the extras: its transform and margin, each
-// child's transform, the children of compounds among them; the leaves, whose
-// colliders give their shapes, in Bullet's order.
+// child's transform, the children of compounds and the spheres of
+// multi-spheres among them; the leaves, whose colliders give their shapes, in
+// Bullet's order.
 void compound_skeleton(Writer& writer, const Shape& compound, const Transform& placed, std::vector<Leaf>& leaves,
                        std::string& skeleton) {
     std::string members;
@@ -650,6 +671,9 @@ void compound_skeleton(Writer& writer, const Shape& compound, const Transform& p
         if (shape_type(child.shape) == ShapeType::compound) {
             members += ",\"shape\":";
             compound_skeleton(writer, child.shape, at, leaves, members);
+        } else if (shape_type(child.shape) == ShapeType::multi_sphere) {
+            members += ",\"shape\":";
+            nested_multi_sphere(writer, child.shape, at, leaves, members);
         } else {
             if (!holds_no_placement(child.shape.transform)) {
                 members += ",\"shape\":{\"transform\":";
@@ -737,10 +761,6 @@ bool write_compound_body(Writer& writer, const std::string& name, const Body& bo
     RenderMesh drawn;
     for (std::size_t k = 0; k < leaves.size(); ++k) {
         const Shape& shape = leaves[k].shape();
-        if (shape_type(shape) == ShapeType::multi_sphere) {
-            error = unwritten_shape_message(name, ShapeType::multi_sphere);
-            return false;
-        }
         Collider& collider = colliders[k];
         if (!make_shape_collider(writer, name, shape, body.type, collider, error)) return false;
         Transform read;

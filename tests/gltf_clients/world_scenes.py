@@ -74,7 +74,8 @@ def shapes(system):
 def compounds(system):
     """Compounds: one child, several children of every kind, offset and turned, nested (an empty
     one among them), placed by a transform of their own, of a child shape of its own; flat
-    shapes, a mesh and mirroring scalings among them."""
+    shapes, a mesh and mirroring scalings among them; multi-spheres among the children, nested,
+    placed, scaled and of a margin."""
     inner = {"type": "compound", "margin": 0.125, "children": [
         child({"type": "sphere", "radius": 0.25}, (0.0, 0.5, 0.0)),
         child({"type": "capsule", "radius": 0.125, "length": 0.5, "axis": "x"}, (0.0, -0.5, 0.0), QUARTER_TURN_ABOUT_X),
@@ -102,6 +103,18 @@ def compounds(system):
             "children": [child({"type": "box", "extents": [1.0, 1.0, 2.0], "transform": transform((1.0, 0.0, 0.0))}),
                          child({"type": "compound", "children": []}, (1.0, 0.0, 0.0)),
                          child({"type": "sphere", "radius": 0.5}, (2.0, 0.0, 0.0))]}),
+        "bead chain": body("dynamic", [9.0, 2.0, 0.0], {"type": "compound", "children": [
+            child({"type": "box", "extents": [0.5, 0.25, 0.5]}),
+            child({"type": "multi_sphere", "spheres": [{"center": [0.0, 0.0, 0.0], "radius": 0.25}]}, (0.0, 0.5, 0.0)),
+            child({"type": "compound", "transform": transform((0.25, 0.0, 0.0)), "children": [
+                child({"type": "multi_sphere", "margin": 0.125, "scaling": [1.0, 2.0, 0.5],
+                       "transform": transform((0.0, 0.25, 0.0), QUARTER_TURN_ABOUT_X),
+                       "spheres": [{"center": [0.5, 0.5, 0.0], "radius": 0.25},
+                                   {"center": [-0.5, 0.0, 1.0], "radius": 0.5}]}, (1.0, 0.0, 0.0),
+                      QUARTER_TURN_ABOUT_X),
+                child({"type": "sphere", "radius": 0.5}, (0.0, -1.0, 0.0)),
+            ]}, (0.0, -0.5, 0.25), QUARTER_TURN_ABOUT_X),
+        ]}),
         "single": body("dynamic", [3.0, 2.0, 0.0], {"type": "compound", "children": [
             child({"type": "box", "extents": [0.5, 0.5, 0.5]}, (0.25, 0.0, 0.0))]}),
         "terrain": body("static", [0.0, -1.0, 0.0], {"type": "compound", "children": [

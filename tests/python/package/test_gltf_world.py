@@ -92,6 +92,12 @@ def test_multi_spheres_and_compounds_are_colliders_under_the_body():
     assert nodes["cart shape 1"]["extensions"]["KHR_physics_rigid_bodies"]["collider"]["physicsMaterial"] == 0
     # The inner compound's sphere, placed through both compounds.
     assert nodes["cart shape 5"]["translation"] == [0, 1.5, -0.5]
+    # The spheres of multi-spheres among a compound's children, each at its centre times the
+    # multi-sphere's scaling, of its radius times the largest component, placed through the
+    # multi-sphere's transform and every compound above it.
+    beads = [nodes["bead chain shape %d" % k] for k in (2, 3, 4)]
+    assert [bead["translation"] for bead in beads] == [[0, 0.5, 0], [1.75, -0.75, -0.75], [0.75, -0.25, 0.25]]
+    assert [implicit_shape(asset, bead)["sphere"]["radius"] for bead in beads] == [0.25, 0.5, 1]
     asset, _ = exported(SCENES["shapes-02-y-up"])
     nodes = nodes_named(asset)
     assert [nodes["beads shape %d" % k]["translation"] for k in (1, 2)] == [[0, 1, 0], [0, -1, 0.25]]
@@ -129,6 +135,12 @@ def test_a_collider_a_viewer_moved_reads_as_a_compound_of_what_the_file_says():
     assert children[0]["transform"]["translation"] == [0.0, -2.0, 0.0]
     assert children[4] == {"transform": world_scenes.transform((0.0, 1.5, -0.5)),
                            "shape": {"type": "sphere", "radius": 0.25}}
+    nodes["bead chain shape 4"]["translation"] = [0.0, 0.0, 0.0]
+    back, _ = _core.convert_from_gltf(json.dumps(asset).encode())
+    children = back["bodies"]["bead chain"]["shape"]["children"]
+    assert [child["shape"] for child in children[1:]] == [{"type": "sphere", "radius": radius}
+                                                         for radius in (0.25, 0.5, 1.0, 0.5)]
+    assert children[3]["transform"]["translation"] == [0.0, 0.0, 0.0]
 
 
 BOX = {"type": "box", "extents": [1.0, 1.0, 1.0]}
@@ -139,9 +151,6 @@ BOX = {"type": "box", "extents": [1.0, 1.0, 1.0]}
     ({"type": "multi_sphere", "spheres": []}, "Body 'b': a multi-sphere without spheres cannot be written to glTF"),
     ({"type": "cone", "radius": 0.5, "length": 0.0},
      "Body 'b': a cone with radius 0.5 and length 0 cannot be written to glTF"),
-    ({"type": "compound", "children": [world_scenes.child(BOX), world_scenes.child(
-        {"type": "multi_sphere", "spheres": [{"center": [0.0, 0.0, 0.0], "radius": 1.0}]})]},
-     "Body 'b': a multi_sphere shape cannot be written to glTF yet"),
 ])
 def test_a_shape_glTF_has_no_form_for_is_refused_naming_the_body(shape, message):
     document = world_scenes.scene(["right", "up", "backward"], {"b": world_scenes.body("dynamic", [0.0, 0.0, 0.0], shape)})
