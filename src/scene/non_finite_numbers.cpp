@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scene/body_state_keys.h"
 #include "scene/document_key_names.h"
 
 namespace morvex {
@@ -134,27 +135,15 @@ class Finder {
     }
 
     void motion(const BodyMotion& motion, const Place& place) {
-        triple(motion.linear_velocity, place.below(key_names::linear_velocity));
-        triple(motion.angular_velocity, place.below(key_names::angular_velocity));
-        triple(motion.linear_factor, place.below(key_names::linear_factor));
-        triple(motion.angular_factor, place.below(key_names::angular_factor));
-        number(motion.linear_damping, place.below(key_names::linear_damping));
-        number(motion.angular_damping, place.below(key_names::angular_damping));
-        number(motion.linear_sleeping_threshold, place.below(key_names::linear_sleeping_threshold));
-        number(motion.angular_sleeping_threshold, place.below(key_names::angular_sleeping_threshold));
+        for (const auto& entry : MOTION_TRIPLE_KEYS) triple(motion.*entry.member, place.below(entry.key));
+        for (const auto& entry : MOTION_NUMBER_KEYS) number(motion.*entry.member, place.below(entry.key));
         triple(motion.gravity, place.below(key_names::gravity));
         triple(motion.local_inertia, place.below(key_names::local_inertia));
     }
 
     void collision(const BodyCollision& collision, const Place& place) {
-        number(collision.deactivation_time, place.below(key_names::deactivation_time));
-        number(collision.rolling_friction, place.below(key_names::rolling_friction));
+        for (const auto& entry : COLLISION_NUMBER_KEYS) number(collision.*entry.member, place.below(entry.key));
         triple(collision.anisotropic_friction, place.below(key_names::anisotropic_friction));
-        number(collision.contact_stiffness, place.below(key_names::contact_stiffness));
-        number(collision.contact_damping, place.below(key_names::contact_damping));
-        number(collision.contact_processing_threshold, place.below(key_names::contact_processing_threshold));
-        number(collision.ccd_motion_threshold, place.below(key_names::ccd_motion_threshold));
-        number(collision.ccd_swept_sphere_radius, place.below(key_names::ccd_swept_sphere_radius));
     }
 
     void body(const std::string& name, const Body& body) {
